@@ -1,0 +1,86 @@
+#include "platform/Graphics.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace show {
+
+// ---- Colours ---------------------------------------------------------------
+
+namespace {
+// The classic desktop scheme, by system colour index (COLOR_SCROLLBAR = 0 to
+// COLOR_MENUBAR = 30), as 0x00RRGGBB. Indices beyond the table are black.
+constexpr uint32_t kSystemColors[] = {
+    0xD4D0C8, 0x3A6EA5, 0x0A246A, 0x808080, 0xD4D0C8, 0xFFFFFF, 0x000000, 0x000000,
+    0x000000, 0xFFFFFF, 0xD4D0C8, 0xD4D0C8, 0x808080, 0x0A246A, 0xFFFFFF, 0xD4D0C8,
+    0x808080, 0x808080, 0x000000, 0xD4D0C8, 0xFFFFFF, 0x404040, 0xD4D0C8, 0x000000,
+    0xFFFFE1, 0xB5B5B5, 0x000080, 0xA6CAF0, 0xC0C0C0, 0x0A246A, 0xD4D0C8,
+};
+}  // namespace
+
+uint32_t ColorToPixel(TColor color) {
+  const uint32_t c = static_cast<uint32_t>(color);
+  if (c & 0x80000000u) {
+    const uint32_t index = c & 0xFFu;
+    return index < std::size(kSystemColors) ? kSystemColors[index] : 0;
+  }
+  // 0x00BBGGRR to 0x00RRGGBB.
+  return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+TRect Intersect(const TRect& a, const TRect& b) {
+  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+          std::min(a.Bottom, b.Bottom)};
+  if (r.IsEmpty()) return {};
+  return r;
+}
+
+// ---- TBitmap ---------------------------------------------------------------
+
+TBitmap::TBitmap() : canvas_(std::make_unique<TCanvas>()) {}
+
+TBitmap::~TBitmap() {
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+void TBitmap::SetSize(int32_t w, int32_t h) {
+  w = std::max(w, 0);
+  h = std::max(h, 0);
+  if (w == width_ && h == height_) return;
+  cairo_surface_t* surface = nullptr;
+  uint32_t* bits = nullptr;
+  int32_t stride = 0;
+  if (w > 0 && h > 0) {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface);
+      throw std::bad_alloc();
+    }
+    cairo_surface_flush(surface);
+    bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
+    stride = cairo_image_surface_get_stride(surface) / 4;
+    // cairo clears new surfaces; keep the common part of the old picture.
+    const int32_t cw = std::min(w, width_), ch = std::min(h, height_);
+    for (int32_t y = 0; y < ch; ++y)
+      std::memcpy(bits + static_cast<ptrdiff_t>(y) * stride, bits_ + static_cast<ptrdiff_t>(y) * stride_,
+                  static_cast<size_t>(cw) * 4);
+    cairo_surface_mark_dirty(surface);
+  }
+  if (surface_) cairo_surface_destroy(surface_);
+  surface_ = surface;
+  bits_ = bits;
+  width_ = surface ? w : 0;
+  height_ = surface ? h : 0;
+  stride_ = stride;
+  // A bitmap of one zero side still reports the other side.
+  if (!surface) {
+    width_ = w;
+    height_ = h;
+  }
+  canvas_->SetSurface(TSurface{bits_, surface ? width_ : 0, surface ? height_ : 0, stride_, surface_});
+}
+
+}  // namespace show

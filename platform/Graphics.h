@@ -1,0 +1,201 @@
+// Drawing surfaces of the platform layer: colours, rectangles, fonts, the
+// common face of pictures (TGraphic), off-screen bitmaps (TBitmap) and the
+// canvas that draws on a surface (TCanvas).
+//
+// Pixels are 32-bit words 0x00RRGGBB, rows top to bottom, the layout of a
+// cairo RGB24 image surface, so that cairo can draw text and scale into them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace show {
+
+// ---- Colours ---------------------------------------------------------------
+
+// With the top byte 0: red in the lowest byte, then green, then blue. With the
+// top bit set: a system colour whose index is the lowest byte.
+using TColor = int32_t;
+
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clLime = 0x00FF00;
+constexpr TColor clYellow = 0x00FFFF;
+constexpr TColor clBlue = 0xFF0000;
+constexpr TColor clTeal = 0x808000;
+constexpr TColor clBtnFace = static_cast<TColor>(0x8000000F);
+constexpr TColor clWindowText = static_cast<TColor>(0x80000008);
+
+// The pixel 0x00RRGGBB of a colour; system colours come from a fixed table of
+// the classic desktop colours (see Graphics.cpp).
+uint32_t ColorToPixel(TColor color);
+
+// ---- Geometry --------------------------------------------------------------
+
+// The pixels with Left <= x < Right and Top <= y < Bottom.
+struct TRect {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+  int32_t Width() const { return Right - Left; }
+  int32_t Height() const { return Bottom - Top; }
+  bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+  bool operator==(const TRect&) const = default;
+};
+
+constexpr TRect Rect(int32_t l, int32_t t, int32_t r, int32_t b) { return {l, t, r, b}; }
+constexpr TRect Bounds(int32_t l, int32_t t, int32_t w, int32_t h) { return {l, t, l + w, t + h}; }
+// The common part of two rectangles (empty when they do not meet).
+TRect Intersect(const TRect& a, const TRect& b);
+
+// ---- Fonts -----------------------------------------------------------------
+
+enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = uint8_t;
+
+// A font description. Name is a face name in Windows-1252; setting an empty
+// name keeps the face the font had. Size is in points at 96 dots per inch.
+class TFont {
+ public:
+  const std::string& Name() const { return name_; }
+  void SetName(const std::string& name) {
+    if (!name.empty()) name_ = name;
+  }
+  int32_t Size = 8;
+  TFontStyles Style = 0;
+  TColor Color = clBlack;
+
+ private:
+  std::string name_ = "MS Sans Serif";
+};
+
+// ---- Pictures --------------------------------------------------------------
+
+// A read-only view of pixels, 0x00RRGGBB, stride in pixels.
+struct TPixelView {
+  const uint32_t* Bits = nullptr;
+  int32_t Width = 0, Height = 0;
+  int32_t Stride = 0;
+  uint32_t At(int32_t x, int32_t y) const { return Bits[static_cast<ptrdiff_t>(y) * Stride + x]; }
+};
+
+class TCanvas;
+
+// The common face of the pictures a show draws: a bitmap or a JPEG image.
+class TGraphic {
+ public:
+  virtual ~TGraphic() = default;
+  virtual int32_t Width() const = 0;
+  virtual int32_t Height() const = 0;
+  // The picture's pixels for drawing into an area of destWidth x destHeight
+  // pixels. A graphic may answer with a reduced copy that is still at least
+  // that large in both directions (a JPEG decoded at a smaller scale); the
+  // canvas scales the rest of the way. Asking with the graphic's own size
+  // (or larger) gives the full picture. The view lives until the graphic
+  // changes.
+  virtual TPixelView PixelsFor(int32_t destWidth, int32_t destHeight) = 0;
+};
+
+// An off-screen picture of 32-bit pixels with a canvas of its own. New
+// bitmaps are 0 x 0; growing keeps the common part and fills the rest black.
+class TBitmap : public TGraphic {
+ public:
+  TBitmap();
+  ~TBitmap() override;
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  int32_t Width() const override { return width_; }
+  int32_t Height() const override { return height_; }
+  void SetWidth(int32_t w) { SetSize(w, height_); }
+  void SetHeight(int32_t h) { SetSize(width_, h); }
+  void SetSize(int32_t w, int32_t h);
+  TPixelView PixelsFor(int32_t, int32_t) override { return View(); }
+
+  TCanvas& Canvas() { return *canvas_; }
+
+  // Direct pixel access, for decoders and tests.
+  TPixelView View() const { return {bits_, width_, height_, stride_}; }
+  uint32_t* ScanLine(int32_t y) { return bits_ + static_cast<ptrdiff_t>(y) * stride_; }
+  uint32_t Pixel(int32_t x, int32_t y) const { return bits_[static_cast<ptrdiff_t>(y) * stride_ + x]; }
+  int32_t Stride() const { return stride_; }
+
+  // Reads one complete BMP file from the stream's position (see Bmp.cpp).
+  // At the very end of the data the bitmap becomes 0 x 0.
+  void LoadFromStream(class TMemoryStream& stream);
+
+ private:
+  int32_t width_ = 0, height_ = 0, stride_ = 0;
+  uint32_t* bits_ = nullptr;
+  cairo_surface_t* surface_ = nullptr;
+  std::unique_ptr<TCanvas> canvas_;
+};
+
+// ---- Canvas ----------------------------------------------------------------
+
+// What a drawing operation was, for targets that follow a canvas's work.
+enum class TDrawKind { Fill, PatternFill, Copy, Stretch, Text };
+
+// Told about every drawing operation after it reached the pixels: the window
+// target brings that part onto the screen, a recording target in the tests
+// keeps the list. Rect is the rectangle the caller asked for, not clipped.
+class TCanvasObserver {
+ public:
+  virtual ~TCanvasObserver() = default;
+  virtual void Drawn(TDrawKind kind, const TRect& rect) = 0;
+};
+
+// The pixels a canvas draws on: a bitmap's or a window's backing image.
+struct TSurface {
+  uint32_t* Bits = nullptr;
+  int32_t Width = 0, Height = 0, Stride = 0;
+  cairo_surface_t* Cairo = nullptr;  // the same pixels as a cairo image surface
+};
+
+struct TBrush {
+  TColor Color = clWhite;
+  // When set, fills paint this bitmap as a pattern anchored at the surface's
+  // origin: pixel (x, y) takes the bitmap's pixel (x mod w, y mod h).
+  TBitmap* Bitmap = nullptr;
+};
+
+class TCanvas {
+ public:
+  TCanvas() = default;
+  explicit TCanvas(const TSurface& surface) : surface_(surface) {}
+
+  void SetSurface(const TSurface& surface) { surface_ = surface; }
+  const TSurface& Surface() const { return surface_; }
+  void SetObserver(TCanvasObserver* observer) { observer_ = observer; }
+
+  TBrush Brush;
+  TFont Font;
+
+  // The whole surface.
+  TRect ClipRect() const { return {0, 0, surface_.Width, surface_.Height}; }
+
+  // Fills with the brush colour, or with the brush's pattern when it has one.
+  void FillRect(const TRect& rect);
+  // The graphic at its own size with its top-left corner at (x, y); parts
+  // outside the surface are cut off.
+  void Draw(int32_t x, int32_t y, TGraphic& graphic);
+  // The graphic scaled into rect (right and bottom exclusive).
+  void StretchDraw(const TRect& rect, TGraphic& graphic);
+
+  // Text in Windows-1252: the box of text width x text height is filled with
+  // the brush colour, then the characters are drawn anti-aliased over it.
+  void TextOut(int32_t x, int32_t y, const std::string& text);
+  int32_t TextWidth(const std::string& text);
+  // The height of one line of the font, whatever the text holds.
+  int32_t TextHeight(const std::string& text);
+
+ private:
+  void Notify(TDrawKind kind, const TRect& rect) {
+    if (observer_) observer_->Drawn(kind, rect);
+  }
+  TSurface surface_;
+  TCanvasObserver* observer_ = nullptr;
+};
+
+}  // namespace show

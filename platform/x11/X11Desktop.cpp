@@ -1,0 +1,71 @@
+#include "platform/x11/X11Desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "platform/SysUtils.h"
+#include "platform/x11/X11Errors.h"
+
+namespace show {
+
+bool SkipTaskbar = false;
+
+TX11Desktop::~TX11Desktop() {
+  if (display_) XCloseDisplay(display_);
+}
+
+Display* TX11Desktop::Dpy() {
+  if (!display_) {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) throw Exception(NoDisplayMessage());
+  }
+  return display_;
+}
+
+void TX11Desktop::HideFromTaskbar() { SkipTaskbar = true; }
+
+HWND TX11Desktop::ForegroundWindow() {
+  Display* d = Dpy();
+  const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  HWND result = 0;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), active, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && type == XA_WINDOW && format == 32 && count == 1)
+    result = static_cast<HWND>(*reinterpret_cast<unsigned long*>(data));
+  if (data) XFree(data);
+  return result;
+}
+
+HWND TX11Desktop::ParentWindow(HWND window) {
+  Display* d = Dpy();
+  TX11ErrorTrap trap(d);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, window, &root, &parent, &children, &n) || trap.Failed()) return 0;
+  if (children) XFree(children);
+  if (parent != 0 && parent != root) return static_cast<HWND>(parent);
+  Window owner = 0;
+  if (XGetTransientForHint(d, window, &owner) && !trap.Failed() && owner != root) return static_cast<HWND>(owner);
+  return 0;
+}
+
+void TX11Desktop::SetScreenSaverRunning(bool running) {
+  Display* d = Dpy();
+  const Window root = DefaultRootWindow(d);
+  if (running) {
+    XGrabKeyboard(d, root, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XGrabPointer(d, root, True, PointerMotionMask | ButtonPressMask | ButtonReleaseMask, GrabModeAsync,
+                 GrabModeAsync, None, None, CurrentTime);
+  } else {
+    XUngrabPointer(d, CurrentTime);
+    XUngrabKeyboard(d, CurrentTime);
+  }
+  XSync(d, False);
+}
+
+}  // namespace show

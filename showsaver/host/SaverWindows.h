@@ -1,0 +1,20 @@
+// The windows of the saver's modes on X11.
+#pragma once
+
+#include "platform/x11/X11Desktop.h"
+#include "showsaver/host/SaverModes.h"
+
+namespace show {
+
+class TX11SaverWindows : public TSaverWindows {
+ public:
+  explicit TX11SaverWindows(TX11Desktop& desktop) : desktop_(desktop) {}
+  void RunSettingsDialog() override;
+  void RunPreviewWindow(HWND host) override;
+  void RunFullScreenWindow() override;
+
+ private:
+  TX11Desktop& desktop_;
+};
+
+}  // namespace show

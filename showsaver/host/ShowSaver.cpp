@@ -1,0 +1,20 @@
+// showsaver: the screen-saver program.
+#include <cstdio>
+
+#include "platform/SysUtils.h"
+#include "platform/x11/X11Desktop.h"
+#include "showsaver/host/SaverModes.h"
+#include "showsaver/host/SaverWindows.h"
+
+int main(int argc, char** argv) {
+  show::SetExeName(argv[0]);
+  show::SetCommandLine(argc, argv);
+  try {
+    show::TX11Desktop desktop;
+    show::TX11SaverWindows windows(desktop);
+    return show::SaverEntry(desktop, windows);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "showsaver: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,72 @@
+#include "showsaver/showfiles/SaverSettings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Classes.h"
+#include "platform/SysUtils.h"
+
+namespace show {
+
+TSaverSettings ZeroSettings() {
+  TSaverSettings s;
+  std::memset(&s, 0, sizeof s);
+  return s;
+}
+
+std::string FixedText(const char* field, size_t max) {
+  const void* nul = std::memchr(field, 0, max);
+  const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : max;
+  return std::string(field, n);
+}
+
+void LoadSettingsFile(const std::string& fileName, TSaverSettings& settings) {
+  TMemoryStream stream;
+  stream.LoadFromFile(fileName);
+  const size_t n = std::min(kSettingsSize, static_cast<size_t>(stream.Size()));
+  std::memcpy(&settings, stream.Memory(), n);
+}
+
+void SaveSettingsFile(const std::string& fileName, const TSaverSettings& settings) {
+  // The old file is replaced only by a complete new one. A file or folder
+  // that may not be written is refused as the create would have been.
+  // A read-only file (no write bit) is refused even where the user could
+  // replace it, as the system refuses to overwrite a read-only file.
+  struct stat old;
+  const bool existed = ::stat(fileName.c_str(), &old) == 0;
+  if (existed) {
+    if (S_ISDIR(old.st_mode)) RaiseFCreateError(fileName, EISDIR);
+    if ((old.st_mode & S_IWUSR) == 0 || ::access(fileName.c_str(), W_OK) != 0) RaiseFCreateError(fileName, EACCES);
+  }
+  std::string folder = ExtractFilePath(fileName);
+  std::string temp = folder + "." + ExtractFileName(fileName) + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) RaiseFCreateError(fileName, errno);
+  const auto* p = reinterpret_cast<const uint8_t*>(&settings);
+  size_t done = 0;
+  int err = 0;
+  while (done < kSettingsSize) {
+    const ssize_t n = ::write(fd, p + done, kSettingsSize - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (err == 0) ::fchmod(fd, existed ? (old.st_mode & 07777) : 0644);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), fileName.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    RaiseFCreateError(fileName, err);
+  }
+}
+
+}  // namespace show

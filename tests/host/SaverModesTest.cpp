@@ -1,0 +1,127 @@
+#include "showsaver/host/SaverModes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/SysUtils.h"
+
+namespace show {
+namespace {
+
+// Records what the entry asks of the window system and which windows it opens.
+struct FakeDesktop : TDesktop {
+  std::vector<std::string>* log;
+  HWND foreground = 0x500;
+  void HideFromTaskbar() override { log->push_back("hide"); }
+  HWND ForegroundWindow() override { return foreground; }
+  HWND ParentWindow(HWND w) override { return w == 1234 ? 0x77 : 0; }  // 99 has no parent
+  void SetScreenSaverRunning(bool on) override { log->push_back(on ? "running on" : "running off"); }
+};
+
+struct FakeWindows : TSaverWindows {
+  std::vector<std::string>* log;
+  void RunSettingsDialog() override { log->push_back("settings owner " + std::to_string(SettingsParent)); }
+  void RunPreviewWindow(HWND host) override { log->push_back("preview " + std::to_string(host)); }
+  void RunFullScreenWindow() override { log->push_back("full screen"); }
+};
+
+struct RunResult {
+  TSaverMode mode;
+  bool modeWritten;
+  std::vector<std::string> log;
+};
+
+RunResult RunWith(std::vector<const char*> args) {
+  std::vector<const char*> argv{"showsaver"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  SetCommandLine(static_cast<int>(argv.size()), argv.data());
+  // A sentinel shows whether ParseMode wrote the program-wide mode.
+  SaverMode = static_cast<TSaverMode>(0x55);
+  SettingsParent = 0xDEAD;
+  RunResult r;
+  FakeDesktop d;
+  FakeWindows w;
+  d.log = w.log = &r.log;
+  EXPECT_EQ(SaverEntry(d, w), 0);
+  r.modeWritten = SaverMode != static_cast<TSaverMode>(0x55);
+  r.mode = r.modeWritten ? SaverMode : smSettings;
+  return r;
+}
+
+TEST(CommandLine, EveryLineOfTheTableResolvesToItsModeAndOwner) {
+  const std::string fg = "settings owner " + std::to_string(0x500);
+  struct Case {
+    std::vector<const char*> args;
+    bool written;
+    TSaverMode mode;
+    std::vector<std::string> log;  // after "hide"
+  };
+  const std::vector<Case> cases{
+      {{}, false, smSettings, {fg}},
+      {{"/c"}, true, smSettings, {fg}},
+      {{"/c:1234"}, true, smSettings, {"settings owner " + std::to_string(0x77)}},
+      {{"/C:1234"}, true, smSettings, {"settings owner " + std::to_string(0x77)}},
+      {{"-c:1234"}, true, smSettings, {"settings owner " + std::to_string(0x77)}},
+      {{"/c:99"}, true, smSettings, {"settings owner 0"}},  // no parent: no owner
+      {{"/c:0x4D2"}, true, smSettings, {"settings owner " + std::to_string(0x77)}},
+      {{"/c", "1234"}, true, smSettings, {fg}},
+      {{"/config"}, true, smSettings, {fg}},
+      {{"/s"}, true, smRun, {"running on", "full screen", "running off"}},
+      {{"/S"}, true, smRun, {"running on", "full screen", "running off"}},
+      {{"-s"}, true, smRun, {"running on", "full screen", "running off"}},
+      {{"/saver"}, true, smRun, {"running on", "full screen", "running off"}},
+      {{"/s", "99"}, true, smRun, {"running on", "full screen", "running off"}},
+      {{"s"}, false, smSettings, {fg}},
+      {{"x"}, false, smSettings, {fg}},
+      {{"/x"}, true, smSettings, {fg}},
+      {{"/p", "1234"}, true, smPreview, {"preview 1234"}},
+      {{"/P", "0x10"}, true, smPreview, {"preview 16"}},
+      {{"/p:1234"}, true, smPreview, {}},
+      {{"/p"}, true, smPreview, {}},
+      {{"/p", "0"}, true, smPreview, {}},
+      {{"/p", "abc"}, true, smPreview, {}},
+      {{"/p", "1234", "5"}, true, smPreview, {}},
+      {{"/a"}, true, smPassword, {}},
+      {{"/a", "1234"}, true, smPassword, {}},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    const RunResult r = RunWith(c.args);
+    EXPECT_EQ(r.modeWritten, c.written) << line;
+    EXPECT_EQ(r.mode, c.mode) << line;
+    std::vector<std::string> want{"hide"};  // before anything else, in every mode
+    want.insert(want.end(), c.log.begin(), c.log.end());
+    EXPECT_EQ(r.log, want) << line;
+  }
+}
+
+TEST(CommandLine, SettingsParentIsWrittenOnlyInTheSettingsMode) {
+  RunWith({"/s"});
+  EXPECT_EQ(SettingsParent, 0xDEADu);
+  RunWith({"/c:1234"});
+  EXPECT_EQ(SettingsParent, 0x77u);
+}
+
+TEST(FullScreen, NoticeIsWithdrawnAlsoWhenTheLoopEndsByAnError) {
+  struct Throwing : TSaverWindows {
+    void RunSettingsDialog() override {}
+    void RunPreviewWindow(HWND) override {}
+    void RunFullScreenWindow() override { throw Exception("closed"); }
+  } w;
+  std::vector<std::string> log;
+  FakeDesktop d;
+  d.log = &log;
+  EXPECT_THROW(RunFullScreen(d, w), Exception);
+  EXPECT_EQ(log, (std::vector<std::string>{"running on", "running off"}));
+}
+
+TEST(Choose, PicksByFlag) {
+  EXPECT_EQ(Choose(true, 1, 0), 1);
+  EXPECT_EQ(Choose(false, 1, 0), 0);
+}
+
+}  // namespace
+}  // namespace show
