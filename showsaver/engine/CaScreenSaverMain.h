@@ -1,0 +1,35 @@
+// TCaScreenSaverMain: the engine bound to the show files that lie beside the
+// program under its base name: NAME.epc (settings), NAME.epi (pictures) and
+// the sound file NAME + the show's sound extension.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "showsaver/engine/CbScreenSaver.h"
+
+namespace show {
+
+class TCaUnpackImages;
+
+class TCaScreenSaverMain : public TCbScreenSaver {
+ public:
+  // Loads the settings and the container found from ExeName(), then builds
+  // the engine. Raises the file errors of a settings file or container that
+  // exists but cannot be read.
+  TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview);
+  ~TCaScreenSaverMain() override;
+
+ protected:
+  TGraphic* GetImage(int32_t Index) override;
+  void GetSoundFileName(std::string& name) override;
+
+ private:
+  struct TLoaded;
+  TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview, TLoaded loaded);
+
+  std::unique_ptr<TCaUnpackImages> FImages;
+  TSaverSettings FLoadedSettings;
+};
+
+}  // namespace show

@@ -1,0 +1,72 @@
+// TCbScreenSaver: the timer-driven slide show. Each tick picks the next slot
+// (a slide, or the title screen), composes it off-screen at screen size,
+// scales it to the window and brings it onto the window with one of the
+// enabled transition effects. The engine knows nothing of files: pictures and
+// the sound file's path come from two virtual operations.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Graphics.h"
+#include "platform/Timer.h"
+#include "showsaver/showfiles/SaverSettings.h"
+
+namespace show {
+
+class TCcTransition;
+class TCdSound;
+
+class TCbScreenSaver {
+ public:
+  // Nothing is drawn on the canvas, and the timer stays disabled, until Start.
+  TCbScreenSaver(TCanvas& ACanvas, const TRect& ABounds, const TSaverSettings& ASettings, bool APreview);
+  virtual ~TCbScreenSaver();
+  TCbScreenSaver(const TCbScreenSaver&) = delete;
+  TCbScreenSaver& operator=(const TCbScreenSaver&) = delete;
+
+  // Paints the background, starts the sound (full screen only) and arms the
+  // timer for the first tick 100 ms from now.
+  void Start();
+  // Ends all drawing, sound and timing and destroys the engine: the caller's
+  // reference is dead once Stop returns.
+  void Stop();
+
+  // The slot composed last (0 is the title screen), for tools that follow
+  // the show.
+  int32_t SlideIndex() const { return FSlideIndex; }
+  // The effect the last tick ran (0 when none ran).
+  int32_t LastEffect() const { return FLastEffect; }
+
+ protected:
+  // The picture of image Index (slide Index + 1). The supplier owns it. A null
+  // answer means there is no picture at all: the slide shows the background.
+  virtual TGraphic* GetImage(int32_t Index) = 0;
+  // Sets name to the full path of the show's sound file (empty: none).
+  virtual void GetSoundFileName(std::string& name) = 0;
+
+ private:
+  void OnTimer();
+  void ComposeFrame();
+  void PrepareSlide();
+  void ChooseNextIndex();
+  void RunTransition();
+  void StartSound();
+
+  TCanvas& FCanvas;
+  TSaverSettings FSettings;
+  bool FPreview;
+  std::unique_ptr<TTimer> FTimer;
+  std::unique_ptr<TBitmap> FTitleBitmap;
+  std::unique_ptr<TBitmap> FFrameBitmap;
+  std::unique_ptr<TBitmap> FWindowBitmap;
+  TCcTransition* FTransition = nullptr;  // released by its own Abort
+  std::unique_ptr<TCdSound> FSound;
+  bool FStopping = false;
+  int32_t FSlideIndex = 0;
+  int32_t FIntervalMs = 0;
+  int32_t FLastEffect = 0;
+};
+
+}  // namespace show
