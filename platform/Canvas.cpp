@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Graphics.h"
@@ -29,28 +30,49 @@ void FillSolid(const TSurface& s, const TRect& r, uint32_t pixel) {
 }
 
 // Pixel (x, y) of r takes the pattern's pixel (x mod pw, y mod ph): each row
-// is built from runs copied out of one pattern row.
+// is built from runs copied out of one pattern row. r lies inside the
+// surface, so x and y are never negative. The remainders are taken once per
+// fill and then stepped, since thin strips make many short rows.
 void FillPattern(const TSurface& s, const TRect& r, const TPixelView& p) {
+  const int32_t sx0 = r.Left % p.Width;
+  const int32_t first = std::min(r.Width(), p.Width - sx0);  // the first run
+  int32_t sy = r.Top % p.Height;
   for (int32_t y = r.Top; y < r.Bottom; ++y) {
-    const uint32_t* src = p.Bits + static_cast<ptrdiff_t>(y % p.Height) * p.Stride;
-    uint32_t* dst = s.Bits + static_cast<ptrdiff_t>(y) * s.Stride;
-    int32_t x = r.Left;
-    while (x < r.Right) {
-      const int32_t sx = x % p.Width;
-      const int32_t n = std::min(r.Right - x, p.Width - sx);
-      std::memcpy(dst + x, src + sx, static_cast<size_t>(n) * 4);
-      x += n;
-    }
+    const uint32_t* src = p.Bits + static_cast<ptrdiff_t>(sy) * p.Stride;
+    uint32_t* dst = s.Bits + static_cast<ptrdiff_t>(y) * s.Stride + r.Left;
+    std::memcpy(dst, src + sx0, static_cast<size_t>(first) * 4);
+    for (int32_t x = first; x < r.Width(); x += p.Width)
+      std::memcpy(dst + x, src, static_cast<size_t>(std::min(r.Width() - x, p.Width)) * 4);
+    if (++sy == p.Height) sy = 0;
   }
+}
+
+// The part of Bounds(x, y, w, h) on the surface, without overflow for
+// corners far outside it.
+TRect ClipBounds(const TSurface& s, int32_t x, int32_t y, int32_t w, int32_t h) {
+  const int64_t l = std::max<int64_t>(x, 0), t = std::max<int64_t>(y, 0);
+  const int64_t r = std::min<int64_t>(static_cast<int64_t>(x) + w, s.Width);
+  const int64_t b = std::min<int64_t>(static_cast<int64_t>(y) + h, s.Height);
+  if (r <= l || b <= t) return {};
+  return TRect{static_cast<int32_t>(l), static_cast<int32_t>(t), static_cast<int32_t>(r), static_cast<int32_t>(b)};
+}
+
+// Bounds(x, y, w, h), with the far corner held to the int32 range.
+TRect SaturatedBounds(int32_t x, int32_t y, int32_t w, int32_t h) {
+  const auto sat = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return TRect{x, y, sat(static_cast<int64_t>(x) + w), sat(static_cast<int64_t>(y) + h)};
 }
 
 // Copies the whole view with its top-left corner at (x, y), clipped.
 void CopyView(const TSurface& s, int32_t x, int32_t y, const TPixelView& v) {
-  const TRect dest = Intersect(Bounds(x, y, v.Width, v.Height), TRect{0, 0, s.Width, s.Height});
+  const TRect dest = ClipBounds(s, x, y, v.Width, v.Height);
   if (dest.IsEmpty() || !v.Bits) return;
   const size_t bytes = static_cast<size_t>(dest.Width()) * 4;
+  const ptrdiff_t sx = static_cast<ptrdiff_t>(dest.Left) - x, sy = static_cast<ptrdiff_t>(dest.Top) - y;
   for (int32_t dy = dest.Top; dy < dest.Bottom; ++dy) {
-    const uint32_t* src = v.Bits + static_cast<ptrdiff_t>(dy - y) * v.Stride + (dest.Left - x);
+    const uint32_t* src = v.Bits + (sy + dy - dest.Top) * v.Stride + sx;
     uint32_t* dst = s.Bits + static_cast<ptrdiff_t>(dy) * s.Stride + dest.Left;
     std::memmove(dst, src, bytes);
   }
@@ -61,10 +83,12 @@ void CopyView(const TSurface& s, int32_t x, int32_t y, const TPixelView& v) {
 void TCanvas::FillRect(const TRect& rect) {
   const TRect r = Intersect(rect, ClipRect());
   TBitmap* pattern = Brush.Bitmap;
-  const bool usePattern = pattern && pattern->Width() > 0 && pattern->Height() > 0;
-  if (!r.IsEmpty() && surface_.Bits) {
+  // A pattern without pixels paints nothing (it does not fall back to the
+  // brush colour).
+  const bool paints = !pattern || (pattern->Width() > 0 && pattern->Height() > 0 && pattern->View().Bits);
+  if (!r.IsEmpty() && surface_.Bits && paints) {
     FlushCairo(surface_);
-    if (usePattern)
+    if (pattern)
       FillPattern(surface_, r, pattern->View());
     else
       FillSolid(surface_, r, ColorToPixel(Brush.Color));
@@ -79,9 +103,9 @@ void TCanvas::Draw(int32_t x, int32_t y, TGraphic& graphic) {
     const TPixelView v = graphic.PixelsFor(w, h);
     FlushCairo(surface_);
     CopyView(surface_, x, y, v);
-    MarkDirty(surface_, Intersect(Bounds(x, y, w, h), ClipRect()));
+    MarkDirty(surface_, ClipBounds(surface_, x, y, w, h));
   }
-  Notify(TDrawKind::Copy, Bounds(x, y, w, h));
+  Notify(TDrawKind::Copy, SaturatedBounds(x, y, w, h));
 }
 
 void TCanvas::StretchDraw(const TRect& rect, TGraphic& graphic) {

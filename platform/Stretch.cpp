@@ -1,10 +1,213 @@
+// The canvas's scaling filter: box pre-shrink, then bilinear.
+//
+// Per axis, a source of s pixels drawn into d pixels is first reduced by the
+// whole factor f = s div d (when that is 2 or more) to i = s div f pixels,
+// each the plain average of a box of f or f + 1 source pixels. What is left
+// is a factor between 1 and 2 (or an enlargement), done by bilinear
+// interpolation with 8-bit weights. Every source pixel thus counts in a
+// large shrink (no nearest-neighbour shimmer on a 1920 -> 150 preview), and
+// a nearly equal size (1920 -> 1921) costs one interpolation per pixel.
+//
+// Work is done one output row at a time: the intermediate rows are made and
+// interpolated horizontally on demand (two are kept, as rows advance
+// monotonically), then two of them are blended vertically byte by byte into
+// the surface. The vertical blend and the box sums are plain loops over
+// bytes that the compiler vectorises.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
+
 #include "platform/Stretch.h"
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace show {
 
+namespace {
+
+// One axis of the mapping: for each visible output index its intermediate
+// index and the weight (0..256) of the next intermediate pixel.
+struct TAxis {
+  int32_t Source = 0;        // source pixels
+  int32_t Factor = 1;        // whole pre-shrink factor
+  int32_t Inter = 0;         // intermediate pixels: Source div Factor
+  std::vector<int32_t> Index;
+  std::vector<uint16_t> Weight;
+
+  // First source pixel of intermediate pixel i (i = Inter gives Source).
+  int32_t BoxStart(int32_t i) const {
+    return static_cast<int32_t>(static_cast<int64_t>(i) * Source / Inter);
+  }
+};
+
+// dest is the whole output length, [first, last) the visible part of it.
+TAxis MakeAxis(int32_t source, int32_t dest, int32_t first, int32_t last) {
+  TAxis a;
+  a.Source = source;
+  a.Factor = std::max(1, source / dest);
+  a.Inter = source / a.Factor;
+  a.Index.resize(static_cast<size_t>(last - first));
+  a.Weight.resize(static_cast<size_t>(last - first));
+  const int64_t n = a.Inter;
+  for (int32_t o = first; o < last; ++o) {
+    // Centre of output pixel o in intermediate pixels, minus one half, in
+    // 16.16 fixed point: ((2o + 1) n / 2d - 1/2).
+    const int64_t u = ((2 * static_cast<int64_t>(o) + 1) * n * 65536) / (2 * static_cast<int64_t>(dest)) - 32768;
+    int64_t i0 = u >> 16;  // floor, also below zero
+    uint32_t w = static_cast<uint32_t>((u & 0xFFFF) + 128) >> 8;  // 0..256
+    if (i0 < 0) {
+      i0 = 0;
+      w = 0;
+    } else if (i0 >= n - 1) {
+      i0 = n - 1;
+      w = 0;
+    } else if (w == 256) {
+      ++i0;
+      w = 0;
+    }
+    a.Index[o - first] = static_cast<int32_t>(i0);
+    a.Weight[o - first] = static_cast<uint16_t>(w);
+  }
+  return a;
+}
+
+// 0x00RRGGBB spread over four 16-bit lanes (B, R, G, 0) and back.
+inline uint64_t Spread(uint32_t p) {
+  const uint64_t q = p;
+  return (q | (q << 24)) & 0x00FF00FF00FF00FFull;
+}
+inline uint32_t Gather(uint64_t q) {
+  return static_cast<uint32_t>((q & 0xFF00FF) | ((q >> 24) & 0xFF00));
+}
+
+class TStretcher {
+ public:
+  TStretcher(const TPixelView& src, const TSurface& surface, const TRect& dest, const TRect& visible)
+      : src_(src), surface_(surface), dest_(dest), vis_(visible) {
+    ax_ = MakeAxis(src.Width, dest.Width(), visible.Left - dest.Left, visible.Right - dest.Left);
+    ay_ = MakeAxis(src.Height, dest.Height(), visible.Top - dest.Top, visible.Bottom - dest.Top);
+    const size_t vw = static_cast<size_t>(visible.Width());
+    for (auto& slot : slots_) slot.Pixels.resize(vw);
+    if (ax_.Factor > 1 || ay_.Factor > 1) {
+      acc_.resize(static_cast<size_t>(src.Width) * 4);
+      inter_.resize(static_cast<size_t>(ax_.Inter));
+    }
+  }
+
+  void Run() {
+    const size_t vw = static_cast<size_t>(vis_.Width());
+    for (int32_t y = vis_.Top; y < vis_.Bottom; ++y) {
+      const int32_t iy = ay_.Index[y - vis_.Top];
+      const uint32_t w = ay_.Weight[y - vis_.Top];
+      uint32_t* out = surface_.Bits + static_cast<ptrdiff_t>(y) * surface_.Stride + vis_.Left;
+      const uint32_t* a = Row(iy);
+      if (w == 0) {
+        std::memcpy(out, a, vw * 4);
+        continue;
+      }
+      pinned_ = iy;
+      const uint32_t* b = Row(iy + 1);
+      pinned_ = -1;
+      Blend(reinterpret_cast<uint8_t*>(out), reinterpret_cast<const uint8_t*>(a),
+            reinterpret_cast<const uint8_t*>(b), vw * 4, w);
+    }
+  }
+
+ private:
+  struct TSlot {
+    int32_t Index = -1;
+    std::vector<uint32_t> Pixels;
+  };
+
+  // out = (a (256 - w) + b w + 128) / 256, per byte.
+  static void Blend(uint8_t* __restrict out, const uint8_t* __restrict a, const uint8_t* __restrict b, size_t n,
+                    uint32_t w) {
+    const uint16_t wb = static_cast<uint16_t>(w), wa = static_cast<uint16_t>(256 - w);
+    for (size_t i = 0; i < n; ++i)
+      out[i] = static_cast<uint8_t>((static_cast<uint16_t>(a[i] * wa + b[i] * wb + 128)) >> 8);
+  }
+
+  // Intermediate row iy, interpolated horizontally to the visible columns.
+  const uint32_t* Row(int32_t iy) {
+    for (auto& slot : slots_)
+      if (slot.Index == iy) return slot.Pixels.data();
+    // Keep the row the caller still holds.
+    TSlot& slot = slots_[0].Index == pinned_ ? slots_[1] : slots_[1].Index == pinned_ ? slots_[0] : slots_[next_];
+    next_ = &slot == &slots_[0] ? 1 : 0;
+    slot.Index = iy;
+    const uint32_t* line = IntermediateRow(iy);
+    uint32_t* out = slot.Pixels.data();
+    const int32_t* index = ax_.Index.data();
+    const uint16_t* weight = ax_.Weight.data();
+    const size_t vw = slot.Pixels.size();
+    const int32_t last = ax_.Inter - 1;
+    for (size_t x = 0; x < vw; ++x) {
+      const int32_t i0 = index[x];
+      const uint32_t w = weight[x];
+      if (w == 0) {
+        out[x] = line[i0] & 0xFFFFFF;
+        continue;
+      }
+      const uint64_t pa = Spread(line[i0]), pb = Spread(line[std::min(i0 + 1, last)]);
+      out[x] = Gather(((pa * (256 - w) + pb * w + 0x0080008000800080ull) >> 8) & 0x00FF00FF00FF00FFull);
+    }
+    return out;
+  }
+
+  // Row iy of the pre-shrunk picture (the source row itself when there is
+  // no pre-shrink).
+  const uint32_t* IntermediateRow(int32_t iy) {
+    if (ax_.Factor == 1 && ay_.Factor == 1) return src_.Bits + static_cast<ptrdiff_t>(iy) * src_.Stride;
+    const int32_t r0 = ay_.BoxStart(iy), r1 = ay_.BoxStart(iy + 1);
+    const size_t n = static_cast<size_t>(src_.Width) * 4;
+    uint32_t* __restrict acc = acc_.data();
+    std::fill(acc_.begin(), acc_.end(), 0u);
+    for (int32_t r = r0; r < r1; ++r) {
+      const uint8_t* __restrict row = reinterpret_cast<const uint8_t*>(src_.Bits + static_cast<ptrdiff_t>(r) * src_.Stride);
+      for (size_t i = 0; i < n; ++i) acc[i] += row[i];
+    }
+    const uint32_t rows = static_cast<uint32_t>(r1 - r0);
+    for (int32_t ix = 0; ix < ax_.Inter; ++ix) {
+      const int32_t c0 = ax_.BoxStart(ix), c1 = ax_.BoxStart(ix + 1);
+      uint32_t s0 = 0, s1 = 0, s2 = 0;
+      for (int32_t c = c0; c < c1; ++c) {
+        s0 += acc[4 * c];
+        s1 += acc[4 * c + 1];
+        s2 += acc[4 * c + 2];
+      }
+      const uint32_t count = rows * static_cast<uint32_t>(c1 - c0), half = count / 2;
+      // Byte order of 0x00RRGGBB in memory on a little-endian machine: B, G, R.
+      inter_[ix] = ((s2 + half) / count) << 16 | ((s1 + half) / count) << 8 | ((s0 + half) / count);
+    }
+    return inter_.data();
+  }
+
+  const TPixelView& src_;
+  const TSurface& surface_;
+  TRect dest_, vis_;
+  TAxis ax_, ay_;
+  TSlot slots_[2];
+  int next_ = 0;
+  int32_t pinned_ = -1;
+  std::vector<uint32_t> acc_;
+  std::vector<uint32_t> inter_;
+};
+
+}  // namespace
+
 void StretchPixels(const TPixelView& source, const TSurface& surface, const TRect& dest) {
+  if (!source.Bits || source.Width <= 0 || source.Height <= 0 || !surface.Bits) return;
+  const TRect visible = Intersect(dest, TRect{0, 0, surface.Width, surface.Height});
+  if (visible.IsEmpty()) return;
+  TStretcher(source, surface, dest, visible).Run();
+}
+
+void StretchPixelsCairo(const TPixelView& source, const TSurface& surface, const TRect& dest) {
+  if (!source.Bits || source.Width <= 0 || source.Height <= 0 || !surface.Cairo || dest.IsEmpty()) return;
   cairo_surface_t* src = cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(source.Bits)), CAIRO_FORMAT_RGB24, source.Width,
       source.Height, source.Stride * 4);
