@@ -1,0 +1,221 @@
+#include "platform/Registry.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+namespace show {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// One part of a key path or a value name: not empty, no separator, not "."
+// or "..", no NUL.
+bool IsPlainPart(const std::string& part) {
+  if (part.empty() || part == "." || part == "..") return false;
+  for (char c : part)
+    if (IsSeparator(c) || c == '\0') return false;
+  return true;
+}
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/";
+}
+
+bool IsDirectoryNoFollow(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string RegistryFolder() {
+  // Relative values of XDG_DATA_HOME are invalid and ignored.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  std::string data = xdg && xdg[0] == '/' ? std::string(xdg) : HomeFolder() + "/.local/share";
+  while (data.size() > 1 && data.back() == '/') data.pop_back();
+  return data + "/showsaver";
+}
+
+std::string RootKeyName(HKEY root) {
+  switch (root) {
+    case HKEY_CLASSES_ROOT: return "HKEY_CLASSES_ROOT";
+    case HKEY_CURRENT_USER: return "HKEY_CURRENT_USER";
+    case HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE";
+    case HKEY_USERS: return "HKEY_USERS";
+    default: return std::string();
+  }
+}
+
+TRegistry::TRegistry() : folder_(RegistryFolder()) {}
+
+TRegistry::TRegistry(std::string folder) : folder_(std::move(folder)) {}
+
+TRegistry::~TRegistry() { CloseKey(); }
+
+void TRegistry::SetRootKey(HKEY root) {
+  CloseKey();
+  rootKey_ = root;
+}
+
+bool TRegistry::Resolve(const std::string& key, std::string* path, int* parts) const {
+  std::vector<std::string> all;
+  const bool absolute = !key.empty() && IsSeparator(key.front());
+  if (!absolute && open_ && !currentPath_.empty()) all.push_back(currentPath_);
+  int count = 0;
+  size_t start = 0;
+  while (start <= key.size()) {
+    size_t end = start;
+    while (end < key.size() && !IsSeparator(key[end])) ++end;
+    const std::string part = key.substr(start, end - start);
+    if (!part.empty()) {
+      if (!IsPlainPart(part)) return false;
+      all.push_back(part);
+      ++count;
+    }
+    start = end + 1;
+  }
+  path->clear();
+  for (const std::string& p : all) {
+    if (!path->empty()) *path += '/';
+    *path += p;
+  }
+  *parts = count;
+  return true;
+}
+
+std::string TRegistry::RootFolder() const {
+  const std::string name = RootKeyName(rootKey_);
+  return name.empty() ? std::string() : folder_ + "/" + name;
+}
+
+std::string TRegistry::CurrentFolder() const {
+  const std::string root = RootFolder();
+  if (root.empty()) return root;
+  return open_ && !currentPath_.empty() ? root + "/" + currentPath_ : root;
+}
+
+std::string TRegistry::ValueFile(const std::string& name) const {
+  if (!IsPlainPart(name)) return std::string();
+  const std::string folder = CurrentFolder();
+  return folder.empty() ? folder : folder + "/" + name;
+}
+
+bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
+  std::string path;
+  int parts = 0;
+  const std::string root = RootFolder();
+  if (root.empty() || !Resolve(key, &path, &parts)) return false;
+  const std::string folder = path.empty() ? root : root + "/" + path;
+  std::error_code ec;
+  if (canCreate) fs::create_directories(folder, ec);
+  if (!fs::is_directory(folder, ec)) return false;
+  open_ = true;
+  currentPath_ = path;
+  return true;
+}
+
+void TRegistry::CloseKey() {
+  open_ = false;
+  currentPath_.clear();
+}
+
+bool TRegistry::KeyExists(const std::string& key) const {
+  std::string path;
+  int parts = 0;
+  const std::string root = RootFolder();
+  if (root.empty() || !Resolve(key, &path, &parts)) return false;
+  std::error_code ec;
+  return fs::is_directory(path.empty() ? root : root + "/" + path, ec);
+}
+
+bool TRegistry::DeleteKey(const std::string& key) {
+  std::string path;
+  int parts = 0;
+  const std::string root = RootFolder();
+  // Only keys strictly below the starting key: never the open key itself,
+  // never a parent of it, never the root.
+  if (root.empty() || !Resolve(key, &path, &parts) || parts == 0 || path.empty()) return false;
+  const fs::path target = root + "/" + path;
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(target, ec);
+  if (ec) return false;
+  if (fs::is_symlink(st)) return fs::remove(target, ec) && !ec;
+  if (!fs::is_directory(st)) return false;
+  // remove_all walks without following links and removes each folder after
+  // everything in it.
+  fs::remove_all(target, ec);
+  return !ec;
+}
+
+bool TRegistry::ValueExists(const std::string& name) const {
+  const std::string file = ValueFile(name);
+  std::error_code ec;
+  return !file.empty() && fs::is_regular_file(file, ec);
+}
+
+void TRegistry::WriteString(const std::string& name, const std::string& value) {
+  const std::string file = ValueFile(name);
+  const std::string failed = "Failed to set data for '" + name + "'";
+  if (file.empty() || IsDirectoryNoFollow(file)) throw ERegistryException(failed);
+  // Written beside the value and renamed over it, so that a reader sees the
+  // old text or the new one, never a part.
+  const std::string temp = CurrentFolder() + "/." + name + ".new" + std::to_string(::getpid());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw ERegistryException(failed);
+  size_t done = 0;
+  bool ok = true;
+  while (done < value.size()) {
+    const ssize_t n = ::write(fd, value.data() + done, value.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) ok = false;
+  if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    throw ERegistryException(failed);
+  }
+}
+
+std::string TRegistry::ReadString(const std::string& name) const {
+  const std::string file = ValueFile(name);
+  if (file.empty()) return std::string();
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::string();
+  struct stat st;
+  std::string text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
+bool TRegistry::DeleteValue(const std::string& name) {
+  const std::string file = ValueFile(name);
+  return !file.empty() && !IsDirectoryNoFollow(file) && ::unlink(file.c_str()) == 0;
+}
+
+}  // namespace show

@@ -1,0 +1,189 @@
+// The built program under a private X server: it is copied into a folder
+// with a show's files, started with the show's name and driven by keys and
+// window-manager messages as a user would.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "tests/uninst/UninstTestSupport.h"
+
+namespace show {
+namespace test {
+// WM_DELETE_WINDOW to the window, as a window manager sends it.
+bool SendCloseRequest(unsigned long window);
+}  // namespace test
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::OutputDir;
+using test::ScopedEnv;
+using test::Snapshot;
+using test::TempDir;
+using test::WriteFile;
+using test::Xvfb;
+
+const std::string kEntryPath = "data/showsaver/HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/"
+                               "CurrentVersion/Uninstall/";
+
+// The standard output of a shell command, trailing line ends removed.
+std::string Capture(const std::string& command) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  std::string out;
+  char buffer[256];
+  while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+class UninstE2ETest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { xvfb_ = new Xvfb(800, 600); }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+
+  void SetUp() override {
+    fs::create_directories(app_);
+    fs::copy_file(SHOWUNINST_EXE, exe_);
+    for (const char* name : {"Show.scr", "Show.epc", "Show.epi", "Show.mp3", "ShowX.scr"})
+      WriteFile(app_ + "/" + name, name);
+    fs::create_directories(tmp_.File(kEntryPath + "Show/Sub"));
+    WriteFile(tmp_.File(kEntryPath + "Show/DisplayName"), "Show");
+    WriteFile(tmp_.File(kEntryPath + "Show/UninstallString"), exe_ + " Show");
+    fs::create_directories(tmp_.File(kEntryPath + "Other"));
+  }
+
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Starts the copied program with one argument and waits for its dialog.
+  void Start(const std::string& argument) {
+    ScopedEnv xdg("XDG_DATA_HOME", tmp_.File("data").c_str());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execl(exe_.c_str(), exe_.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(pid_, 0);
+    window_ = Capture("timeout 20 xdotool search --sync --onlyvisible --name '^Orvik$' | head -n1");
+    ASSERT_FALSE(window_.empty()) << "the dialog did not appear";
+  }
+
+  // Waits for the program to end; its exit code, or -1 when it did not end.
+  int WaitExit() {
+    for (int i = 0; i < 200; ++i) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+
+  void PressKey(const char* key) {
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + window_ + " key " + key).c_str()), 0);
+  }
+
+  // What the window manager sends when the close box is clicked.
+  void SendCloseRequest() { ASSERT_TRUE(test::SendCloseRequest(std::stoul(window_))); }
+
+  static Xvfb* xvfb_;
+  TempDir tmp_;
+  std::string app_ = tmp_.File("app");
+  std::string exe_ = app_ + "/showuninst";
+  pid_t pid_ = -1;
+  std::string window_;
+};
+
+Xvfb* UninstE2ETest::xvfb_ = nullptr;
+
+TEST_F(UninstE2ETest, EnterRemovesTheShow) {
+  ASSERT_NO_FATAL_FAILURE(Start("Show"));
+  PressKey("Return");
+  EXPECT_EQ(WaitExit(), 0);
+  for (const char* gone : {"Show.scr", "Show.epc", "Show.epi", "Show.mp3"})
+    EXPECT_FALSE(fs::exists(app_ + "/" + gone)) << gone;
+  EXPECT_TRUE(fs::exists(app_ + "/ShowX.scr"));
+  EXPECT_TRUE(fs::exists(exe_));
+  EXPECT_FALSE(fs::exists(tmp_.File(kEntryPath + "Show")));
+  EXPECT_TRUE(fs::is_directory(tmp_.File(kEntryPath + "Other")));
+}
+
+TEST_F(UninstE2ETest, EscAndTheCloseBoxRemoveNothing) {
+  const auto before = Snapshot(tmp_.Path());
+  ASSERT_NO_FATAL_FAILURE(Start("Show"));
+  PressKey("Escape");
+  EXPECT_EQ(WaitExit(), 0);
+  EXPECT_EQ(Snapshot(tmp_.Path()), before);
+
+  ASSERT_NO_FATAL_FAILURE(Start("Show"));
+  SendCloseRequest();
+  EXPECT_EQ(WaitExit(), 0);
+  EXPECT_EQ(Snapshot(tmp_.Path()), before);
+}
+
+TEST_F(UninstE2ETest, TabThenEnterPressesCancel) {
+  const auto before = Snapshot(tmp_.Path());
+  ASSERT_NO_FATAL_FAILURE(Start("Show"));
+  PressKey("Tab Return");
+  EXPECT_EQ(WaitExit(), 0);
+  EXPECT_EQ(Snapshot(tmp_.Path()), before);
+}
+
+TEST_F(UninstE2ETest, WrongArgumentCountClosesOnOkAndRemovesNothing) {
+  const auto before = Snapshot(tmp_.Path());
+  ScopedEnv xdg("XDG_DATA_HOME", tmp_.File("data").c_str());
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::execl(exe_.c_str(), exe_.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  window_ = Capture("timeout 20 xdotool search --sync --onlyvisible --name '^Orvik$' | head -n1");
+  ASSERT_FALSE(window_.empty());
+  PressKey("Return");
+  EXPECT_EQ(WaitExit(), 0);
+  EXPECT_EQ(Snapshot(tmp_.Path()), before);
+}
+
+// The dialog's look: a screenshot for people, the panel's and the form's
+// colours, and the title of the task-bar entry.
+TEST_F(UninstE2ETest, DialogLooksAsDesigned) {
+  ASSERT_NO_FATAL_FAILURE(Start("Show"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string shot = OutputDir() + "/showuninst.png";
+  ASSERT_EQ(std::system(("import -window " + window_ + " " + Quote(shot)).c_str()), 0);
+  EXPECT_EQ(Capture("identify -format '%wx%h' " + Quote(shot)), "252x123");
+  auto pixel = [&](int x, int y) {
+    return Capture("convert " + Quote(shot) + " -format '%[pixel:p{" + std::to_string(x) + "," +
+                   std::to_string(y) + "}]' info:");
+  };
+  EXPECT_EQ(pixel(236, 12), "srgb(253,230,168)");  // inside Panel40
+  EXPECT_EQ(pixel(3, 100), "srgb(212,208,200)");   // the form's button face
+  EXPECT_EQ(pixel(8, 8), "srgb(128,128,128)");     // the lowered outer bevel
+  EXPECT_EQ(pixel(9, 9), "srgb(255,255,255)");     // the raised inner bevel
+  EXPECT_EQ(Capture("xprop -id " + window_ + " WM_ICON_NAME"),
+            "WM_ICON_NAME(STRING) = \"Uninstall Screen Saver\"");
+  PressKey("Escape");
+  EXPECT_EQ(WaitExit(), 0);
+}
+
+}  // namespace
+}  // namespace show
