@@ -105,6 +105,16 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
       if (cairo_surface_status(target) == CAIRO_STATUS_SUCCESS) {
         DrawGlyphs(target, Font, font, x, y + m.Ascent, width, utf8);
         cairo_surface_flush(target);
+        // cairo leaves the unused top byte of RGB24 pixels undefined; ours
+        // is always 0.
+        const TRect touched = Intersect(reach, ClipRect());
+        for (int32_t row = touched.Top; row < touched.Bottom; ++row) {
+          uint32_t* p = surface_.Bits + static_cast<ptrdiff_t>(row) * surface_.Stride + touched.Left;
+          for (int32_t i = 0; i < touched.Width(); ++i) p[i] &= 0x00FFFFFFu;
+        }
+        if (surface_.Cairo)
+          cairo_surface_mark_dirty_rectangle(surface_.Cairo, touched.Left, touched.Top, touched.Width(),
+                                             touched.Height());
       }
     }
   }
