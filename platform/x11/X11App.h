@@ -1,0 +1,61 @@
+// The application object on X11: the one event loop of the program. It waits
+// on the X connection until input arrives or the next timer of
+// TTimerList::Default() is due, hands X events to the windows that belong to
+// them and fires the due timers, one thing at a time on the calling thread.
+// Input that arrives while a timer handler runs is handled after it.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <map>
+
+typedef struct _XDisplay Display;
+typedef union _XEvent XEvent;
+
+namespace show {
+
+class TX11Window;
+
+class TX11App {
+ public:
+  // Uses the display but does not own it. While the object lives, X protocol
+  // errors do not end the program: a window whose host went away may still
+  // be drawn on once before its destruction is read, and such a request is
+  // dropped.
+  explicit TX11App(Display* display);
+  ~TX11App();
+  TX11App(const TX11App&) = delete;
+  TX11App& operator=(const TX11App&) = delete;
+
+  Display* Dpy() const { return display_; }
+
+  // Runs until Terminate. Returns at once when Terminate came before.
+  void Run();
+  void Terminate() { terminated_ = true; }
+  bool Terminated() const { return terminated_; }
+
+  // Handles the X events already waiting and fires the timers that are due,
+  // without waiting; for tests that drive the loop step by step.
+  void ProcessMessages();
+
+  // Called with an error that escaped an event or timer handler; the loop
+  // goes on afterwards. Without a handler the message goes to stderr.
+  std::function<void(const std::exception&)> OnException;
+
+ private:
+  friend class TX11Window;
+  void AddWindow(unsigned long id, TX11Window* window) { windows_[id] = window; }
+  void RemoveWindow(unsigned long id) { windows_.erase(id); }
+  void Dispatch(XEvent& event);
+  void HandleEvents();
+  void FireTimers();
+  template <class F>
+  void Guarded(F&& f);
+
+  Display* display_;
+  bool terminated_ = false;
+  std::map<unsigned long, TX11Window*> windows_;
+  int (*previousHandler_)(Display*, void*) = nullptr;
+};
+
+}  // namespace show

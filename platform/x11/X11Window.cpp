@@ -1,0 +1,337 @@
+#include "platform/x11/X11Window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <cairo.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/SysUtils.h"
+#include "platform/x11/X11App.h"
+#include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11Errors.h"
+
+namespace show {
+
+// ---- Backing image -----------------------------------------------------------
+
+// The window's pixels in the program's memory, in the layout the canvas
+// draws (0x00RRGGBB words), shared with the server through MIT-SHM when it
+// can be, and seen by cairo as an RGB24 image surface over the same bytes.
+class TX11BackingImage {
+ public:
+  TX11BackingImage(Display* d, Visual* visual, int depth, int32_t width, int32_t height, bool tryShm)
+      : display_(d) {
+    if (tryShm && XShmQueryExtension(d)) MakeShared(visual, depth, width, height);
+    if (!image_) MakePlain(visual, depth, width, height);
+    if (image_->bits_per_pixel != 32 || image_->byte_order != LSBFirst || image_->red_mask != 0xFF0000 ||
+        image_->green_mask != 0x00FF00 || image_->blue_mask != 0x0000FF) {
+      Release();
+      throw Exception("the display's colour format is not supported: a 24-bit true-colour visual is needed");
+    }
+    surface_.Bits = reinterpret_cast<uint32_t*>(image_->data);
+    surface_.Width = width;
+    surface_.Height = height;
+    surface_.Stride = image_->bytes_per_line / 4;
+    std::memset(image_->data, 0, static_cast<size_t>(image_->bytes_per_line) * height);
+    surface_.Cairo = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image_->data),
+                                                         CAIRO_FORMAT_RGB24, width, height, image_->bytes_per_line);
+  }
+  ~TX11BackingImage() { Release(); }
+  TX11BackingImage(const TX11BackingImage&) = delete;
+  TX11BackingImage& operator=(const TX11BackingImage&) = delete;
+
+  const TSurface& Surface() const { return surface_; }
+  bool Shared() const { return shared_; }
+
+  void Put(unsigned long window, GC gc, const TRect& r) {
+    if (shared_)
+      XShmPutImage(display_, window, gc, image_, r.Left, r.Top, r.Left, r.Top, r.Width(), r.Height(), False);
+    else
+      XPutImage(display_, window, gc, image_, r.Left, r.Top, r.Left, r.Top, r.Width(), r.Height());
+  }
+
+ private:
+  void MakeShared(Visual* visual, int depth, int32_t width, int32_t height) {
+    XImage* image = XShmCreateImage(display_, visual, depth, ZPixmap, nullptr, &shm_, width, height);
+    if (!image) return;
+    shm_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+    if (shm_.shmid < 0) {
+      XDestroyImage(image);
+      return;
+    }
+    shm_.shmaddr = image->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
+    if (shm_.shmaddr == reinterpret_cast<char*>(-1)) {
+      shmctl(shm_.shmid, IPC_RMID, nullptr);
+      image->data = nullptr;
+      XDestroyImage(image);
+      return;
+    }
+    shm_.readOnly = False;
+    bool attached;
+    {
+      // A server on another machine refuses the segment.
+      TX11ErrorTrap trap(display_);
+      attached = XShmAttach(display_, &shm_) && !trap.Failed();
+    }
+    // Marked for removal now, so the segment goes with the process whatever
+    // happens; both sides keep it while attached.
+    shmctl(shm_.shmid, IPC_RMID, nullptr);
+    if (!attached) {
+      shmdt(shm_.shmaddr);
+      image->data = nullptr;
+      XDestroyImage(image);
+      return;
+    }
+    image_ = image;
+    shared_ = true;
+  }
+
+  void MakePlain(Visual* visual, int depth, int32_t width, int32_t height) {
+    image_ = XCreateImage(display_, visual, depth, ZPixmap, 0, nullptr, width, height, 32, 0);
+    if (!image_) throw Exception("cannot create the window's image");
+    plain_.assign(static_cast<size_t>(image_->bytes_per_line / 4) * height, 0);
+    image_->data = reinterpret_cast<char*>(plain_.data());
+  }
+
+  void Release() {
+    if (surface_.Cairo) cairo_surface_destroy(surface_.Cairo);
+    surface_ = {};
+    if (!image_) return;
+    if (shared_) {
+      XShmDetach(display_, &shm_);
+      XSync(display_, False);  // the server lets go before the memory does
+      shmdt(shm_.shmaddr);
+    }
+    image_->data = nullptr;  // not Xlib's to free
+    XDestroyImage(image_);
+    image_ = nullptr;
+  }
+
+  Display* display_;
+  XImage* image_ = nullptr;
+  XShmSegmentInfo shm_{};
+  bool shared_ = false;
+  std::vector<uint32_t> plain_;
+  TSurface surface_;
+};
+
+// ---- Helpers -----------------------------------------------------------------
+
+namespace {
+
+Atom AtomOf(Display* d, const char* name) { return XInternAtom(d, name, False); }
+
+// The first window id in a window-typed property, or 0.
+Window WindowProperty(Display* d, Window w, Atom property) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  Window result = 0;
+  if (XGetWindowProperty(d, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && type == XA_WINDOW && format == 32 && count == 1)
+    result = *reinterpret_cast<unsigned long*>(data);
+  if (data) XFree(data);
+  return result;
+}
+
+}  // namespace
+
+TRect DisplayBounds(Display* display) {
+  const int s = DefaultScreen(display);
+  return Bounds(0, 0, DisplayWidth(display, s), DisplayHeight(display, s));
+}
+
+bool WindowManagerRuns(Display* display) {
+  const Atom check = AtomOf(display, "_NET_SUPPORTING_WM_CHECK");
+  const Window w = WindowProperty(display, DefaultRootWindow(display), check);
+  if (!w) return false;
+  // A window manager that died leaves a stale id behind.
+  TX11ErrorTrap trap(display);
+  const Window self = WindowProperty(display, w, check);
+  return !trap.Failed() && self == w;
+}
+
+// ---- Window ------------------------------------------------------------------
+
+TX11Window::TX11Window(TX11App& app, unsigned long parent, const TRect& bounds, TX11WindowKind kind, bool useShm)
+    : app_(app), display_(app.Dpy()), kind_(kind), useShm_(useShm), bounds_(bounds) {
+  Display* d = display_;
+  const bool fullScreen = kind == TX11WindowKind::FullScreen;
+  const bool wm = fullScreen && WindowManagerRuns(d);
+
+  XSetWindowAttributes a{};
+  a.background_pixel = 0;  // black
+  a.border_pixel = 0;
+  a.override_redirect = fullScreen && !wm;
+  a.event_mask = StructureNotifyMask | ExposureMask | FocusChangeMask;
+  if (fullScreen) a.event_mask |= KeyPressMask | PointerMotionMask;
+  const unsigned long mask = CWBackPixel | CWBorderPixel | CWOverrideRedirect | CWEventMask;
+  {
+    TX11ErrorTrap trap(d);
+    id_ = XCreateWindow(d, parent, bounds.Left, bounds.Top, std::max(1, bounds.Width()), std::max(1, bounds.Height()),
+                        0, CopyFromParent, InputOutput, CopyFromParent, mask, &a);
+    if (trap.Failed()) {
+      // The parent is gone or never was.
+      destroyed_ = true;
+      id_ = 0;
+      return;
+    }
+  }
+  app_.AddWindow(id_, this);
+
+  XClassHint hint{const_cast<char*>("showsaver"), const_cast<char*>("showsaver")};
+  XSetClassHint(d, id_, &hint);
+  if (fullScreen) {
+    Atom protocols[] = {AtomOf(d, "WM_DELETE_WINDOW")};
+    XSetWMProtocols(d, id_, protocols, 1);
+    std::vector<Atom> states{AtomOf(d, "_NET_WM_STATE_FULLSCREEN"), AtomOf(d, "_NET_WM_STATE_ABOVE")};
+    if (SkipTaskbar) states.push_back(AtomOf(d, "_NET_WM_STATE_SKIP_TASKBAR"));
+    XChangeProperty(d, id_, AtomOf(d, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
+    // No frame and no title bar: flags = decorations, decorations = none.
+    long motif[5] = {2, 0, 0, 0, 0};
+    const Atom motifAtom = AtomOf(d, "_MOTIF_WM_HINTS");
+    XChangeProperty(d, id_, motifAtom, motifAtom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+  }
+  gc_ = XCreateGC(d, id_, 0, nullptr);
+  MakeImage(bounds.Width(), bounds.Height());
+  canvas_.SetObserver(this);
+}
+
+TX11Window::~TX11Window() {
+  canvas_.SetObserver(nullptr);
+  image_.reset();
+  if (gc_) XFreeGC(display_, static_cast<GC>(gc_));
+  if (invisibleCursor_) XFreeCursor(display_, invisibleCursor_);
+  if (id_) {
+    app_.RemoveWindow(id_);
+    if (!destroyed_) XDestroyWindow(display_, id_);
+  }
+  XFlush(display_);
+}
+
+bool TX11Window::UsesShm() const { return image_ && image_->Shared(); }
+
+void TX11Window::MakeImage(int32_t width, int32_t height) {
+  image_.reset();
+  canvas_.SetSurface({});
+  if (width <= 0 || height <= 0) return;
+  XWindowAttributes wa;
+  XGetWindowAttributes(display_, id_, &wa);
+  image_ = std::make_unique<TX11BackingImage>(display_, wa.visual, wa.depth, width, height, useShm_);
+  canvas_.SetSurface(image_->Surface());
+  if (color_ != clBlack) {
+    canvas_.Brush.Color = color_;
+    canvas_.FillRect(canvas_.ClipRect());
+  }
+}
+
+void TX11Window::Show() {
+  if (destroyed_) return;
+  if (kind_ == TX11WindowKind::FullScreen)
+    XMapRaised(display_, id_);
+  else
+    XMapWindow(display_, id_);
+  XFlush(display_);
+}
+
+void TX11Window::Close() {
+  if (!destroyed_ && mapped_) XUnmapWindow(display_, id_);
+  mapped_ = false;
+  XFlush(display_);
+  app_.Terminate();
+}
+
+void TX11Window::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  const TRect old = bounds_;
+  bounds_ = Bounds(left, top, width, height);
+  if (destroyed_) return;
+  XMoveResizeWindow(display_, id_, left, top, std::max(1, width), std::max(1, height));
+  if (width != old.Width() || height != old.Height()) MakeImage(width, height);
+}
+
+void TX11Window::SetColor(TColor color) {
+  color_ = color;
+  if (destroyed_) return;
+  XSetWindowBackground(display_, id_, ColorToPixel(color));
+}
+
+void TX11Window::SetCursorVisible(bool visible) {
+  if (destroyed_) return;
+  if (visible) {
+    XUndefineCursor(display_, id_);
+  } else {
+    if (!invisibleCursor_) {
+      static const char empty[1] = {0};
+      const Pixmap p = XCreateBitmapFromData(display_, id_, empty, 1, 1);
+      XColor black{};
+      invisibleCursor_ = XCreatePixmapCursor(display_, p, p, &black, &black, 0, 0);
+      XFreePixmap(display_, p);
+    }
+    XDefineCursor(display_, id_, invisibleCursor_);
+  }
+  XFlush(display_);
+}
+
+void TX11Window::Put(const TRect& rect) {
+  if (destroyed_ || !image_) return;
+  const TRect r = Intersect(rect, canvas_.ClipRect());
+  if (r.IsEmpty()) return;
+  image_->Put(id_, static_cast<GC>(gc_), r);
+  XFlush(display_);
+}
+
+void TX11Window::Drawn(TDrawKind, const TRect& rect) { Put(rect); }
+
+void TX11Window::HandleEvent(XEvent& e) {
+  switch (e.type) {
+    case Expose:
+      Put(Bounds(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
+      break;
+    case MapNotify:
+      mapped_ = true;
+      if (kind_ == TX11WindowKind::FullScreen) {
+        // Without a window manager nobody else gives the window the focus.
+        XSetInputFocus(display_, id_, RevertToPointerRoot, CurrentTime);
+      }
+      if (OnActivate) OnActivate();
+      break;
+    case UnmapNotify:
+      mapped_ = false;
+      break;
+    case FocusIn:
+      if (OnActivate) OnActivate();
+      break;
+    case KeyPress:
+      if (OnKeyDown) OnKeyDown(e.xkey.keycode, e.xkey.state);
+      break;
+    case MotionNotify:
+      if (OnMouseMove) OnMouseMove(e.xmotion.state, e.xmotion.x, e.xmotion.y);
+      break;
+    case ClientMessage:
+      if (e.xclient.message_type == AtomOf(display_, "WM_PROTOCOLS") && e.xclient.format == 32 &&
+          static_cast<Atom>(e.xclient.data.l[0]) == AtomOf(display_, "WM_DELETE_WINDOW") && OnCloseRequest)
+        OnCloseRequest();
+      break;
+    case DestroyNotify:
+      if (e.xdestroywindow.window == id_) {
+        destroyed_ = true;
+        mapped_ = false;
+        if (OnDestroy) OnDestroy();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace show

@@ -1,0 +1,106 @@
+// A window of the saver on X11 with a canvas over it.
+//
+// The canvas draws into a backing image of the window's size (MIT-SHM shared
+// memory when the server offers it, else an image in the program's memory
+// sent with XPutImage). After every drawing operation the operation's
+// rectangle goes onto the window at once and the request is flushed, so a
+// transition appears step by step as the effect draws it. Exposed parts of
+// the window are put back from the backing image.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/Graphics.h"
+
+typedef struct _XDisplay Display;
+typedef union _XEvent XEvent;
+
+namespace show {
+
+class TX11App;
+class TX11BackingImage;
+
+enum class TX11WindowKind {
+  // A top-level window over the whole display: borderless and above the
+  // others (full-screen and above states under a window manager, override-
+  // redirect where none runs); key and pointer-motion input.
+  FullScreen,
+  // A child of another program's window; no input is selected.
+  Child,
+};
+
+class TX11Window : private TCanvasObserver {
+ public:
+  // Creates the window (not yet mapped) inside parent, the root window for
+  // FullScreen. useShm false forces the plain XPutImage path. When the parent
+  // names no window, the window is born destroyed: Destroyed() is true.
+  TX11Window(TX11App& app, unsigned long parent, const TRect& bounds, TX11WindowKind kind, bool useShm = true);
+  ~TX11Window() override;
+  TX11Window(const TX11Window&) = delete;
+  TX11Window& operator=(const TX11Window&) = delete;
+
+  unsigned long Id() const { return id_; }
+  bool Destroyed() const { return destroyed_; }
+  // Whether the backing image lives in shared memory.
+  bool UsesShm() const;
+
+  // Maps the window (and raises it, for FullScreen).
+  void Show();
+  // Hides the window and ends the application's loop: the window is the
+  // program's main window.
+  void Close();
+
+  // Position in the parent and size; a new size gives a new backing image,
+  // filled with the window colour.
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
+  TRect BoundsRect() const { return bounds_; }
+  // The background the server paints before anything is drawn.
+  void SetColor(TColor color);
+  // An invisible cursor over the window, or the parent's cursor again.
+  void SetCursorVisible(bool visible);
+
+  TCanvas& Canvas() { return canvas_; }
+
+  // Events, each called on the loop's thread. Activate comes when the window
+  // is mapped and when it receives the input focus.
+  std::function<void()> OnActivate;
+  std::function<void(unsigned keycode, unsigned state)> OnKeyDown;
+  std::function<void(unsigned state, int x, int y)> OnMouseMove;
+  // The window manager asks the window to close (WM_DELETE_WINDOW).
+  std::function<void()> OnCloseRequest;
+  // The window was destroyed from outside, as when its host window goes.
+  std::function<void()> OnDestroy;
+
+ private:
+  friend class TX11App;
+  void HandleEvent(XEvent& event);
+  void Drawn(TDrawKind kind, const TRect& rect) override;
+  void Put(const TRect& rect);
+  void MakeImage(int32_t width, int32_t height);
+
+  TX11App& app_;
+  Display* display_;
+  unsigned long id_ = 0;
+  TX11WindowKind kind_;
+  bool useShm_;
+  bool destroyed_ = false;
+  bool mapped_ = false;
+  TRect bounds_;
+  void* gc_ = nullptr;
+  unsigned long invisibleCursor_ = 0;
+  TColor color_ = clBlack;
+  std::unique_ptr<TX11BackingImage> image_;
+  TCanvas canvas_;
+};
+
+// The size of the display's default screen in pixels.
+TRect DisplayBounds(Display* display);
+
+// Whether a window manager that follows the extended window-manager hints
+// runs on the display (_NET_SUPPORTING_WM_CHECK names a live window that
+// names itself).
+bool WindowManagerRuns(Display* display);
+
+}  // namespace show

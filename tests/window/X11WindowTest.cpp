@@ -1,0 +1,201 @@
+// The X11 window with its canvas, and the event loop, on a private X server.
+#include <gtest/gtest.h>
+// Xlib after gtest: its macros (None, Bool) would break gtest's headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/Timer.h"
+#include "platform/x11/X11App.h"
+#include "platform/x11/X11Window.h"
+#include "tests/support/TestSupport.h"
+
+namespace show {
+namespace {
+
+class X11WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr);
+    app_ = std::make_unique<TX11App>(display_);
+  }
+  void TearDown() override {
+    app_.reset();
+    if (display_) XCloseDisplay(display_);
+  }
+
+  // Runs the loop's steps until cond holds or two seconds pass.
+  template <class F>
+  bool PumpUntil(F cond) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!cond()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      app_->ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
+  // What the server shows at (x, y) of the window, as 0x00RRGGBB.
+  uint32_t ScreenPixel(unsigned long window, int x, int y) {
+    XSync(display_, False);
+    XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xDEADBEEF;
+    const uint32_t p = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return p;
+  }
+
+  std::unique_ptr<TX11Window> MappedWindow(const TRect& bounds, bool shm) {
+    auto w = std::make_unique<TX11Window>(*app_, DefaultRootWindow(display_), bounds, TX11WindowKind::FullScreen, shm);
+    bool active = false;
+    w->OnActivate = [&] { active = true; };
+    w->Show();
+    EXPECT_TRUE(PumpUntil([&] { return active; }));
+    w->OnActivate = nullptr;
+    return w;
+  }
+
+  static test::Xvfb* xvfb_;
+  static void SetUpTestSuite() { xvfb_ = new test::Xvfb(320, 240); }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+
+  Display* display_ = nullptr;
+  std::unique_ptr<TX11App> app_;
+};
+test::Xvfb* X11WindowTest::xvfb_ = nullptr;
+
+// Every drawing operation is on the screen when the call returns, without
+// the loop running, through shared memory and through plain XPutImage alike.
+TEST_F(X11WindowTest, EachDrawingOperationReachesTheScreenAtOnce) {
+  for (const bool shm : {true, false}) {
+    SCOPED_TRACE(shm ? "shared memory" : "plain XPutImage");
+    auto w = MappedWindow(Bounds(0, 0, 120, 80), shm);
+    EXPECT_EQ(w->UsesShm(), shm);  // Xvfb runs on this machine and offers MIT-SHM
+    TCanvas& c = w->Canvas();
+    ASSERT_EQ(c.ClipRect(), Rect(0, 0, 120, 80));
+    EXPECT_EQ(ScreenPixel(w->Id(), 50, 40), 0x000000u);
+
+    c.Brush.Color = 0x0000FF;  // red
+    c.FillRect(Rect(10, 10, 30, 20));
+    EXPECT_EQ(ScreenPixel(w->Id(), 10, 10), 0xFF0000u);
+    EXPECT_EQ(ScreenPixel(w->Id(), 29, 19), 0xFF0000u);
+    EXPECT_EQ(ScreenPixel(w->Id(), 30, 19), 0x000000u);
+
+    // A rectangle reaching beyond the window is clipped, not refused.
+    c.Brush.Color = 0x00FF00;
+    c.FillRect(Rect(100, 60, 500, 500));
+    EXPECT_EQ(ScreenPixel(w->Id(), 119, 79), 0x00FF00u);
+
+    // Text goes through cairo over the same memory.
+    c.Brush.Color = clBlack;
+    c.Font.Color = clWhite;
+    c.Font.Size = 20;
+    c.TextOut(40, 30, "WW");
+    bool lit = false;
+    for (int x = 40; x < 70 && !lit; ++x)
+      for (int y = 30; y < 55 && !lit; ++y) lit = ScreenPixel(w->Id(), x, y) != 0;
+    EXPECT_TRUE(lit);
+  }
+}
+
+// A part of the window that another window uncovers comes back from the
+// backing image.
+TEST_F(X11WindowTest, UncoveredPartsAreRedrawnFromTheBackingImage) {
+  auto w = MappedWindow(Bounds(0, 0, 100, 100), true);
+  w->Canvas().Brush.Color = 0xFF0000;  // blue
+  w->Canvas().FillRect(Rect(0, 0, 100, 100));
+
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = WhitePixel(display_, DefaultScreen(display_));
+  const Window cover = XCreateWindow(display_, DefaultRootWindow(display_), 20, 20, 40, 40, 0, CopyFromParent,
+                                     InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(display_, cover);
+  XSync(display_, False);
+  EXPECT_EQ(ScreenPixel(DefaultRootWindow(display_), 30, 30), 0xFFFFFFu);
+  XDestroyWindow(display_, cover);
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(DefaultRootWindow(display_), 30, 30) == 0x0000FFu; }));
+}
+
+TEST_F(X11WindowTest, ChildEndsWithItsHostAndTakesNoInput) {
+  const Window host = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 80, 60, 0, 0, 0);
+  XMapWindow(display_, host);
+  TX11Window w(*app_, host, Bounds(0, 0, 80, 60), TX11WindowKind::Child);
+  ASSERT_FALSE(w.Destroyed());
+  XWindowAttributes wa;
+  XGetWindowAttributes(display_, w.Id(), &wa);
+  EXPECT_EQ(wa.your_event_mask & (KeyPressMask | PointerMotionMask | ButtonPressMask), 0);
+
+  bool destroyed = false;
+  w.OnDestroy = [&] { destroyed = true; };
+  w.Show();
+  XDestroyWindow(display_, host);
+  // Drawing before the loop has read the news must not end the program.
+  w.Canvas().Brush.Color = clWhite;
+  w.Canvas().FillRect(Rect(0, 0, 80, 60));
+  EXPECT_TRUE(PumpUntil([&] { return destroyed; }));
+  EXPECT_TRUE(w.Destroyed());
+  w.Canvas().FillRect(Rect(0, 0, 80, 60));  // no window any more: dropped quietly
+  XSync(display_, False);
+}
+
+TEST_F(X11WindowTest, AParentThatNamesNoWindowGivesADestroyedWindow) {
+  TX11Window w(*app_, 0x7FFFFF01, Bounds(0, 0, 10, 10), TX11WindowKind::Child);
+  EXPECT_TRUE(w.Destroyed());
+  w.Show();
+  w.Canvas().Brush.Color = clWhite;
+  w.Canvas().FillRect(Rect(0, 0, 10, 10));
+}
+
+TEST_F(X11WindowTest, CloseHidesTheWindowAndEndsTheLoop) {
+  auto w = MappedWindow(Bounds(0, 0, 50, 50), true);
+  TTimer timer;
+  timer.SetInterval(10);
+  int ticks = 0;
+  timer.OnTimer = [&] {
+    if (++ticks == 3) w->Close();
+  };
+  timer.SetEnabled(true);
+  app_->Run();
+  EXPECT_EQ(ticks, 3);
+  XWindowAttributes wa;
+  XGetWindowAttributes(display_, w->Id(), &wa);
+  EXPECT_EQ(wa.map_state, IsUnmapped);
+}
+
+// An error escaping a handler goes to the report and the loop goes on.
+TEST_F(X11WindowTest, ErrorsInHandlersAreReportedAndTheLoopGoesOn) {
+  std::vector<std::string> reports;
+  app_->OnException = [&](const std::exception& e) { reports.push_back(e.what()); };
+  TTimer timer;
+  timer.SetInterval(5);
+  int ticks = 0;
+  timer.OnTimer = [&] {
+    if (++ticks == 3) app_->Terminate();
+    if (ticks < 3) throw std::runtime_error("tick " + std::to_string(ticks));
+  };
+  timer.SetEnabled(true);
+  app_->Run();
+  EXPECT_EQ(reports, (std::vector<std::string>{"tick 1", "tick 2"}));
+}
+
+TEST_F(X11WindowTest, KeysAndMotionReachTheFullScreenWindow) {
+  auto w = MappedWindow(Bounds(0, 0, 320, 240), true);
+  int keys = 0, moves = 0;
+  w->OnKeyDown = [&](unsigned, unsigned) { ++keys; };
+  w->OnMouseMove = [&](unsigned, int, int) { ++moves; };
+  ASSERT_EQ(std::system("xdotool mousemove 10 10 mousemove 20 20 key shift+a"), 0);
+  EXPECT_TRUE(PumpUntil([&] { return keys >= 2 && moves >= 2; }));
+}
+
+}  // namespace
+}  // namespace show
