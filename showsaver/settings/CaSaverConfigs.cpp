@@ -1,0 +1,279 @@
+#include "showsaver/settings/CaSaverConfigs.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Round_Button.H>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Cp1252.h"
+#include "platform/SysUtils.h"
+#include "showsaver/engine/DisplayName.h"
+#include "showsaver/host/SaverModes.h"
+#include "showsaver/settings/ConfigControls.h"
+#include "showsaver/settings/SettingsOwner.h"
+
+namespace show {
+
+namespace {
+
+constexpr TColor kPanelColor = 11069181;  // $00A8E6FD: red 253, green 230, blue 168
+constexpr TColor kEditColor = 9171921;    // $008BF3D1: red 209, green 243, blue 139
+constexpr int kClientWidth = 636;
+constexpr int kClientHeight = 374;
+
+// Effect check boxes: CheckBox k sits in column (k - 1) div 4, row (k - 1) mod 4.
+constexpr int kEffectColumns[] = {8, 132, 256, 380, 508};
+constexpr int kEffectRows[] = {8, 32, 56, 80};
+
+int EffectBoxWidth(int k) {
+  switch (k) {
+    case 6: return 109;
+    case 8: return 117;
+    case 15:
+    case 16: return 105;
+    default: return 97;
+  }
+}
+
+void UseDialogFont(Fl_Widget* w) {
+  w->labelfont(DialogFont());
+  w->labelsize(kDialogFontSize);
+}
+
+template <class T>
+void UseDialogTextFont(T* w) {
+  UseDialogFont(w);
+  w->textfont(DialogFont());
+  w->textsize(kDialogFontSize);
+}
+
+}  // namespace
+
+template <class T>
+T* TCaSaverConfig::Add(T* control, const char* name) {
+  FComponents[name] = control;
+  return control;
+}
+
+TCaSaverConfig::TCaSaverConfig(TMessageBoxes& boxes)
+    : Fl_Double_Window(kClientWidth, kClientHeight, "Screen Saver Settings"), FSettings(ZeroSettings()),
+      FBoxes(boxes) {
+  color(FlColor(clBtnFace));
+  xclass("showsaver");
+  size_range(kClientWidth, kClientHeight, kClientWidth, kClientHeight);  // fixed size
+  callback([](Fl_Widget* w, void*) { static_cast<TCaSaverConfig*>(w)->Close(); });  // close box, Esc
+  BuildControls();
+  end();
+  FormCreate();
+}
+
+TCaSaverConfig::~TCaSaverConfig() = default;
+
+// Builds the controls in creation order, which is also their tab order: the
+// later of two overlapping controls lies on top, so each small title panel
+// covers the top edge of its group panel. Positions are given within the
+// parent and turned into window coordinates here.
+void TCaSaverConfig::BuildControls() {
+  const Fl_Color panelColor = FlColor(kPanelColor);
+  const Fl_Color editColor = FlColor(kEditColor);
+
+  auto panel = [&](const char* name, int x, int y, int w, int h, const char* caption = nullptr) {
+    Fl_Group::current(this);
+    auto* p = Add(new TPanel(x, y, w, h, caption), name);  // the panel is now the current group
+    p->color(panelColor);
+    return p;
+  };
+  auto label = [&](const char* name, Fl_Group* parent, int x, int y, int w, int h, const char* caption) {
+    return Add(new TLabel(parent->x() + x, parent->y() + y, w, h, caption), name);
+  };
+  auto radio = [&](const char* name, Fl_Group* parent, int x, int y, int w, int h, const char* caption) {
+    auto* r = Add(new Fl_Round_Button(parent->x() + x, parent->y() + y, w, h), name);
+    r->copy_label(caption);
+    r->type(FL_RADIO_BUTTON);
+    r->color(panelColor);
+    UseDialogFont(r);
+    return r;
+  };
+  auto edit = [&](const char* name, Fl_Group* parent, int x, int y, int w, int h) {
+    auto* e = Add(new Fl_Input(parent->x() + x, parent->y() + y, w, h), name);
+    e->readonly(1);
+    e->color(editColor);
+    UseDialogTextFont(e);
+    return e;
+  };
+
+  Panel3 = panel("Panel3", 8, 16, 621, 45);
+  Label4 = label("Label4", Panel3, 336, 16, 49, 15, "Intervals");
+  Label10 = label("Label10", Panel3, 48, 16, 61, 15, "Image size");
+  Label11 = label("Label11", Panel3, 440, 16, 50, 15, "Seconds");
+  udInterval = Add(new TUpDown(Panel3->x() + 421, Panel3->y() + 12, 15, 23), "udInterval");
+  edtInterval = Add(new TBuddyEdit(Panel3->x() + 392, Panel3->y() + 12, 29, 23), "edtInterval");
+  UseDialogTextFont(edtInterval);
+  udInterval->Min = 1;
+  udInterval->Max = 60;
+  udInterval->SetBuddy(edtInterval);
+  udInterval->SetPosition(5);
+  cboImageSize = Add(new Fl_Choice(Panel3->x() + 120, Panel3->y() + 13, 149, 23), "cboImageSize");
+  UseDialogTextFont(cboImageSize);
+  cboImageSize->add("Original");
+  cboImageSize->add("Fit to screen");
+  cboImageSize->value(-1);  // nothing selected until the settings are shown
+  Panel3->end();
+
+  Panel11 = panel("Panel11", 20, 8, 161, 17, "Size && Intervals");
+  Panel11->end();
+
+  Panel4 = panel("Panel4", 8, 76, 301, 45);
+  rdoSeqNor = radio("rdoSeqNor", Panel4, 48, 16, 113, 17, "Normalize");
+  rdoSeqRnd = radio("rdoSeqRnd", Panel4, 168, 16, 113, 17, "Randomize");
+  rdoSeqNor->setonly();
+  Panel4->end();
+
+  Panel12 = panel("Panel12", 20, 68, 277, 17, "Sequence (Check order to your screen saver.)");
+  Panel12->end();
+
+  Panel2 = panel("Panel2", 8, 128, 621, 105);
+  for (int k = 1; k <= kEffectCount; ++k) {
+    const std::string name = "CheckBox" + std::to_string(k);
+    auto* box = new Fl_Check_Button(Panel2->x() + kEffectColumns[(k - 1) / 4], Panel2->y() + kEffectRows[(k - 1) % 4],
+                                    EffectBoxWidth(k), 17);
+    box->label(EffectNames[k - 1]);
+    box->color(panelColor);
+    UseDialogFont(box);
+    Add(box, name.c_str());
+  }
+  Panel2->end();
+
+  pnlSound = panel("pnlSound", 312, 76, 317, 45);
+  rdoSoundOn = radio("rdoSoundOn", pnlSound, 52, 16, 65, 17, "On");
+  rdoSoundOff = radio("rdoSoundOff", pnlSound, 168, 16, 73, 17, "Off");
+  rdoSoundOn->setonly();
+  pnlSound->end();
+
+  Panel6 = panel("Panel6", 324, 68, 293, 17, "Sound (Check sound on/off to your screen saver.)");
+  Panel6->end();
+
+  Panel1 = panel("Panel1", 8, 240, 621, 97);
+  Label2 = label("Label2", Panel1, 80, 12, 23, 15, "URL");
+  Label3 = label("Label3", Panel1, 16, 40, 88, 15, "Company name");
+  Label5 = label("Label5", Panel1, 52, 68, 54, 15, "Copyright");
+  edtA = edit("edtA", Panel1, 112, 8, 501, 23);
+  edtB = edit("edtB", Panel1, 112, 36, 501, 23);
+  edtC = edit("edtC", Panel1, 112, 64, 501, 23);
+  Panel1->end();
+
+  Fl_Group::current(this);
+  btnOK = Add(new TPushButton(472, 344, 75, 25, "&OK"), "btnOK");
+  btnOK->Default = true;
+  UseDialogFont(btnOK);
+  btnOK->callback([](Fl_Widget* w, void*) { static_cast<TCaSaverConfig*>(w->window())->btnOKClick(); });
+  btnCancel = Add(new TPushButton(552, 344, 75, 25, "&Cancel"), "btnCancel");
+  btnCancel->Cancel = true;
+  UseDialogFont(btnCancel);
+  btnCancel->callback([](Fl_Widget* w, void*) { static_cast<TCaSaverConfig*>(w->window())->btnCancelClick(); });
+}
+
+Fl_Widget* TCaSaverConfig::FindComponent(const std::string& name) const {
+  const auto it = FComponents.find(name);
+  return it == FComponents.end() ? nullptr : it->second;
+}
+
+void TCaSaverConfig::show() {
+  const bool first = !shown();
+  if (first) {
+    int sx, sy, sw, sh;
+    Fl::screen_xywh(sx, sy, sw, sh, 0);
+    position(sx + (sw - w()) / 2, sy + (sh - h()) / 2);
+  }
+  Fl_Double_Window::show();
+  if (first) CreateParams();
+}
+
+void TCaSaverConfig::CreateParams() { OwnDialogWindow(*this, SettingsParent); }
+
+void TCaSaverConfig::FormCreate() {
+  for (int k = 1; k <= kEffectCount; ++k)
+    FEffectBoxes[k - 1] = dynamic_cast<Fl_Check_Button*>(FindComponent("CheckBox" + std::to_string(k)));
+  FFileName = ChangeFileExt(GetDisplayPath(ExeName()), ".epc");
+  try {
+    LoadSettings();
+    cboImageSize->value(Choose(FSettings.FitToScreen != 0, 1, 0));
+    // Only the low 16 bits count, read as a signed number.
+    udInterval->SetPosition(static_cast<int16_t>(static_cast<uint32_t>(FSettings.Interval) & 0xFFFFu));
+    (FSettings.Sequential ? rdoSeqNor : rdoSeqRnd)->setonly();
+    if (FSettings.HasSound)
+      pnlSound->activate();
+    else
+      pnlSound->deactivate();
+    (FSettings.SoundOn ? rdoSoundOn : rdoSoundOff)->setonly();
+    for (int k = 0; k < kEffectCount; ++k) FEffectBoxes[k]->value(FSettings.Effects[k] != 0);
+    edtA->value(Cp1252ToUtf8(FixedText(FSettings.Url)).c_str());
+    edtB->value(Cp1252ToUtf8(FixedText(FSettings.Company)).c_str());
+    edtC->value(Cp1252ToUtf8(FixedText(FSettings.Copyright)).c_str());
+  } catch (const std::exception& e) {
+    // The dialog still opens, with its design values.
+    ShowException(FBoxes, e);
+  }
+}
+
+void TCaSaverConfig::LoadSettings() {
+  try {
+    LoadSettingsFile(FFileName, FSettings);
+  } catch (...) {
+    struct stat st;
+    FUnreadableFile = ::stat(FFileName.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+    throw;
+  }
+}
+
+void TCaSaverConfig::SaveSettings() {
+  if (FUnreadableFile)
+    throw Exception("Cannot save the settings: the file \"" + FFileName +
+                    "\" could not be read when this dialog opened, and saving would replace the show's other "
+                    "settings");
+  SaveSettingsFile(FFileName, FSettings);
+}
+
+bool TCaSaverConfig::NoEffectChecked() const {
+  for (const Fl_Check_Button* box : FEffectBoxes)
+    if (box->value()) return false;
+  return true;
+}
+
+void TCaSaverConfig::btnOKClick() {
+  if (NoEffectChecked()) {
+    FBoxes.MessageBox("You didn't check any transition effect!", "Oops!", TMessageIcon::None);
+    return;
+  }
+  FSettings.FitToScreen = cboImageSize->value() == 1 ? 1 : 0;
+  FSettings.Interval = static_cast<int16_t>(udInterval->Position());  // sign-extended
+  FSettings.Sequential = rdoSeqNor->value() ? 1 : 0;
+  FSettings.SoundOn = rdoSoundOn->value() ? 1 : 0;
+  for (int k = 0; k < kEffectCount; ++k) FSettings.Effects[k] = FEffectBoxes[k]->value() ? 1 : 0;
+  try {
+    SaveSettings();
+  } catch (const std::exception& e) {
+    // The dialog stays open with the user's choices; the file is as it was.
+    ShowException(FBoxes, e);
+    return;
+  }
+  Close();
+}
+
+void TCaSaverConfig::btnCancelClick() { Close(); }
+
+void TCaSaverConfig::Close() {
+  if (FClosed) return;
+  FormClose();
+  FClosed = true;
+  hide();
+}
+
+void TCaSaverConfig::FormClose() { ActivateOwnerWindow(SettingsParent); }
+
+}  // namespace show

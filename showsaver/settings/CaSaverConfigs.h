@@ -1,0 +1,109 @@
+// The settings dialog of showsaver: lets the user change the image size, the
+// interval, the order, the sound and the transition effects of the installed
+// show, and writes the show's settings file back on OK.
+#pragma once
+
+#include <FL/Fl_Double_Window.H>
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "showsaver/settings/ErrorReport.h"
+#include "showsaver/showfiles/EffectNames.h"
+#include "showsaver/showfiles/SaverSettings.h"
+
+class Fl_Check_Button;
+class Fl_Choice;
+class Fl_Input;
+class Fl_Round_Button;
+
+namespace show {
+
+class TBuddyEdit;
+class TLabel;
+class TPanel;
+class TPushButton;
+class TUpDown;
+
+// The form is built and FormCreate runs (loading the settings file named
+// after the program) when it is constructed; nothing is shown until show().
+// Message boxes, the error reports included, go to boxes.
+class TCaSaverConfig : public Fl_Double_Window {
+ public:
+  explicit TCaSaverConfig(TMessageBoxes& boxes = ScreenMessageBoxes());
+  ~TCaSaverConfig() override;
+
+  // The controls, in creation order.
+  TPanel* Panel3;
+  TLabel* Label4;
+  TLabel* Label10;
+  TLabel* Label11;
+  TUpDown* udInterval;
+  TBuddyEdit* edtInterval;
+  Fl_Choice* cboImageSize;
+  TPanel* Panel11;
+  TPanel* Panel4;
+  Fl_Round_Button* rdoSeqNor;
+  Fl_Round_Button* rdoSeqRnd;
+  TPanel* Panel12;
+  TPanel* Panel2;
+  TPanel* pnlSound;
+  Fl_Round_Button* rdoSoundOn;
+  Fl_Round_Button* rdoSoundOff;
+  TPanel* Panel6;
+  TPanel* Panel1;
+  TLabel* Label2;
+  TLabel* Label3;
+  TLabel* Label5;
+  Fl_Input* edtA;
+  Fl_Input* edtB;
+  Fl_Input* edtC;
+  TPushButton* btnOK;
+  TPushButton* btnCancel;
+
+  // The form's component of that name ("btnOK", "CheckBox7"), or nullptr.
+  Fl_Widget* FindComponent(const std::string& name) const;
+
+  // Centres the dialog on the screen, shows it and takes its owner.
+  void show() override;
+  // Runs FormClose and hides the dialog; the message loop then ends.
+  void Close();
+  bool Closed() const { return FClosed; }
+
+  // Event handlers.
+  void FormCreate();
+  void FormClose();
+  void btnOKClick();
+  void btnCancelClick();
+
+  const std::string& FileName() const { return FFileName; }
+  // The dialog's copy of the record (all zero until loaded).
+  const TSaverSettings& Settings() const { return FSettings; }
+
+ protected:
+  // Run once the native window exists: SettingsParent becomes the owner.
+  void CreateParams();
+
+ private:
+  void LoadSettings();
+  void SaveSettings();
+  bool NoEffectChecked() const;
+
+  template <class T>
+  T* Add(T* control, const char* name);
+  void BuildControls();
+
+  std::string FFileName;
+  TSaverSettings FSettings;
+  std::array<Fl_Check_Button*, kEffectCount> FEffectBoxes{};
+
+  TMessageBoxes& FBoxes;
+  std::map<std::string, Fl_Widget*> FComponents;
+  // The settings file exists but could not be read: saving would replace the
+  // show's other settings with zeros, so OK refuses.
+  bool FUnreadableFile = false;
+  bool FClosed = false;
+};
+
+}  // namespace show

@@ -1,0 +1,215 @@
+#include "showsaver/settings/ConfigControls.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace show {
+
+Fl_Color FlColor(TColor color) {
+  const uint32_t p = ColorToPixel(color);
+  return fl_rgb_color(uchar(p >> 16), uchar(p >> 8), uchar(p));
+}
+
+Fl_Font DialogFont() {
+  static const Fl_Font font = [] {
+    const Fl_Font f = static_cast<Fl_Font>(FL_FREE_FONT + 1);
+    Fl::set_font(f, "BArial");
+    return f;
+  }();
+  return font;
+}
+
+void DrawPanelBevels(int x, int y, int w, int h, Fl_Color fill) {
+  const Fl_Color shadow = FlColor(static_cast<TColor>(0x80000010));     // button shadow
+  const Fl_Color highlight = FlColor(static_cast<TColor>(0x80000014));  // button highlight
+  auto frame = [](int X, int Y, int W, int H, Fl_Color topLeft, Fl_Color bottomRight) {
+    if (W <= 0 || H <= 0) return;
+    fl_color(topLeft);
+    fl_yxline(X, Y + H - 2, Y);      // left column, without the bottom-left pixel
+    fl_xyline(X, Y, X + W - 2);      // top row, without the top-right pixel
+    fl_color(bottomRight);
+    fl_yxline(X + W - 1, Y, Y + H - 1);  // right column
+    fl_xyline(X, Y + H - 1, X + W - 1);  // bottom row
+  };
+  frame(x, y, w, h, shadow, highlight);                  // outer: lowered
+  frame(x + 1, y + 1, w - 2, h - 2, highlight, shadow);  // inner: raised
+  if (w > 4 && h > 4) {
+    fl_color(fill);
+    fl_rectf(x + 2, y + 2, w - 4, h - 4);
+  }
+}
+
+// ---- TPanel -----------------------------------------------------------------
+
+TPanel::TPanel(int x, int y, int w, int h, const char* caption) : Fl_Group(x, y, w, h) {
+  if (caption) copy_label(caption);
+  align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+  labelfont(DialogFont());
+  labelsize(kDialogFontSize);
+  set_flag(SHORTCUT_LABEL);
+}
+
+void TPanel::draw() {
+  if (damage() & ~FL_DAMAGE_CHILD) {
+    DrawPanelBevels(x(), y(), w(), h(), color());
+    draw_label(x() + 2, y() + 2, w() - 4, h() - 4);
+  }
+  draw_children();
+}
+
+// ---- TLabel -----------------------------------------------------------------
+
+TLabel::TLabel(int x, int y, int w, int h, const char* caption) : Fl_Box(x, y, w, h) {
+  copy_label(caption);
+  box(FL_NO_BOX);
+  align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+  labelfont(DialogFont());
+  labelsize(kDialogFontSize);
+  set_flag(SHORTCUT_LABEL);
+}
+
+// ---- TPushButton ------------------------------------------------------------
+
+TPushButton::TPushButton(int x, int y, int w, int h, const char* caption) : Fl_Button(x, y, w, h) {
+  copy_label(caption);
+}
+
+int TPushButton::handle(int event) {
+  const int key = Fl::event_key();
+  const bool plain = (Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) == 0;
+  const bool enter = key == FL_Enter || key == FL_KP_Enter;
+  if (event == FL_KEYBOARD && Fl::focus() == this && plain && enter && active_r()) {
+    do_callback();
+    return 1;
+  }
+  if (event == FL_SHORTCUT && plain && active_r() && ((Default && enter) || (Cancel && key == FL_Escape))) {
+    do_callback();
+    return 1;
+  }
+  return Fl_Button::handle(event);
+}
+
+void TPushButton::draw() {
+  int X = x(), Y = y(), W = w(), H = h();
+  if (Default) {
+    fl_color(FL_BLACK);
+    fl_rect(X, Y, W, H);
+    ++X, ++Y, W -= 2, H -= 2;
+  }
+  draw_box(value() ? FL_DOWN_BOX : FL_UP_BOX, X, Y, W, H, color());
+  draw_label(X, Y, W, H);
+  if (Fl::focus() == this) draw_focus(FL_UP_BOX, X, Y, W, H);
+}
+
+// ---- TBuddyEdit -------------------------------------------------------------
+
+int TBuddyEdit::handle(int event) {
+  if (event == FL_KEYBOARD && UpDown && (Fl::event_key() == FL_Up || Fl::event_key() == FL_Down)) {
+    UpDown->Step(Fl::event_key() == FL_Up ? 1 : -1);
+    return 1;
+  }
+  return Fl_Input::handle(event);
+}
+
+// ---- TUpDown ----------------------------------------------------------------
+
+bool ParseWholeNumber(const char* text, int32_t& value) {
+  if (!text) return false;
+  std::string s = text;
+  const auto blank = [](unsigned char c) { return c == ' ' || c == '\t'; };
+  while (!s.empty() && blank(s.back())) s.pop_back();
+  size_t i = 0;
+  while (i < s.size() && blank(s[i])) ++i;
+  if (i == s.size() || s.size() - i > 9) return false;  // nine digits cannot overflow
+  int32_t v = 0;
+  for (; i < s.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  value = v;
+  return true;
+}
+
+TUpDown::TUpDown(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {
+  clear_visible_focus();  // not a tab stop: the buddy takes the keys
+  position_ = Min;
+}
+
+TUpDown::~TUpDown() { Fl::remove_timeout(Repeat, this); }
+
+void TUpDown::SetBuddy(TBuddyEdit* buddy) {
+  buddy_ = buddy;
+  if (buddy_) buddy_->UpDown = this;
+  SetPosition(position_);
+}
+
+int TUpDown::Position() {
+  int32_t v;
+  if (buddy_ && ParseWholeNumber(buddy_->value(), v) && v >= Min && v <= Max) position_ = v;
+  return position_;
+}
+
+void TUpDown::SetPosition(int value) {
+  position_ = std::clamp(value, Min, Max);
+  if (buddy_) {
+    const std::string text = std::to_string(position_);
+    if (text != buddy_->value()) buddy_->value(text.c_str());
+  }
+}
+
+void TUpDown::Step(int delta) {
+  const int from = Position();
+  SetPosition(from + delta);
+  if (buddy_) buddy_->position(buddy_->size(), 0);  // select the text, as after an arrow click
+}
+
+void TUpDown::draw() {
+  const int half = h() / 2;
+  const bool on = active_r();
+  auto arrow = [&](int Y, int H, bool up, bool down) {
+    draw_box(down ? FL_DOWN_BOX : FL_UP_BOX, x(), Y, w(), H, FL_BACKGROUND_COLOR);
+    fl_color(on ? FL_FOREGROUND_COLOR : fl_inactive(FL_FOREGROUND_COLOR));
+    const int cx = x() + w() / 2 - (w() % 2 == 0 ? 1 : 0) + (down ? 1 : 0);
+    const int cy = Y + H / 2 + (down ? 1 : 0);
+    if (up)
+      fl_polygon(cx - 3, cy + 1, cx + 3, cy + 1, cx, cy - 2);
+    else
+      fl_polygon(cx - 3, cy - 1, cx + 3, cy - 1, cx, cy + 2);
+  };
+  arrow(y(), half, true, pressed_ > 0);
+  arrow(y() + half, h() - half, false, pressed_ < 0);
+}
+
+void TUpDown::Repeat(void* self) {
+  auto* ud = static_cast<TUpDown*>(self);
+  if (ud->pressed_ == 0) return;
+  ud->Step(ud->pressed_);
+  Fl::repeat_timeout(0.1, Repeat, self);
+}
+
+int TUpDown::handle(int event) {
+  switch (event) {
+    case FL_PUSH:
+      if (Fl::event_button() != FL_LEFT_MOUSE) return 0;
+      pressed_ = Fl::event_y() < y() + h() / 2 ? 1 : -1;
+      Step(pressed_);
+      Fl::add_timeout(0.4, Repeat, this);
+      redraw();
+      return 1;
+    case FL_DRAG:
+      return 1;
+    case FL_RELEASE:
+      pressed_ = 0;
+      Fl::remove_timeout(Repeat, this);
+      redraw();
+      return 1;
+    default:
+      return Fl_Widget::handle(event);
+  }
+}
+
+}  // namespace show

@@ -1,0 +1,81 @@
+#include "showsaver/settings/SettingsOwner.h"
+
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <vector>
+
+#include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11Errors.h"
+
+namespace show {
+
+namespace {
+
+bool WindowManagerRuns(Display* d) {
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                        &count, &after, &data) == Success &&
+                     data && count == 1;
+  if (data) XFree(data);
+  return found;
+}
+
+void SendToRoot(Display* d, Window window, Atom message, long l0, long l1, long l2) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = message;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = l0;
+  e.xclient.data.l[1] = l1;
+  e.xclient.data.l[2] = l2;
+  e.xclient.data.l[3] = 1;  // source: an application
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+}  // namespace
+
+void OwnDialogWindow(Fl_Window& dialog, HWND owner) {
+  if (owner == 0 || !fl_display || !dialog.shown()) return;
+  Display* d = fl_display;
+  const Window xid = fl_xid(&dialog);
+  TX11ErrorTrap trap(d);
+  XSetTransientForHint(d, xid, owner);
+  const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+  std::vector<Atom> states{XInternAtom(d, "_NET_WM_STATE_MODAL", False)};
+  if (SkipTaskbar) states.push_back(XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False));
+  if (WindowManagerRuns(d)) {
+    // The window is mapped: a window manager takes state changes as requests.
+    constexpr long kAdd = 1;
+    for (const Atom a : states) SendToRoot(d, xid, state, kAdd, static_cast<long>(a), 0);
+  } else {
+    XChangeProperty(d, xid, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
+  }
+  trap.Failed();  // syncs; an owner that has gone is no error of ours
+}
+
+void ActivateOwnerWindow(HWND owner) {
+  if (owner == 0 || !fl_display) return;
+  Display* d = fl_display;
+  TX11ErrorTrap trap(d);
+  const bool wm = WindowManagerRuns(d);
+  SendToRoot(d, owner, XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 1, CurrentTime, 0);
+  XRaiseWindow(d, owner);
+  if (!wm) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, owner, &a) && a.map_state == IsViewable)
+      XSetInputFocus(d, owner, RevertToPointerRoot, CurrentTime);
+  }
+  trap.Failed();
+}
+
+}  // namespace show
