@@ -1,0 +1,335 @@
+// Reading BMP files into a TBitmap.
+//
+// The layout follows the Windows bitmap file format: BITMAPFILEHEADER (14
+// bytes), then one of the information headers BITMAPCOREHEADER (12 bytes),
+// BITMAPINFOHEADER (40), its Adobe extensions with masks (52, 56),
+// BITMAPV4HEADER (108) or BITMAPV5HEADER (124), then for BITMAPINFOHEADER
+// with BI_BITFIELDS / BI_ALPHABITFIELDS the three or four masks, then the
+// colour table, and at bfOffBits the pixel rows. All integers little-endian.
+//
+// Every size and offset from the file is checked against the bytes really
+// there before anything is allocated or read; whatever does not add up is
+// refused with "Bitmap image is not valid" and the bitmap is left as it was.
+#include <cairo.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "platform/Classes.h"
+#include "platform/Graphics.h"
+#include "platform/SysUtils.h"
+
+namespace show {
+
+namespace {
+
+[[noreturn]] void Invalid() { throw EInvalidGraphic(SInvalidBitmap); }
+
+// Pictures beyond this many pixels (1 GiB of 32-bit pixels) are refused, and
+// so are sides beyond what a cairo image surface takes.
+constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
+constexpr int32_t kMaxSide = 32767;
+
+// A cursor over the bytes that are really there.
+class TReader {
+ public:
+  TReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool Has(size_t n) const { return n <= size_ - pos_; }
+  size_t Pos() const { return pos_; }
+  size_t Size() const { return size_; }
+  void Seek(size_t pos) {
+    if (pos > size_) Invalid();
+    pos_ = pos;
+  }
+  uint8_t U8() {
+    if (!Has(1)) Invalid();
+    return data_[pos_++];
+  }
+  uint16_t U16() {
+    if (!Has(2)) Invalid();
+    const uint16_t v = static_cast<uint16_t>(data_[pos_] | data_[pos_ + 1] << 8);
+    pos_ += 2;
+    return v;
+  }
+  uint32_t U32() {
+    if (!Has(4)) Invalid();
+    const uint32_t v = uint32_t{data_[pos_]} | uint32_t{data_[pos_ + 1]} << 8 |
+                       uint32_t{data_[pos_ + 2]} << 16 | uint32_t{data_[pos_ + 3]} << 24;
+    pos_ += 4;
+    return v;
+  }
+  const uint8_t* Here() const { return data_ + pos_; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6 };
+
+// One colour channel given by a bit mask: its value scaled to 0..255.
+struct TChannel {
+  uint32_t Mask = 0;
+  int Shift = 0;
+  uint32_t Max = 0;  // the largest value of the masked bits, shifted down
+
+  static TChannel From(uint32_t mask) {
+    TChannel c;
+    if (mask == 0) return c;
+    c.Shift = std::countr_zero(mask);
+    const uint32_t m = mask >> c.Shift;
+    if ((m & (m + 1)) != 0) Invalid();  // the bits of a channel lie together
+    c.Mask = mask;
+    c.Max = m;
+    return c;
+  }
+  uint32_t Get(uint32_t v) const {
+    if (!Max) return 0;
+    const uint64_t x = (v & Mask) >> Shift;
+    return static_cast<uint32_t>((x * 255 + Max / 2) / Max);
+  }
+};
+
+struct THeader {
+  int32_t Width = 0, Height = 0;  // Height > 0
+  bool TopDown = false;
+  uint32_t BitCount = 0, Compression = BI_RGB;
+  uint32_t SizeImage = 0;
+  TChannel R, G, B;
+  std::vector<uint32_t> Palette;  // 0x00RRGGBB
+};
+
+uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) { return uint32_t{r} << 16 | uint32_t{g} << 8 | b; }
+
+// RLE4 and RLE8 (bottom-up only). When out is null the stream is only walked
+// to check it and find its end. Returns the bytes used, up to and including
+// the end-of-bitmap mark; a stream that ends without that mark is accepted
+// only when every row was reached.
+size_t DecodeRle(const uint8_t* data, size_t size, const THeader& h, TBitmap* out) {
+  const bool four = h.Compression == BI_RLE4;
+  const int64_t w = h.Width, rows = h.Height;
+  const size_t pal = h.Palette.size();
+  auto colour = [&](uint32_t i) { return i < pal ? h.Palette[i] : 0u; };
+  int64_t x = 0, y = 0;  // y counts rows from the bottom
+  auto put = [&](uint32_t index) {
+    if (out && x < w && y < rows) out->ScanLine(static_cast<int32_t>(rows - 1 - y))[x] = colour(index);
+    ++x;
+  };
+  size_t p = 0;
+  while (p + 2 <= size) {
+    const uint8_t count = data[p], value = data[p + 1];
+    p += 2;
+    if (count > 0) {
+      // Skip runs that lie wholly right of the row or above the picture.
+      if (y >= rows || x >= w) {
+        x += count;
+        continue;
+      }
+      for (int i = 0; i < count; ++i) put(four ? ((i & 1) ? value & 0x0F : value >> 4) : value);
+    } else if (value == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (value == 1) {  // end of bitmap
+      return p;
+    } else if (value == 2) {  // delta: right and up
+      if (p + 2 > size) Invalid();
+      x += data[p];
+      y += data[p + 1];
+      p += 2;
+    } else {  // absolute run of value pixels, padded to a 16-bit boundary
+      const size_t bytes = four ? (value + 1u) / 2 : value;
+      const size_t padded = (bytes + 1) & ~size_t{1};
+      if (padded > size - p) Invalid();
+      if (y < rows && x < w) {
+        for (int i = 0; i < value; ++i) {
+          const uint8_t b = data[p + (four ? i / 2 : i)];
+          put(four ? ((i & 1) ? b & 0x0F : b >> 4) : b);
+        }
+      } else {
+        x += value;
+      }
+      p += padded;
+    }
+    if (y > rows) y = rows;  // keeps the counters small on hostile deltas
+    if (x > w) x = w;
+  }
+  if (y < rows) Invalid();
+  return p;
+}
+
+}  // namespace
+
+void TBitmap::LoadFromStream(TMemoryStream& stream) {
+  const int64_t start = stream.Position();
+  const int64_t left = stream.Size() - start;
+  if (left <= 0) {
+    // Nothing more in the stream: an empty picture.
+    SetSize(0, 0);
+    return;
+  }
+  TReader r(stream.Memory() + start, static_cast<size_t>(left));
+
+  // BITMAPFILEHEADER. bfSize is not trusted (writers often leave it 0 or
+  // wrong); the image ends where its pixel data ends.
+  if (r.U8() != 'B' || r.U8() != 'M') Invalid();
+  r.U32();  // bfSize
+  r.U32();  // reserved
+  const uint32_t offBits = r.U32();
+
+  THeader h;
+  const uint32_t infoSize = r.U32();
+  bool core = false;
+  bool masksInHeader = false;
+  if (infoSize == 12) {
+    core = true;
+    h.Width = r.U16();
+    h.Height = r.U16();
+    r.U16();  // planes
+    h.BitCount = r.U16();
+    if (h.BitCount <= 8) h.Palette.resize(size_t{1} << h.BitCount);
+  } else if (infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124) {
+    const int32_t width = static_cast<int32_t>(r.U32());
+    const int32_t height = static_cast<int32_t>(r.U32());
+    r.U16();  // planes: some writers leave it 0; nothing depends on it
+    h.BitCount = r.U16();
+    h.Compression = r.U32();
+    h.SizeImage = r.U32();
+    r.U32();  // horizontal resolution
+    r.U32();  // vertical resolution
+    uint32_t clrUsed = r.U32();
+    r.U32();  // important colours
+    if (height == INT32_MIN) Invalid();
+    h.Width = width;
+    h.TopDown = height < 0;
+    h.Height = height < 0 ? -height : height;
+    masksInHeader = infoSize > 40;
+    // Palette length: clrUsed, or every colour of 1, 4 and 8 bits.
+    if (clrUsed == 0 && h.BitCount <= 8) clrUsed = 1u << h.BitCount;
+    if (clrUsed > 256 && h.BitCount <= 8) clrUsed = 256;
+    if (h.BitCount <= 8) h.Palette.resize(clrUsed);
+  } else {
+    Invalid();
+  }
+  if (h.Width <= 0 || h.Height <= 0 || h.Width > kMaxSide || h.Height > kMaxSide) Invalid();
+  if (static_cast<uint64_t>(h.Width) * static_cast<uint64_t>(h.Height) > kMaxPixels) Invalid();
+
+  const uint32_t bpp = h.BitCount;
+  switch (h.Compression) {
+    case BI_RGB:
+      if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) Invalid();
+      if (core && bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) Invalid();
+      break;
+    case BI_RLE8:
+      if (bpp != 8 || h.TopDown) Invalid();
+      break;
+    case BI_RLE4:
+      if (bpp != 4 || h.TopDown) Invalid();
+      break;
+    case BI_BITFIELDS:
+    case BI_ALPHABITFIELDS:
+      if (bpp != 16 && bpp != 32) Invalid();
+      break;
+    default:  // BI_JPEG, BI_PNG and anything unknown
+      Invalid();
+  }
+
+  // Masks: in the larger headers, after a 40-byte header for bit fields.
+  if (h.Compression == BI_BITFIELDS || h.Compression == BI_ALPHABITFIELDS) {
+    r.Seek(14 + 40);
+    h.R = TChannel::From(r.U32());
+    h.G = TChannel::From(r.U32());
+    h.B = TChannel::From(r.U32());
+    if (!masksInHeader) r.Seek(14 + 40 + (h.Compression == BI_ALPHABITFIELDS ? 16 : 12));
+  } else if (bpp == 16) {
+    h.R = TChannel::From(0x7C00);
+    h.G = TChannel::From(0x03E0);
+    h.B = TChannel::From(0x001F);
+  }
+  const size_t tableStart = std::max<size_t>(r.Pos(), 14 + infoSize);
+
+  // bfOffBits of 0 means "right after the colour table".
+  const size_t entry = core ? 3 : 4;
+  size_t pixelStart = offBits;
+  if (offBits == 0) pixelStart = tableStart + h.Palette.size() * entry;
+  if (pixelStart < tableStart || pixelStart > r.Size()) Invalid();
+  // Some writers count more colours than they store before the pixels:
+  // the missing entries are black.
+  const size_t stored = std::min(h.Palette.size(), (pixelStart - tableStart) / entry);
+  if (h.BitCount <= 8 && stored == 0) Invalid();
+  r.Seek(tableStart);
+  for (size_t i = 0; i < stored; ++i) {
+    const uint8_t* e = r.Here() + i * entry;
+    h.Palette[i] = Rgb(e[2], e[1], e[0]);
+  }
+
+  const uint8_t* pixels = r.Here() - r.Pos() + pixelStart;
+  const size_t avail = r.Size() - pixelStart;
+  size_t used = 0;
+  const int32_t w = h.Width, ht = h.Height;
+
+  if (h.Compression == BI_RLE4 || h.Compression == BI_RLE8) {
+    // A tiny run-length stream can claim a huge picture: allow no more than
+    // 256 pixels per byte of data (runs give at most 255 per two bytes).
+    const size_t rleSize = (h.SizeImage && h.SizeImage < avail) ? h.SizeImage : avail;
+    if (static_cast<uint64_t>(w) * static_cast<uint64_t>(ht) > (uint64_t{rleSize} + 1024) * 256) Invalid();
+    used = DecodeRle(pixels, rleSize, h, nullptr);
+    if (cairo_surface_t* s = surface_) cairo_surface_flush(s);
+    SetSize(w, ht);
+    for (int32_t y = 0; y < ht; ++y) std::fill_n(ScanLine(y), w, 0u);
+    DecodeRle(pixels, rleSize, h, this);
+  } else {
+    const uint64_t rowBytes = (static_cast<uint64_t>(w) * bpp + 31) / 32 * 4;
+    // The last row may lack its padding.
+    const uint64_t lastRow = (static_cast<uint64_t>(w) * bpp + 7) / 8;
+    const uint64_t need = rowBytes * static_cast<uint64_t>(ht - 1) + lastRow;
+    if (need > avail) Invalid();
+    used = static_cast<size_t>(std::min<uint64_t>(rowBytes * static_cast<uint64_t>(ht), avail));
+    if (cairo_surface_t* s = surface_) cairo_surface_flush(s);
+    SetSize(w, ht);
+    const uint32_t* pal = h.Palette.data();
+    const size_t palSize = h.Palette.size();
+    auto colour = [&](uint32_t i) { return i < palSize ? pal[i] : 0u; };
+    for (int32_t row = 0; row < ht; ++row) {
+      const uint8_t* src = pixels + rowBytes * static_cast<uint64_t>(row);
+      uint32_t* dst = ScanLine(h.TopDown ? row : ht - 1 - row);
+      switch (bpp) {
+        case 1:
+          for (int32_t x = 0; x < w; ++x) dst[x] = colour((src[x >> 3] >> (7 - (x & 7))) & 1);
+          break;
+        case 4:
+          for (int32_t x = 0; x < w; ++x) dst[x] = colour((x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4);
+          break;
+        case 8:
+          for (int32_t x = 0; x < w; ++x) dst[x] = colour(src[x]);
+          break;
+        case 16:
+          for (int32_t x = 0; x < w; ++x) {
+            const uint32_t v = src[2 * x] | uint32_t{src[2 * x + 1]} << 8;
+            dst[x] = h.R.Get(v) << 16 | h.G.Get(v) << 8 | h.B.Get(v);
+          }
+          break;
+        case 24:
+          for (int32_t x = 0; x < w; ++x) dst[x] = Rgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+          break;
+        case 32:
+          if (h.Compression == BI_RGB) {
+            for (int32_t x = 0; x < w; ++x) dst[x] = Rgb(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
+          } else {
+            for (int32_t x = 0; x < w; ++x) {
+              const uint32_t v = uint32_t{src[4 * x]} | uint32_t{src[4 * x + 1]} << 8 |
+                                 uint32_t{src[4 * x + 2]} << 16 | uint32_t{src[4 * x + 3]} << 24;
+              dst[x] = h.R.Get(v) << 16 | h.G.Get(v) << 8 | h.B.Get(v);
+            }
+          }
+          break;
+      }
+    }
+  }
+  if (surface_) cairo_surface_mark_dirty(surface_);
+  stream.SetPosition(start + static_cast<int64_t>(pixelStart + used));
+}
+
+}  // namespace show

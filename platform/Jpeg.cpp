@@ -1,0 +1,268 @@
+// TJPEGImage over the libjpeg API of libjpeg-turbo.
+//
+// libjpeg reports errors through error_exit, which must not return. Ours
+// jumps back (longjmp) to the one place that called into the library, in
+// TDecompressor::Guard; the code run there calls only the library and plain
+// loops and keeps nothing with a destructor on its frames, so the jump skips
+// no clean-up. The C++ exception is thrown after the jump, outside the
+// library's frames. The decompressor object itself lives in a small owner
+// that destroys it on every path.
+#include "platform/Jpeg.h"
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <bit>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/Classes.h"
+#include "platform/SysUtils.h"
+
+static_assert(std::endian::native == std::endian::little, "BGRX rows are read as 0x??RRGGBB words");
+
+namespace show {
+
+namespace {
+
+// Decodes beyond this many pixels (1 GiB of 32-bit pixels) are made at a
+// smaller scale; the canvas scales the rest of the way.
+constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
+// Memory the library may take for itself (a progressive picture keeps all
+// its coefficients); beyond it the library stops with an error instead of
+// taking whatever a hostile header asks for.
+constexpr long kMaxLibraryMemory = 1L << 30;
+// More scans than any encoder writes; a file with more is refused rather
+// than decoded scan after scan.
+constexpr int kMaxScans = 1000;
+
+struct TErrorMgr {
+  jpeg_error_mgr Pub;
+  jmp_buf Jump;
+};
+
+extern "C" void JpegErrorExit(j_common_ptr cinfo) {
+  longjmp(reinterpret_cast<TErrorMgr*>(cinfo->err)->Jump, 1);
+}
+
+// Warnings (corrupt data the library works round) and traces are not shown.
+extern "C" void JpegOutputMessage(j_common_ptr) {}
+
+extern "C" void JpegProgress(j_common_ptr cinfo) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number > kMaxScans) {
+    cinfo->err->msg_code = JERR_BAD_PROGRESSION;
+    JpegErrorExit(cinfo);
+  }
+}
+
+class TDecompressor {
+ public:
+  TDecompressor() {
+    std::memset(&cinfo_, 0, sizeof cinfo_);
+    cinfo_.err = jpeg_std_error(&err_.Pub);
+    err_.Pub.error_exit = JpegErrorExit;
+    err_.Pub.output_message = JpegOutputMessage;
+    progress_.progress_monitor = JpegProgress;
+    Guard([](TDecompressor& d) { jpeg_create_decompress(&d.cinfo_); });
+    cinfo_.mem->max_memory_to_use = kMaxLibraryMemory;
+    cinfo_.progress = &progress_;
+  }
+  ~TDecompressor() { jpeg_destroy_decompress(&cinfo_); }
+  TDecompressor(const TDecompressor&) = delete;
+  TDecompressor& operator=(const TDecompressor&) = delete;
+
+  // Runs fn(*this), which may call the library; a library error comes out
+  // as EJPEG with the library's message code.
+  template <class Fn>
+  void Guard(Fn fn) {
+    if (!Run(+fn)) {
+      char text[64];
+      std::snprintf(text, sizeof text, SJPEGError, err_.Pub.msg_code);
+      throw EJPEG(text);
+    }
+  }
+
+  jpeg_decompress_struct& Info() { return cinfo_; }
+  // What a guarded call works on beyond the decompressor.
+  void* Job = nullptr;
+
+  // Source and header: the picture's size and colour space are known after.
+  void ReadHeader(const uint8_t* data, size_t size) {
+    data_ = data;
+    size_ = size;
+    Guard([](TDecompressor& d) {
+      jpeg_mem_src(&d.cinfo_, d.data_, static_cast<unsigned long>(d.size_));
+      jpeg_read_header(&d.cinfo_, TRUE);
+    });
+  }
+
+ private:
+  bool Run(void (*fn)(TDecompressor&)) {
+    if (setjmp(err_.Jump)) return false;
+    fn(*this);
+    return true;
+  }
+
+  jpeg_decompress_struct cinfo_;
+  TErrorMgr err_;
+  jpeg_progress_mgr progress_{};
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// The output size of a decode at scale num / 8, as the library computes it.
+uint64_t Scaled(int32_t side, int num) { return (static_cast<uint64_t>(side) * num + 7) / 8; }
+
+// One multiplication of two 8-bit fractions, rounded.
+inline uint32_t Mul255(uint32_t a, uint32_t b) { return (a * b + 127) / 255; }
+
+// Everything Decode hands through the guarded call.
+struct TDecodeJob {
+  uint32_t* Pixels;
+  int32_t Width, Height;
+  bool Cmyk, Inverted;
+  uint8_t* CmykRows;  // 4 rows of Width * 4 bytes, for CMYK
+  bool SizeMismatch;
+};
+
+}  // namespace
+
+TJPEGImage::TJPEGImage() = default;
+TJPEGImage::~TJPEGImage() = default;
+
+void TJPEGImage::Clear() {
+  data_ = nullptr;
+  size_ = 0;
+  width_ = height_ = 0;
+  pixels_.reset();
+  decodedWidth_ = decodedHeight_ = 0;
+  decodedNum_ = 0;
+}
+
+void TJPEGImage::LoadFromStream(TMemoryStream& stream) {
+  const int64_t pos = stream.Position();
+  const int64_t left = stream.Size() - pos;
+  if (left <= 0) {
+    Clear();
+    return;
+  }
+  LoadFromMemory(stream.Memory() + pos, static_cast<size_t>(left));
+  stream.SetPosition(stream.Size());
+}
+
+void TJPEGImage::LoadFromMemory(const uint8_t* data, size_t size) {
+  Clear();
+  if (!data || size == 0) return;
+  TDecompressor d;
+  d.ReadHeader(data, size);
+  data_ = data;
+  size_ = size;
+  width_ = static_cast<int32_t>(d.Info().image_width);
+  height_ = static_cast<int32_t>(d.Info().image_height);
+}
+
+int TJPEGImage::ScaleFor(int32_t destWidth, int32_t destHeight) const {
+  destWidth = std::max(destWidth, 1);
+  destHeight = std::max(destHeight, 1);
+  int num = 8;
+  for (int m : {1, 2, 4}) {
+    if (Scaled(width_, m) >= static_cast<uint64_t>(destWidth) &&
+        Scaled(height_, m) >= static_cast<uint64_t>(destHeight)) {
+      num = m;
+      break;
+    }
+  }
+  while (num > 1 && Scaled(width_, num) * Scaled(height_, num) > kMaxPixels) num /= 2;
+  return num;
+}
+
+TPixelView TJPEGImage::PixelsFor(int32_t destWidth, int32_t destHeight) {
+  if (!data_) return {};
+  const int num = ScaleFor(destWidth, destHeight);
+  if (!pixels_ || decodedNum_ < num) Decode(num);
+  return {pixels_.get(), decodedWidth_, decodedHeight_, decodedWidth_};
+}
+
+void TJPEGImage::Decode(int scaleNum) {
+  pixels_.reset();
+  decodedWidth_ = decodedHeight_ = 0;
+  decodedNum_ = 0;
+
+  TDecompressor d;
+  d.ReadHeader(data_, size_);
+  jpeg_decompress_struct& c = d.Info();
+  const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
+  c.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+  c.scale_num = static_cast<unsigned>(scaleNum);
+  c.scale_denom = 8;
+  d.Guard([](TDecompressor& dd) { jpeg_calc_output_dimensions(&dd.Info()); });
+  const int32_t w = static_cast<int32_t>(c.output_width), h = static_cast<int32_t>(c.output_height);
+  if (w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxPixels) {
+    char text[64];
+    std::snprintf(text, sizeof text, SJPEGError, static_cast<int>(JERR_IMAGE_TOO_BIG));
+    throw EJPEG(text);
+  }
+  auto pixels = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(w) * static_cast<size_t>(h));
+  std::vector<uint8_t> cmykRows(cmyk ? static_cast<size_t>(w) * 16 : 0);
+
+  TDecodeJob job{pixels.get(), w, h, cmyk, c.saw_Adobe_marker != 0, cmykRows.data(), false};
+  d.Job = &job;
+  d.Guard([](TDecompressor& dd) {
+    jpeg_decompress_struct& ci = dd.Info();
+    TDecodeJob& j = *static_cast<TDecodeJob*>(dd.Job);
+    jpeg_start_decompress(&ci);
+    if (static_cast<int32_t>(ci.output_width) != j.Width ||
+        static_cast<int32_t>(ci.output_height) != j.Height) {
+      j.SizeMismatch = true;
+      return;
+    }
+    while (ci.output_scanline < ci.output_height) {
+      const JDIMENSION first = ci.output_scanline;
+      const JDIMENSION want = std::min<JDIMENSION>(4, ci.output_height - first);
+      JSAMPROW rows[4];
+      for (JDIMENSION i = 0; i < want; ++i)
+        rows[i] = j.Cmyk ? j.CmykRows + static_cast<size_t>(i) * j.Width * 4
+                         : reinterpret_cast<JSAMPROW>(j.Pixels + static_cast<size_t>(first + i) * j.Width);
+      const JDIMENSION got = jpeg_read_scanlines(&ci, rows, want);
+      for (JDIMENSION i = 0; i < got; ++i) {
+        uint32_t* out = j.Pixels + static_cast<size_t>(first + i) * j.Width;
+        if (j.Cmyk) {
+          // Adobe writers store CMYK inverted (255 is no ink); others
+          // store plain ink amounts.
+          const uint8_t* s = rows[i];
+          for (int32_t x = 0; x < j.Width; ++x, s += 4) {
+            uint32_t cc = s[0], mm = s[1], yy = s[2], kk = s[3];
+            if (!j.Inverted) {
+              cc = 255 - cc;
+              mm = 255 - mm;
+              yy = 255 - yy;
+              kk = 255 - kk;
+            }
+            out[x] = Mul255(cc, kk) << 16 | Mul255(mm, kk) << 8 | Mul255(yy, kk);
+          }
+        } else {
+          for (int32_t x = 0; x < j.Width; ++x) out[x] &= 0x00FFFFFFu;
+        }
+      }
+      if (got == 0) break;  // cannot happen with a memory source; no endless loop
+    }
+    // jpeg_finish_decompress is left out: it would only read on to the
+    // end marker, and the owner's jpeg_destroy_decompress ends the decode.
+  });
+  if (job.SizeMismatch) {
+    char text[64];
+    std::snprintf(text, sizeof text, SJPEGError, static_cast<int>(JERR_BAD_STATE));
+    throw EJPEG(text);
+  }
+  pixels_ = std::move(pixels);
+  decodedWidth_ = w;
+  decodedHeight_ = h;
+  decodedNum_ = scaleNum;
+}
+
+}  // namespace show

@@ -1,0 +1,61 @@
+// TJPEGImage: a JPEG picture that reads its header when loaded and decodes
+// its pixels when first drawn, with libjpeg(-turbo).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/Graphics.h"
+
+namespace show {
+
+class TMemoryStream;
+
+class TJPEGImage : public TGraphic {
+ public:
+  TJPEGImage();
+  ~TJPEGImage() override;
+  TJPEGImage(const TJPEGImage&) = delete;
+  TJPEGImage& operator=(const TJPEGImage&) = delete;
+
+  // Takes the bytes from the stream's position to its end (which may hold
+  // more after the picture; the decoder stops at the end marker), reads the
+  // header for width and height and moves the stream to its end. The bytes
+  // are not copied: the stream must live, unchanged, as long as the image
+  // holds them (until the next load or the image's end). With nothing left
+  // in the stream the image becomes empty (0 x 0). Errors raise EJPEG,
+  // "JPEG error #%d" with the library's message code, and leave the image
+  // empty.
+  void LoadFromStream(TMemoryStream& stream);
+  // The same over bytes in memory, held on the same terms.
+  void LoadFromMemory(const uint8_t* data, size_t size);
+
+  int32_t Width() const override { return width_; }
+  int32_t Height() const override { return height_; }
+
+  // Decodes on first use. For an area smaller than the picture the decoder
+  // works at a reduced scale M/8 that still covers the area in both
+  // directions (much less work for a large photograph fitted to a screen);
+  // the decode is kept and reused until a larger one is asked for.
+  TPixelView PixelsFor(int32_t destWidth, int32_t destHeight) override;
+
+  // The scale numerator (of 8) of the decode PixelsFor would use for the
+  // area. Picks among 1/8, 2/8, 4/8 and 8/8, the scales libjpeg-turbo has
+  // fast code for (see bench/container for why not the others).
+  int ScaleFor(int32_t destWidth, int32_t destHeight) const;
+
+ private:
+  void Clear();
+  void Decode(int scaleNum);
+
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  int32_t width_ = 0, height_ = 0;
+  // The kept decode: 0x00RRGGBB rows, at scale decodedNum_ / 8.
+  std::unique_ptr<uint32_t[]> pixels_;
+  int32_t decodedWidth_ = 0, decodedHeight_ = 0;
+  int decodedNum_ = 0;
+};
+
+}  // namespace show

@@ -1,0 +1,110 @@
+#include "tests/container/Pictures.h"
+
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace show::test {
+
+namespace {
+void Put16(Bytes& b, uint32_t v) {
+  b.push_back(v & 0xFF);
+  b.push_back((v >> 8) & 0xFF);
+}
+void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+}  // namespace
+
+Bytes MakeBmp24(int32_t w, int32_t h, uint32_t colour) {
+  const uint32_t rowBytes = (static_cast<uint32_t>(w) * 3 + 3) / 4 * 4;
+  Bytes f = {'B', 'M'};
+  Put32(f, 54 + rowBytes * h);
+  Put32(f, 0);
+  Put32(f, 54);
+  Put32(f, 40);
+  Put32(f, static_cast<uint32_t>(w));
+  Put32(f, static_cast<uint32_t>(h));
+  Put16(f, 1);
+  Put16(f, 24);
+  for (int i = 0; i < 6; ++i) Put32(f, 0);
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      f.push_back(colour & 0xFF);
+      f.push_back((colour >> 8) & 0xFF);
+      f.push_back((colour >> 16) & 0xFF);
+    }
+    for (uint32_t p = static_cast<uint32_t>(w) * 3; p < rowBytes; ++p) f.push_back(0);
+  }
+  return f;
+}
+
+Bytes MakeJpeg(int32_t w, int32_t h, const std::function<uint32_t(int32_t, int32_t)>& colour, TJpegKind kind,
+               int quality) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);  // the test fails by process exit on misuse
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  jpeg_mem_dest(&c, &out, &outSize);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  const bool cmyk = kind == TJpegKind::CmykAdobe || kind == TJpegKind::CmykPlain || kind == TJpegKind::Ycck;
+  const bool gray = kind == TJpegKind::Gray;
+  c.input_components = gray ? 1 : cmyk ? 4 : 3;
+  c.in_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&c);
+  if (kind == TJpegKind::Ycck) jpeg_set_colorspace(&c, JCS_YCCK);
+  if (kind == TJpegKind::CmykPlain) c.write_Adobe_marker = FALSE;
+  if (kind == TJpegKind::Progressive) jpeg_simple_progression(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(w) * c.input_components);
+  while (c.next_scanline < c.image_height) {
+    const int32_t y = static_cast<int32_t>(c.next_scanline);
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t v = colour(x, y);
+      const uint8_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+      uint8_t* p = &row[static_cast<size_t>(x) * c.input_components];
+      if (gray) {
+        p[0] = static_cast<uint8_t>((r * 299 + g * 587 + b * 114 + 500) / 1000);
+      } else if (cmyk) {
+        // Ink: K = 1 - max, C = (1 - R - K) / (1 - K) ...
+        const int mx = std::max({r, g, b});
+        int ci = 0, mi = 0, yi = 0;
+        const int k = 255 - mx;
+        if (mx > 0) {
+          ci = (mx - r) * 255 / mx;
+          mi = (mx - g) * 255 / mx;
+          yi = (mx - b) * 255 / mx;
+        }
+        // Adobe files (and YCCK, which goes through the same convention)
+        // hold 255 - ink.
+        const bool inverted = kind != TJpegKind::CmykPlain;
+        p[0] = static_cast<uint8_t>(inverted ? 255 - ci : ci);
+        p[1] = static_cast<uint8_t>(inverted ? 255 - mi : mi);
+        p[2] = static_cast<uint8_t>(inverted ? 255 - yi : yi);
+        p[3] = static_cast<uint8_t>(inverted ? 255 - k : k);
+      } else {
+        p[0] = r, p[1] = g, p[2] = b;
+      }
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  Bytes result(out, out + outSize);
+  jpeg_destroy_compress(&c);
+  std::free(out);
+  return result;
+}
+
+Bytes MakeJpeg(int32_t w, int32_t h, uint32_t colour, TJpegKind kind) {
+  return MakeJpeg(w, h, [colour](int32_t, int32_t) { return colour; }, kind);
+}
+
+}  // namespace show::test
