@@ -5,14 +5,17 @@
 // each the plain average of a box of f or f + 1 source pixels. What is left
 // is a factor between 1 and 2 (or an enlargement), done by bilinear
 // interpolation with 8-bit weights. Every source pixel thus counts in a
-// large shrink (no nearest-neighbour shimmer on a 1920 -> 150 preview), and
-// a nearly equal size (1920 -> 1921) costs one interpolation per pixel.
+// large shrink (no nearest-neighbour shimmer on a 1920 -> 150 preview).
+// Enlargements are handed to cairo when the surface has a cairo face: its
+// GOOD filter is the same bilinear there, with a faster vector path (about
+// 0.7 ms against our 2 ms for 1920 x 1080 -> 1921 x 1081), while for
+// shrinks GOOD becomes a many-tap convolution 6 to 15 times slower than this.
 //
 // Work is done one output row at a time: the intermediate rows are made and
 // interpolated horizontally on demand (two are kept, as rows advance
-// monotonically), then two of them are blended vertically byte by byte into
-// the surface. The vertical blend and the box sums are plain loops over
-// bytes that the compiler vectorises.
+// monotonically; SSE2 where the machine has it), then two of them are
+// blended vertically byte by byte into the surface. The vertical blend and
+// the box sums are plain loops over bytes that the compiler vectorises.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("O3")
 #endif
@@ -24,6 +27,10 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace show {
 
@@ -45,7 +52,10 @@ struct TAxis {
 };
 
 // dest is the whole output length, [first, last) the visible part of it.
-TAxis MakeAxis(int32_t source, int32_t dest, int32_t first, int32_t last) {
+// With pairs, an index is always followed by another intermediate pixel
+// (the last one is reached as index n - 2 with the full weight 256), so that
+// the two can be loaded together; otherwise the weight is 0 there.
+TAxis MakeAxis(int32_t source, int32_t dest, int32_t first, int32_t last, bool pairs) {
   TAxis a;
   a.Source = source;
   a.Factor = std::max(1, source / dest);
@@ -69,6 +79,10 @@ TAxis MakeAxis(int32_t source, int32_t dest, int32_t first, int32_t last) {
       ++i0;
       w = 0;
     }
+    if (pairs && i0 == n - 1 && n >= 2) {
+      i0 = n - 2;
+      w = 256;
+    }
     a.Index[o - first] = static_cast<int32_t>(i0);
     a.Weight[o - first] = static_cast<uint16_t>(w);
   }
@@ -88,8 +102,17 @@ class TStretcher {
  public:
   TStretcher(const TPixelView& src, const TSurface& surface, const TRect& dest, const TRect& visible)
       : src_(src), surface_(surface), dest_(dest), vis_(visible) {
-    ax_ = MakeAxis(src.Width, dest.Width(), visible.Left - dest.Left, visible.Right - dest.Left);
-    ay_ = MakeAxis(src.Height, dest.Height(), visible.Top - dest.Top, visible.Bottom - dest.Top);
+    ax_ = MakeAxis(src.Width, dest.Width(), visible.Left - dest.Left, visible.Right - dest.Left, true);
+    ay_ = MakeAxis(src.Height, dest.Height(), visible.Top - dest.Top, visible.Bottom - dest.Top, false);
+#if defined(__SSE2__)
+    // Per output pixel the eight 16-bit weights of its two source pixels.
+    weights_.resize(ax_.Weight.size() * 8);
+    for (size_t x = 0; x < ax_.Weight.size(); ++x)
+      for (int c = 0; c < 4; ++c) {
+        weights_[8 * x + c] = static_cast<uint16_t>(256 - ax_.Weight[x]);
+        weights_[8 * x + 4 + c] = ax_.Weight[x];
+      }
+#endif
     const size_t vw = static_cast<size_t>(visible.Width());
     for (auto& slot : slots_) slot.Pixels.resize(vw);
     if (ax_.Factor > 1 || ay_.Factor > 1) {
@@ -144,8 +167,27 @@ class TStretcher {
     const int32_t* index = ax_.Index.data();
     const uint16_t* weight = ax_.Weight.data();
     const size_t vw = slot.Pixels.size();
+    size_t x = 0;
+#if defined(__SSE2__)
+    if (ax_.Inter >= 2) {
+      // Two output pixels per round: each loads its pixel pair, multiplies
+      // the 16-bit channels by the weights and adds the two halves.
+      const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+      const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+      const __m128i* w8 = reinterpret_cast<const __m128i*>(weights_.data());
+      for (; x + 2 <= vw; x += 2) {
+        const __m128i p0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + index[x]));
+        const __m128i p1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + index[x + 1]));
+        const __m128i m0 = _mm_mullo_epi16(_mm_unpacklo_epi8(p0, zero), _mm_loadu_si128(w8 + x));
+        const __m128i m1 = _mm_mullo_epi16(_mm_unpacklo_epi8(p1, zero), _mm_loadu_si128(w8 + x + 1));
+        __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi64(m0, m1), _mm_unpackhi_epi64(m0, m1)), half);
+        sum = _mm_srli_epi16(sum, 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_and_si128(_mm_packus_epi16(sum, sum), rgb));
+      }
+    }
+#endif
     const int32_t last = ax_.Inter - 1;
-    for (size_t x = 0; x < vw; ++x) {
+    for (; x < vw; ++x) {
       const int32_t i0 = index[x];
       const uint32_t w = weight[x];
       if (w == 0) {
@@ -195,6 +237,7 @@ class TStretcher {
   int32_t pinned_ = -1;
   std::vector<uint32_t> acc_;
   std::vector<uint32_t> inter_;
+  std::vector<uint16_t> weights_;
 };
 
 }  // namespace
@@ -203,6 +246,14 @@ void StretchPixels(const TPixelView& source, const TSurface& surface, const TRec
   if (!source.Bits || source.Width <= 0 || source.Height <= 0 || !surface.Bits) return;
   const TRect visible = Intersect(dest, TRect{0, 0, surface.Width, surface.Height});
   if (visible.IsEmpty()) return;
+  // Enlargements (the engine's 1920 x 1080 -> 1921 x 1081 on every slide)
+  // go to cairo, whose GOOD filter is plain bilinear there, the same filter
+  // as ours, with a faster vector path; shrinks, where GOOD turns into a
+  // convolution with many taps, stay with ours.
+  if (surface.Cairo && dest.Width() >= source.Width && dest.Height() >= source.Height) {
+    StretchPixelsCairo(source, surface, dest);
+    return;
+  }
   TStretcher(source, surface, dest, visible).Run();
 }
 

@@ -1,11 +1,13 @@
 // Scaling of pixels into a rectangle of a surface.
 //
-// StretchPixels is the canvas's filter: a box pre-shrink by a whole factor
-// per axis (so that at most a halving is left), then bilinear interpolation
-// to the exact size, all in integer arithmetic. It never reads the surface,
-// and a flat colour stays exactly that colour. StretchPixelsCairo does the
-// same job with cairo's GOOD filter; it is kept for comparison (benchmarks
-// and tests), the canvas does not use it.
+// StretchPixels is the canvas's filter. Shrinks: a box pre-shrink by a whole
+// factor per axis (so that at most a halving is left), then bilinear
+// interpolation to the exact size, all in integer arithmetic. Enlargements
+// (no axis shrinks) on a surface with a cairo face: cairo's GOOD filter,
+// which is plain bilinear there too and has the faster vector path; without
+// a cairo face our own bilinear does them. It never reads the surface, and
+// a flat colour stays exactly that colour. StretchPixelsCairo is cairo's
+// GOOD filter for every scale, kept for comparison in benchmarks and tests.
 #pragma once
 
 #include "platform/Graphics.h"

@@ -143,7 +143,10 @@ TEST_P(StretchAgainstCairo, SmoothPicturesAgreeWithTheGoodFilter) {
   Smooth(picture, c.SourceW, c.SourceH);
   Fill(ours, c.DestW, c.DestH, 0);
   Fill(cairo, c.DestW, c.DestH, 0);
-  ours.Canvas().StretchDraw(Rect(0, 0, c.DestW, c.DestH), picture);
+  // Our own filter, also where the canvas hands enlargements to cairo.
+  TSurface own = ours.Canvas().Surface();
+  own.Cairo = nullptr;
+  StretchPixels(picture.View(), own, Rect(0, 0, c.DestW, c.DestH));
   StretchPixelsCairo(picture.View(), cairo.Canvas().Surface(), Rect(0, 0, c.DestW, c.DestH));
   const int difference = MaxDifference(ours, cairo, Rect(0, 0, c.DestW, c.DestH));
   RecordProperty("MaxDifference", difference);
