@@ -20,12 +20,15 @@ class TCaScreenSaverMain : public TCbScreenSaver {
   TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview);
   ~TCaScreenSaverMain() override;
 
+ public:
+  // The files read before the engine part is built (defined in the .cpp).
+  struct TLoaded;
+
  protected:
   TGraphic* GetImage(int32_t Index) override;
   void GetSoundFileName(std::string& name) override;
 
  private:
-  struct TLoaded;
   TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview, TLoaded loaded);
 
   std::unique_ptr<TCaUnpackImages> FImages;

@@ -38,6 +38,8 @@ class TCbScreenSaver {
   int32_t SlideIndex() const { return FSlideIndex; }
   // The effect the last tick ran (0 when none ran).
   int32_t LastEffect() const { return FLastEffect; }
+  // The message of the error that halted the show, empty while it runs.
+  const std::string& HaltMessage() const { return FHaltMessage; }
 
  protected:
   // The picture of image Index (slide Index + 1). The supplier owns it. A null
@@ -45,6 +47,10 @@ class TCbScreenSaver {
   virtual TGraphic* GetImage(int32_t Index) = 0;
   // Sets name to the full path of the show's sound file (empty: none).
   virtual void GetSoundFileName(std::string& name) = 0;
+
+  // The screen-sized composition surface, for tools and tests that follow
+  // the composition.
+  TBitmap& FrameBitmap() { return *FFrameBitmap; }
 
  private:
   void OnTimer();
@@ -67,6 +73,7 @@ class TCbScreenSaver {
   int32_t FSlideIndex = 0;
   int32_t FIntervalMs = 0;
   int32_t FLastEffect = 0;
+  std::string FHaltMessage;
 };
 
 }  // namespace show

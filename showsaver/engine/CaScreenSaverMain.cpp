@@ -1,0 +1,58 @@
+#include "showsaver/engine/CaScreenSaverMain.h"
+
+#include "platform/SysUtils.h"
+#include "showsaver/engine/DisplayName.h"
+#include "showsaver/showfiles/CaUnpackImages.h"
+
+namespace show {
+
+// What the binding reads before the engine part is built: the engine copies
+// the record and already draws the title screen while it is constructed.
+struct TCaScreenSaverMain::TLoaded {
+  std::unique_ptr<TCaUnpackImages> images;
+  std::unique_ptr<TSaverSettings> settings;
+};
+
+namespace {
+
+// LoadSettings, LoadImages and the preview's change, in this order.
+TCaScreenSaverMain::TLoaded LoadShow(bool preview) {
+  TCaScreenSaverMain::TLoaded loaded;
+  loaded.settings = std::make_unique<TSaverSettings>(ZeroSettings());
+  const std::string settingsFile = ChangeFileExt(ExeName(), ".epc");
+  if (FileExists(settingsFile)) LoadSettingsFile(settingsFile, *loaded.settings);
+  const std::string imagesFile = ChangeFileExt(ExeName(), ".epi");
+  if (FileExists(imagesFile)) {
+    loaded.images = std::make_unique<TCaUnpackImages>();
+    loaded.images->Open(imagesFile);
+  }
+  // The preview always fits the pictures to the screen; the file is not changed.
+  if (preview) loaded.settings->FitToScreen = 1;
+  return loaded;
+}
+
+}  // namespace
+
+TCaScreenSaverMain::TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview)
+    : TCaScreenSaverMain(ACanvas, ABounds, APreview, LoadShow(APreview)) {}
+
+TCaScreenSaverMain::TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview, TLoaded loaded)
+    : TCbScreenSaver(ACanvas, ABounds, *loaded.settings, APreview),
+      FImages(std::move(loaded.images)),
+      FLoadedSettings(*loaded.settings) {}
+
+TCaScreenSaverMain::~TCaScreenSaverMain() = default;
+
+TGraphic* TCaScreenSaverMain::GetImage(int32_t Index) {
+  // Without a container there is no picture: the slide shows its background
+  // and caption.
+  if (!FImages) return nullptr;
+  return &FImages->GetImage(Index);
+}
+
+void TCaScreenSaverMain::GetSoundFileName(std::string& name) {
+  const std::string display = GetDisplayPath(ExeName());
+  name = ChangeFileExt(display, FixedText(FLoadedSettings.SoundExt));
+}
+
+}  // namespace show

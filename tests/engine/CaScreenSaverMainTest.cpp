@@ -1,0 +1,174 @@
+#include "showsaver/engine/CaScreenSaverMain.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "showsaver/engine/DisplayName.h"
+#include "tests/effects/RecordingObserver.h"
+#include "tests/engine/EngineHarness.h"
+#include "tests/engine/ShowFiles.h"
+#include "tests/support/TestSupport.h"
+
+namespace show {
+namespace {
+
+using test::EngineHarness;
+using test::TDrawOp;
+using test::TRecordingObserver;
+
+class Binding : public TCaScreenSaverMain {
+ public:
+  using TCaScreenSaverMain::TCaScreenSaverMain;
+  using TCaScreenSaverMain::FrameBitmap;
+  using TCaScreenSaverMain::GetImage;
+  using TCaScreenSaverMain::GetSoundFileName;
+};
+
+struct ShowFolder {
+  test::TempDir dir;
+  std::string exe;
+  explicit ShowFolder(const std::string& name = "Show.scr") : exe(dir.File(name)) { SetExeName(exe.c_str()); }
+  void WriteSettings(const TSaverSettings& s) { SaveSettingsFile(ChangeFileExt(exe, ".epc"), s); }
+  void WriteContainer(const test::Bytes& b) { test::WriteFile(ChangeFileExt(exe, ".epi"), b); }
+};
+
+TSaverSettings OneSlide(bool fit) {
+  TSaverSettings s = ZeroSettings();
+  s.ImageCount = 1;
+  s.Sequential = 1;
+  s.FitToScreen = fit;
+  s.Interval = 1;
+  s.Effects[0] = 1;
+  s.BackColor = 0x000000;
+  return s;
+}
+
+TEST(Binding, ReadsTheShowFilesBesideTheProgram) {
+  ShowFolder show;
+  show.WriteSettings(OneSlide(false));
+  show.WriteContainer(test::Container({{test::SolidBmp(40, 30, 0xFF0000), ".bmp"}}));
+  EngineHarness h(200, 100, 200, 100);
+  auto* e = new Binding(h.window.Canvas(), h.WindowRect(), false);
+  TRecordingObserver rec;
+  e->FrameBitmap().Canvas().SetObserver(&rec);
+  e->Start();
+  ASSERT_TRUE(h.Tick());
+  // The 40 x 30 picture at its own size, centred.
+  ASSERT_GE(rec.Ops.size(), 2u);
+  EXPECT_EQ(rec.Ops[1], (TDrawOp{TDrawKind::Copy, Bounds(80, 35, 40, 30)}));
+  EXPECT_EQ(e->FrameBitmap().Pixel(100, 50), 0xFF0000u);
+  e->FrameBitmap().Canvas().SetObserver(nullptr);
+  e->Stop();
+}
+
+TEST(Binding, PreviewFitsPicturesWhateverTheFileSays) {
+  ShowFolder show;
+  show.WriteSettings(OneSlide(false));
+  show.WriteContainer(test::Container({{test::SolidBmp(40, 30, 0xFF0000), ".bmp"}}));
+  const auto before = test::ReadFile(ChangeFileExt(show.exe, ".epc"));
+  EngineHarness h(200, 100, 50, 25);
+  auto* e = new Binding(h.window.Canvas(), h.WindowRect(), true);
+  TRecordingObserver rec;
+  e->FrameBitmap().Canvas().SetObserver(&rec);
+  e->Start();
+  ASSERT_TRUE(h.Tick());
+  ASSERT_GE(rec.Ops.size(), 2u);
+  EXPECT_EQ(rec.Ops[1], (TDrawOp{TDrawKind::Stretch, Bounds(33, 0, 133, 100)}));
+  e->FrameBitmap().Canvas().SetObserver(nullptr);
+  e->Stop();
+  EXPECT_EQ(test::ReadFile(ChangeFileExt(show.exe, ".epc")), before);
+}
+
+TEST(Binding, WithoutContainerSlidesShowTheirBackground) {
+  ShowFolder show;
+  TSaverSettings s = OneSlide(true);
+  s.BackColor = 0x0000FF;
+  s.ShowTitle = 1;
+  show.WriteSettings(s);
+  EngineHarness h(64, 48, 64, 48);
+  auto* e = new Binding(h.window.Canvas(), h.WindowRect(), false);
+  EXPECT_EQ(e->GetImage(0), nullptr);
+  e->Start();
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(h.Tick());
+  EXPECT_TRUE(e->HaltMessage().empty());
+  EXPECT_EQ(h.window.Pixel(10, 10), 0xFF0000u);
+  e->Stop();
+}
+
+TEST(Binding, WithoutSettingsTheShowRunsOnAnAllZeroRecord) {
+  ShowFolder show;
+  EngineHarness h(64, 48, 64, 48);
+  auto* e = new Binding(h.window.Canvas(), h.WindowRect(), false);
+  e->Start();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(h.Tick());
+  EXPECT_TRUE(e->HaltMessage().empty());
+  e->Stop();
+}
+
+TEST(Binding, AnEmptyContainerEntryHaltsTheFittedShowOnly) {
+  // A container with no entry answers every slide with its empty bitmap.
+  for (bool fit : {true, false}) {
+    ShowFolder show;
+    show.WriteSettings(OneSlide(fit));
+    show.WriteContainer(test::Container({}));
+    EngineHarness h(64, 48, 64, 48);
+    auto* e = new Binding(h.window.Canvas(), h.WindowRect(), false);
+    e->Start();
+    h.Tick();
+    EXPECT_EQ(e->HaltMessage().empty(), !fit) << "fit " << fit;
+    e->Stop();
+  }
+}
+
+TEST(Binding, UnreadableShowFilesFailTheStartWithTheOpenError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+  ShowFolder show;
+  show.WriteSettings(OneSlide(true));
+  ASSERT_EQ(::chmod(ChangeFileExt(show.exe, ".epc").c_str(), 0), 0);
+  EngineHarness h(64, 48, 64, 48);
+  EXPECT_THROW(new Binding(h.window.Canvas(), h.WindowRect(), false), EFOpenError);
+}
+
+TEST(Binding, AContainerWhoseIndexLengthWrapsFailsTheStart) {
+  ShowFolder show;
+  show.WriteSettings(OneSlide(true));
+  test::Bytes b = test::Container({});
+  b[b.size() - 4] = 0xFF;  // L far larger than the file
+  show.WriteContainer(b);
+  EngineHarness h(64, 48, 64, 48);
+  try {
+    new Binding(h.window.Canvas(), h.WindowRect(), false);
+    FAIL();
+  } catch (const ERangeError& e) {
+    EXPECT_STREQ(e.what(), "Range check error");
+  }
+}
+
+TEST(Binding, SoundPathComesFromTheDisplayPathAndTheSoundExtension) {
+  struct Case { const char* exe; const char* ext; const char* want; };
+  for (const Case& c : {Case{"Sunset.scr", ".mp3", "Sunset.mp3"}, Case{"Sea.Sunset.scr", ".mp3", "Sea.Sunset.mp3"},
+                        Case{"Sunset.scr", "", "Sunset"}, Case{"Sunset", ".mid", "Sunset.mid"},
+                        Case{"Sunset.scr", ".midi", "Sunset.midi"}}) {
+    ShowFolder show(c.exe);
+    TSaverSettings s = OneSlide(true);
+    std::memcpy(s.SoundExt, c.ext, std::strlen(c.ext));
+    show.WriteSettings(s);
+    EngineHarness h(64, 48, 64, 48);
+    auto* e = new Binding(h.window.Canvas(), h.WindowRect(), false);
+    std::string name;
+    e->GetSoundFileName(name);
+    EXPECT_EQ(name, show.dir.File(c.want)) << c.exe << " " << c.ext;
+    e->Stop();
+  }
+}
+
+TEST(DisplayName, IsTheFileNamePart) {
+  EXPECT_EQ(GetDisplayName("/shows/Sea.Sunset.scr"), "Sea.Sunset.scr");
+  EXPECT_EQ(GetDisplayPath("/shows/Sea.Sunset.scr"), "/shows/Sea.Sunset.scr");
+  EXPECT_EQ(GetDisplayPath("Show.scr"), "Show.scr");
+}
+
+}  // namespace
+}  // namespace show

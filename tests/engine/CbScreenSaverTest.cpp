@@ -1,0 +1,317 @@
+#include "showsaver/engine/CbScreenSaver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "tests/effects/RecordingObserver.h"
+#include "tests/engine/EngineHarness.h"
+
+namespace show {
+namespace {
+
+using test::EngineHarness;
+using test::TDrawOp;
+using test::TRecordingObserver;
+
+// An engine whose pictures are plain bitmaps of given sizes.
+class TestEngine : public TCbScreenSaver {
+ public:
+  TestEngine(TCanvas& canvas, const TRect& bounds, const TSaverSettings& s, bool preview,
+             std::vector<std::pair<int, int>> sizes = {})
+      : TCbScreenSaver(canvas, bounds, s, preview) {
+    uint32_t colour = 0x102030;
+    for (auto [w, h] : sizes) {
+      auto b = std::make_unique<TBitmap>();
+      b->SetSize(w, h);
+      b->Canvas().Brush.Color = static_cast<TColor>(colour);
+      b->Canvas().FillRect(b->Canvas().ClipRect());
+      colour += 0x101010;
+      pictures.push_back(std::move(b));
+    }
+  }
+  TGraphic* GetImage(int32_t index) override {
+    asked.push_back(index);
+    if (index < 0 || index >= static_cast<int32_t>(pictures.size())) return nullptr;
+    return pictures[static_cast<size_t>(index)].get();
+  }
+  void GetSoundFileName(std::string& name) override {
+    ++soundAsked;
+    name = soundFile;
+  }
+  using TCbScreenSaver::FrameBitmap;
+
+  std::vector<std::unique_ptr<TBitmap>> pictures;
+  std::vector<int32_t> asked;
+  int soundAsked = 0;
+  std::string soundFile = "/shows/Show.mp3";
+};
+
+TSaverSettings Settings(int images, bool sequential, bool title, std::vector<int> effects) {
+  TSaverSettings s = ZeroSettings();
+  s.ImageCount = static_cast<uint8_t>(images);
+  s.Sequential = sequential;
+  s.ShowTitle = title;
+  s.Interval = 5;
+  s.FitToScreen = 1;
+  for (int e : effects) s.Effects[e - 1] = 1;
+  return s;
+}
+
+std::vector<std::pair<int, int>> Slides(int n) { return std::vector<std::pair<int, int>>(n, {64, 48}); }
+
+// Runs the given number of ticks and gives (slot, effect) of each.
+std::vector<std::pair<int, int>> RunTicks(EngineHarness& h, TestEngine* e, int ticks) {
+  std::vector<std::pair<int, int>> got;
+  for (int i = 0; i < ticks && h.Tick(); ++i) got.emplace_back(e->SlideIndex(), e->LastEffect());
+  return got;
+}
+
+TEST(Engine, OrderedSlotsCloseEachPassWithTheTitleWhenThereIsOne) {
+  struct Case { bool title; std::vector<int> slots; };
+  for (const Case& c : {Case{true, {1, 2, 3, 0, 1, 2, 3, 0, 1}}, Case{false, {1, 2, 3, 1, 2, 3, 1, 2, 3}}}) {
+    EngineHarness h(320, 240, 320, 240);
+    auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(3, true, c.title, {1}), false, Slides(3));
+    e->Start();
+    std::vector<int> slots;
+    for (auto [slot, effect] : RunTicks(h, e, 9)) slots.push_back(slot);
+    EXPECT_EQ(slots, c.slots) << "title " << c.title;
+    // The title slot asks for no picture; slide k asks for image k - 1.
+    for (int32_t i : e->asked) EXPECT_TRUE(i >= 0 && i <= 2);
+    EXPECT_EQ(e->asked.size(), c.title ? 7u : 9u);
+    e->Stop();
+  }
+}
+
+TEST(Engine, RandomSlotsAndEffectsFollowTheSharedSequence) {
+  // Expected values worked out from the generator's sequence from state 0:
+  // each tick draws Random(4) until a new slot, then Random(20) until an
+  // enabled effect.
+  struct Case { bool title; std::vector<int> effects; std::vector<std::pair<int, int>> want; };
+  const std::vector<Case> cases{
+      {true, {1, 19}, {{3, 19}, {1, 1}, {0, 1}, {2, 1}, {3, 1}, {2, 19}, {3, 19}, {1, 19}, {3, 19}, {1, 19}}},
+      {false, {1, 19}, {{3, 19}, {1, 1}, {2, 1}, {3, 1}, {2, 19}, {3, 19}, {1, 19}, {3, 19}, {1, 19}, {3, 1}}},
+      {true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 19, 20},
+       {{3, 5}, {1, 14}, {0, 8}, {1, 2}, {0, 2}, {1, 19}, {3, 7}, {2, 15}, {1, 4}, {0, 6}}},
+  };
+  for (const Case& c : cases) {
+    EngineHarness h(200, 150, 100, 75);
+    auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(3, false, c.title, c.effects), false,
+                             Slides(3));
+    e->Start();
+    EXPECT_EQ(RunTicks(h, e, 10), c.want);
+    e->Stop();
+  }
+}
+
+TEST(Engine, RandomOrderNeverRepeatsAndNeverStartsOnTheTitle) {
+  EngineHarness h(64, 48, 64, 48);
+  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(4, false, true, {17, 18}), false, Slides(4));
+  e->Start();
+  const auto ticks = RunTicks(h, e, 60);
+  ASSERT_EQ(ticks.size(), 60u);
+  EXPECT_NE(ticks[0].first, 0);
+  for (size_t i = 1; i < ticks.size(); ++i) EXPECT_NE(ticks[i].first, ticks[i - 1].first);
+  e->Stop();
+}
+
+TEST(Engine, TimerWaitsHundredMsFirstThenTheIntervalAfterEachTick) {
+  struct Case { int32_t interval; int64_t wait; };
+  for (const Case& c : {Case{5, 5000}, Case{0, 1}, Case{70000, 70000000}}) {
+    EngineHarness h(64, 48, 64, 48);
+    TSaverSettings s = Settings(1, true, false, {1});
+    s.Interval = c.interval;
+    auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), s, false, Slides(1));
+    EXPECT_EQ(h.timers.NextDue(), -1) << "the timer runs before Start";
+    e->Start();
+    EXPECT_EQ(h.timers.NextDue(), 1000 + 100);
+    ASSERT_TRUE(h.Tick());
+    EXPECT_EQ(h.timers.NextDue(), 1100 + c.wait) << "interval " << c.interval;
+    e->Stop();
+    EXPECT_EQ(h.timers.NextDue(), -1);
+  }
+}
+
+TEST(Engine, StartFillsTheWindowWithTheBackground) {
+  EngineHarness h(64, 48, 30, 20);
+  TSaverSettings s = Settings(1, true, false, {1});
+  s.BackColor = 0x0000FF;  // red
+  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), s, false, Slides(1));
+  EXPECT_EQ(h.window.Pixel(5, 5), 0u) << "Create drew on the window";
+  e->Start();
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) ASSERT_EQ(h.window.Pixel(x, y), 0xFF0000u);
+  e->Stop();
+}
+
+// The picture's rectangle on the 1024 x 768 frame, read from the frame's
+// drawing operations.
+TRect DrawnPictureRect(bool fit, int gw, int gh) {
+  EngineHarness h(1024, 768, 1024, 768);
+  TSaverSettings s = Settings(1, true, false, {1});
+  s.FitToScreen = fit;
+  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), s, false, {{gw, gh}});
+  TRecordingObserver rec;
+  e->FrameBitmap().Canvas().SetObserver(&rec);
+  e->Start();
+  h.Tick();
+  e->FrameBitmap().Canvas().SetObserver(nullptr);
+  e->Stop();
+  // The background fill, then the picture.
+  if (rec.Ops.size() < 2) return {};
+  EXPECT_EQ(rec.Ops[0], (TDrawOp{TDrawKind::Fill, Rect(0, 0, 1024, 768)}));
+  EXPECT_EQ(rec.Ops[1].Kind, fit ? TDrawKind::Stretch : TDrawKind::Copy);
+  return rec.Ops[1].Rect;
+}
+
+TEST(Engine, PicturesAreFittedOrCentredAtTheirOwnSize) {
+  struct Case { bool fit; int gw, gh; TRect want; };
+  const std::vector<Case> cases{
+      {true, 800, 600, Bounds(0, 0, 1024, 768)},
+      {true, 1000, 500, Bounds(0, 128, 1024, 512)},
+      {true, 300, 400, Bounds(224, 0, 576, 768)},
+      {true, 0, 400, Bounds(512, 0, 0, 768)},  // no width: an empty rectangle, no halt
+      {false, 1280, 1024, Bounds(-128, -128, 1280, 1024)},
+      {false, 801, 601, Bounds(111, 83, 801, 601)},
+  };
+  for (const Case& c : cases) {
+    const TRect r = DrawnPictureRect(c.fit, c.gw, c.gh);
+    EXPECT_EQ(r, c.want) << (c.fit ? "fit " : "actual ") << c.gw << "x" << c.gh;
+  }
+}
+
+TEST(Engine, FrameIsScaledOntoAWindowBitmapOnePixelLarger) {
+  EngineHarness h(1024, 768, 1024, 768);
+  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {9}), false, Slides(1));
+  TRecordingObserver window;
+  h.window.Canvas().SetObserver(&window);
+  e->Start();
+  window.Ops.clear();
+  h.Tick();
+  // Wipe Left fills with the 1025 x 769 window bitmap as its pattern.
+  ASSERT_EQ(window.Ops.size(), 100u);
+  EXPECT_EQ(window.Ops.back(), (TDrawOp{TDrawKind::PatternFill, Rect(0, 0, 1025, 769)}));
+  h.window.Canvas().SetObserver(nullptr);
+  e->Stop();
+}
+
+TEST(Engine, AZeroHeightPictureHaltsTheFittedShowAndStopStillWorks) {
+  EngineHarness h(64, 48, 64, 48);
+  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(2, true, false, {1}), false,
+                           {{64, 48}, {10, 0}});
+  e->Start();
+  ASSERT_TRUE(h.Tick());  // slide 1
+  const uint32_t shown = h.window.Pixel(10, 10);
+  ASSERT_TRUE(h.Tick());  // slide 2: 10 / 0
+  EXPECT_EQ(e->SlideIndex(), 2);
+  EXPECT_EQ(e->HaltMessage(), "Floating point division by zero");
+  EXPECT_EQ(h.timers.NextDue(), -1) << "a halted show must not tick again";
+  EXPECT_EQ(h.window.Pixel(10, 10), shown) << "the last picture stays";
+  e->Stop();
+}
+
+TEST(Engine, ZeroSizedPicturesAtActualSizeShowTheBackground) {
+  EngineHarness h(64, 48, 64, 48);
+  TSaverSettings s = Settings(1, true, false, {1});
+  s.FitToScreen = 0;
+  s.BackColor = 0x00FF00;
+  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), s, false, {{0, 0}});
+  e->Start();
+  ASSERT_TRUE(h.Tick());
+  EXPECT_TRUE(e->HaltMessage().empty());
+  EXPECT_NE(h.timers.NextDue(), -1);
+  EXPECT_EQ(h.window.Pixel(30, 30), 0x00FF00u);
+  e->Stop();
+}
+
+TEST(Engine, SoundPlaysOnlyFullScreenWithSoundOnAndHasSound) {
+  struct Case { bool preview, soundOn, hasSound; bool plays; };
+  for (const Case& c : {Case{false, true, true, true}, Case{true, true, true, false}, Case{false, false, true, false},
+                        Case{false, true, false, false}}) {
+    EngineHarness h(64, 48, 64, 48);
+    TSaverSettings s = Settings(1, true, false, {1});
+    s.SoundOn = c.soundOn;
+    s.HasSound = c.hasSound;
+    auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), s, c.preview, Slides(1));
+    e->Start();
+    h.Tick();
+    EXPECT_EQ(e->soundAsked, c.plays ? 1 : 0);
+    const std::vector<std::string> playing{"open /shows/Show.mp3", "play repeat"};
+    EXPECT_EQ(h.sound.Calls, c.plays ? playing : std::vector<std::string>{});
+    e->Stop();
+    // Stopping the engine stops the sound.
+    const std::vector<std::string> stopped{"open /shows/Show.mp3", "play repeat", "stop", "close"};
+    EXPECT_EQ(h.sound.Calls, c.plays ? stopped : std::vector<std::string>{});
+  }
+}
+
+TEST(Engine, TitleSlotShowsTheRenderedTitleScreenExactly) {
+  EngineHarness h(100, 80, 100, 80);
+  TSaverSettings s = Settings(1, true, true, {1});
+  s.BackColor = 0x0000FF;
+  std::memcpy(s.Name, "T", 1);
+  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), s, false, Slides(1));
+  e->Start();
+  h.Tick();  // slide 1
+  h.Tick();  // title
+  ASSERT_EQ(e->SlideIndex(), 0);
+  // Corner pixels of the title screen are its background.
+  EXPECT_EQ(e->FrameBitmap().Pixel(0, 0), 0xFF0000u);
+  EXPECT_EQ(e->FrameBitmap().Pixel(99, 79), 0xFF0000u);
+  e->Stop();
+}
+
+// Shows the record does not describe well: each must keep running.
+TEST(Engine, ShowsWithoutEffectsOrEnoughSlotsKeepRunning) {
+  struct Case { const char* what; int images; bool sequential, title; std::vector<int> effects; int pictures;
+                std::vector<int> slots; };
+  const std::vector<Case> cases{
+      {"no effect enabled", 2, true, false, {}, 2, {1, 2, 1}},
+      {"all-zero record", 0, false, false, {}, 0, {1, 1, 1}},
+      {"random, one slide, no title", 1, false, false, {1}, 1, {1, 1, 1}},
+      {"random, title only", 0, false, true, {1}, 0, {0, 0, 0}},
+      {"ordered, no slide, no title", 0, true, false, {1}, 0, {1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    EngineHarness h(64, 48, 64, 48);
+    TSaverSettings s = Settings(c.images, c.sequential, c.title, c.effects);
+    s.BackColor = 0x808080;
+    auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), s, false, Slides(c.pictures));
+    TRecordingObserver rec;
+    h.window.Canvas().SetObserver(&rec);
+    e->Start();
+    std::vector<int> slots;
+    for (auto [slot, effect] : RunTicks(h, e, 3)) {
+      slots.push_back(slot);
+      if (c.effects.empty()) EXPECT_EQ(effect, 0) << c.what;
+    }
+    EXPECT_EQ(slots, c.slots) << c.what;
+    EXPECT_NE(h.timers.NextDue(), -1) << c.what;
+    if (c.effects.empty()) {
+      // Each tick brings its picture in with one plain copy.
+      ASSERT_EQ(rec.Ops.size(), 4u) << c.what;
+      EXPECT_EQ(rec.Ops[3], (TDrawOp{TDrawKind::Copy, Rect(0, 0, 65, 49)})) << c.what;
+    }
+    h.window.Canvas().SetObserver(nullptr);
+    e->Stop();
+  }
+}
+
+TEST(Engine, ASlideWithoutAPictureShowsItsBackgroundAndCaption) {
+  EngineHarness h(64, 48, 64, 48);
+  TSaverSettings s = Settings(2, true, false, {1});
+  s.BackColor = 0x00FFFF;  // yellow
+  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), s, false, {});
+  e->Start();
+  ASSERT_TRUE(h.Tick());
+  ASSERT_TRUE(h.Tick());
+  EXPECT_TRUE(e->HaltMessage().empty());
+  EXPECT_EQ(h.window.Pixel(32, 24), 0xFFFF00u);
+  e->Stop();
+}
+
+}  // namespace
+}  // namespace show

@@ -1,0 +1,57 @@
+// A virtual clock, a window bitmap and a recording sound back end around an
+// engine, so that tests can run ticks without waiting.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Graphics.h"
+#include "platform/Screen.h"
+#include "platform/SoundBackend.h"
+#include "platform/SysUtils.h"
+#include "platform/Timer.h"
+
+namespace show::test {
+
+struct RecordingSound : TSoundBackend {
+  std::vector<std::string> Calls;
+  void OpenMci(const std::string& path) override { Calls.push_back("open " + path); }
+  void PlayMci(bool repeat) override { Calls.push_back(repeat ? "play repeat" : "play"); }
+  void StopMci() override { Calls.push_back("stop"); }
+  void CloseMci() override { Calls.push_back("close"); }
+  void PlayWave(const std::string& path) override { Calls.push_back("wave " + path); }
+  void StopWave() override { Calls.push_back("wave stop"); }
+};
+
+class EngineHarness {
+ public:
+  EngineHarness(int32_t screenW, int32_t screenH, int32_t windowW, int32_t windowH) : timers(clock) {
+    TTimerList::SetDefault(&timers);
+    SetDefaultSoundBackend(&sound);
+    Screen() = TScreen{screenW, screenH};
+    RandSeed = 0;
+    clock.Set(1000);
+    window.SetSize(windowW, windowH);
+  }
+  ~EngineHarness() {
+    TTimerList::SetDefault(nullptr);
+    SetDefaultSoundBackend(nullptr);
+  }
+  // Runs the next timer event; false when no timer is armed (the show halted
+  // or has not started).
+  bool Tick() {
+    const int64_t due = timers.NextDue();
+    if (due < 0) return false;
+    clock.Set(due);
+    timers.FireDue();
+    return true;
+  }
+  TRect WindowRect() const { return Rect(0, 0, window.Width(), window.Height()); }
+
+  TManualClock clock;
+  TTimerList timers;
+  RecordingSound sound;
+  TBitmap window;
+};
+
+}  // namespace show::test

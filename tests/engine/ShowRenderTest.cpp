@@ -1,0 +1,125 @@
+// showrender run as authors run it, on shows made here.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/SysUtils.h"
+#include "showsaver/showfiles/SaverSettings.h"
+#include "tests/engine/ShowFiles.h"
+#include "tests/support/TestSupport.h"
+
+namespace show {
+namespace {
+
+struct Result {
+  int exitCode;
+  std::string out;
+};
+
+Result RunRender(const std::string& args) {
+  const std::string cmd = "'" SHOWRENDER_EXE "' " + args + " 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[512];
+  while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  const int status = ::pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+uint32_t PngPixel(const std::string& path, int x, int y) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  EXPECT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS) << path;
+  uint32_t p = 0;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    const auto* d = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    p = d[y * (cairo_image_surface_get_stride(s) / 4) + x] & 0xFFFFFF;
+  }
+  cairo_surface_destroy(s);
+  return p;
+}
+
+class ShowRender : public testing::Test {
+ protected:
+  void WriteShow(TSaverSettings s, const test::Bytes& container) {
+    SaveSettingsFile(dir.File("Show.epc"), s);
+    test::WriteFile(dir.File("Show.epi"), container);
+  }
+  static TSaverSettings ThreeSlides() {
+    TSaverSettings s = ZeroSettings();
+    s.ImageCount = 3;
+    s.Sequential = 1;
+    s.ShowTitle = 1;
+    s.FitToScreen = 1;
+    s.Interval = 2;
+    s.Effects[8] = 1;  // Wipe Left
+    return s;
+  }
+  test::TempDir dir;
+  std::string out = dir.File("out");
+};
+
+TEST_F(ShowRender, WritesEveryTickAndTellsSlotAndEffect) {
+  WriteShow(ThreeSlides(), test::Container({{test::SolidBmp(16, 12, 0xFF0000), ".bmp"},
+                                            {test::SolidBmp(16, 12, 0x00FF00), ".bmp"},
+                                            {test::SolidBmp(16, 12, 0x0000FF), ".bmp"}}));
+  const Result r = RunRender("'" + dir.File("Show.scr") + "' --size 160x120 --ticks 5 -o '" + out + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out,
+            "tick 1 slot 1 effect 9\ntick 2 slot 2 effect 9\ntick 3 slot 3 effect 9\n"
+            "tick 4 slot 0 effect 9\ntick 5 slot 1 effect 9\n");
+  EXPECT_EQ(PngPixel(out + "/tick-001.png", 80, 60), 0xFF0000u);
+  EXPECT_EQ(PngPixel(out + "/tick-002.png", 80, 60), 0x00FF00u);
+  EXPECT_EQ(PngPixel(out + "/tick-003.png", 80, 60), 0x0000FFu);
+  EXPECT_FALSE(std::filesystem::exists(out + "/tick-006.png"));
+}
+
+TEST_F(ShowRender, StepsWriteEveryDrawingOperationOfATransition) {
+  WriteShow(ThreeSlides(), test::Container({{test::SolidBmp(16, 12, 0xFF0000), ".bmp"},
+                                            {test::SolidBmp(16, 12, 0x00FF00), ".bmp"},
+                                            {test::SolidBmp(16, 12, 0x0000FF), ".bmp"}}));
+  const Result r = RunRender("'" + dir.File("Show") + "' --size 100x50 --ticks 1 -o '" + out + "' --steps");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(out + "/tick-001-step-0100.png"));
+  EXPECT_FALSE(std::filesystem::exists(out + "/tick-001-step-0101.png"));
+  // Wipe Left uncovers the picture from the right: the middle is still old
+  // after the first step and new after the last.
+  EXPECT_EQ(PngPixel(out + "/tick-001-step-0001.png", 50, 25), 0x000000u);
+  EXPECT_EQ(PngPixel(out + "/tick-001-step-0040.png", 50, 25), 0x000000u);
+  EXPECT_EQ(PngPixel(out + "/tick-001-step-0100.png", 50, 25), 0xFF0000u);
+}
+
+TEST_F(ShowRender, AHaltedShowIsReportedAndEndsNormally) {
+  TSaverSettings s = ThreeSlides();
+  s.ImageCount = 2;
+  WriteShow(s, test::Container({{test::SolidBmp(16, 12, 0xFF0000), ".bmp"}, {test::SolidBmp(16, 0, 0), ".bmp"}}));
+  const Result r = RunRender("'" + dir.File("Show.scr") + "' --size 64x48 --ticks 5 -o '" + out + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("tick 1 slot 1 effect 9\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("halted in tick 2: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("tick 3"), std::string::npos) << r.out;
+}
+
+TEST_F(ShowRender, AShowThatCannotStartIsAnError) {
+  test::Bytes b = test::Container({});
+  b[b.size() - 1] = 0x7F;  // an index length far beyond the file
+  WriteShow(ThreeSlides(), b);
+  const Result r = RunRender("'" + dir.File("Show.scr") + "' --size 64x48 --ticks 1 -o '" + out + "'");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("Range check error"), std::string::npos) << r.out;
+}
+
+TEST_F(ShowRender, PreviewComposesAtScreenSizeAndScalesDown) {
+  WriteShow(ThreeSlides(), test::Container({{test::SolidBmp(16, 12, 0xFF0000), ".bmp"},
+                                            {test::SolidBmp(16, 12, 0x00FF00), ".bmp"},
+                                            {test::SolidBmp(16, 12, 0x0000FF), ".bmp"}}));
+  const Result r =
+      RunRender("'" + dir.File("Show.scr") + "' --size 40x30 --ticks 1 --preview --screen 400x300 -o '" + out + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(PngPixel(out + "/tick-001.png", 20, 15), 0xFF0000u);
+}
+
+}  // namespace
+}  // namespace show
