@@ -35,15 +35,28 @@ void FillSolid(const TSurface& s, const TRect& r, uint32_t pixel) {
 // fill and then stepped, since thin strips make many short rows.
 void FillPattern(const TSurface& s, const TRect& r, const TPixelView& p) {
   const int32_t sx0 = r.Left % p.Width;
-  const int32_t first = std::min(r.Width(), p.Width - sx0);  // the first run
+  const int32_t width = r.Width();
+  const int32_t first = std::min(width, p.Width - sx0);  // the first run
   int32_t sy = r.Top % p.Height;
+  const uint32_t* src = p.Bits + static_cast<ptrdiff_t>(sy) * p.Stride;
+  uint32_t* dst = s.Bits + static_cast<ptrdiff_t>(r.Top) * s.Stride + r.Left;
   for (int32_t y = r.Top; y < r.Bottom; ++y) {
-    const uint32_t* src = p.Bits + static_cast<ptrdiff_t>(sy) * p.Stride;
-    uint32_t* dst = s.Bits + static_cast<ptrdiff_t>(y) * s.Stride + r.Left;
-    std::memcpy(dst, src + sx0, static_cast<size_t>(first) * 4);
-    for (int32_t x = first; x < r.Width(); x += p.Width)
-      std::memcpy(dst + x, src, static_cast<size_t>(std::min(r.Width() - x, p.Width)) * 4);
-    if (++sy == p.Height) sy = 0;
+    if (first <= 8) {
+      // Thin columns (vertical strips and slats): a call per row costs more
+      // than the copy.
+      for (int32_t x = 0; x < first; ++x) dst[x] = src[sx0 + x];
+    } else {
+      std::memcpy(dst, src + sx0, static_cast<size_t>(first) * 4);
+    }
+    for (int32_t x = first; x < width; x += p.Width)
+      std::memcpy(dst + x, src, static_cast<size_t>(std::min(width - x, p.Width)) * 4);
+    dst += s.Stride;
+    if (++sy == p.Height) {
+      sy = 0;
+      src = p.Bits;
+    } else {
+      src += p.Stride;
+    }
   }
 }
 
