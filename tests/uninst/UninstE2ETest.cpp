@@ -34,6 +34,9 @@ using test::Xvfb;
 const std::string kEntryPath = "data/showsaver/HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/"
                                "CurrentVersion/Uninstall/";
 
+// For sanitizer builds of the program: fontconfig's caches live until exit.
+const std::string kLsanOptions = "suppressions=" SHOW_SOURCE_DIR "/tests/uninst/lsan.supp";
+
 // The standard output of a shell command, trailing line ends removed.
 std::string Capture(const std::string& command) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
@@ -77,6 +80,7 @@ class UninstE2ETest : public ::testing::Test {
     ScopedEnv xdg("XDG_DATA_HOME", tmp_.File("data").c_str());
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::setenv("LSAN_OPTIONS", kLsanOptions.c_str(), 1);
       ::execl(exe_.c_str(), exe_.c_str(), argument.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -153,6 +157,7 @@ TEST_F(UninstE2ETest, WrongArgumentCountClosesOnOkAndRemovesNothing) {
   ScopedEnv xdg("XDG_DATA_HOME", tmp_.File("data").c_str());
   pid_ = ::fork();
   if (pid_ == 0) {
+    ::setenv("LSAN_OPTIONS", kLsanOptions.c_str(), 1);
     ::execl(exe_.c_str(), exe_.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
