@@ -1,0 +1,85 @@
+#include "showsaver/host/CaSaverForms.h"
+
+#include "platform/Screen.h"
+#include "showsaver/engine/CaScreenSaverMain.h"
+#include "showsaver/host/SaverModes.h"
+
+namespace show {
+
+TCbScreenSaver* NewScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview) {
+  return new TCaScreenSaverMain(ACanvas, ABounds, APreview);
+}
+
+TCaSaverForm::TCaSaverForm(TSaverFormWindow& window, TScreenSaverFactory factory)
+    : FWindow(window), FFactory(std::move(factory)) {
+  FormCreate();
+}
+
+TCaSaverForm::~TCaSaverForm() {
+  FormDestroy();
+  // Closed by a close or destroy message in full-screen mode: the window did
+  // not stop the engine, and the program ends now. Stopping it here releases
+  // the sound and the files in order instead of leaving them to the exit.
+  StopSaver();
+}
+
+void TCaSaverForm::FormCreate() {
+  FWindow.SetColor(clBlack);
+  if (SaverMode == smRun) {
+    FWindow.ShowCursor(false);
+    FDismissed = false;
+    FMouseMoves = 0;
+    FWindow.SetBounds(0, 0, Screen().Width, Screen().Height);
+  }
+  // In preview mode the entry sequence sets bounds and parent afterwards.
+}
+
+void TCaSaverForm::FormActivate() { StartSaver(); }
+
+void TCaSaverForm::StartSaver() {
+  if (FScreenSaver) return;
+  const TRect rect = FWindow.BoundsRect();
+  const bool preview = SaverMode == smPreview;
+  // Stored only once the construction has returned: a failed one leaves the
+  // form without an engine, and the next activation tries again.
+  TCbScreenSaver* engine = FFactory(FWindow.Canvas(), rect, preview);
+  FScreenSaver = engine;
+  FScreenSaver->Start();
+}
+
+void TCaSaverForm::StopSaver() {
+  if (FScreenSaver) FScreenSaver->Stop();  // the engine frees itself
+  FScreenSaver = nullptr;
+}
+
+void TCaSaverForm::Dismiss() {
+  if (FDismissed) return;
+  FDismissed = true;
+  StopSaver();
+  FWindow.Close();
+}
+
+void TCaSaverForm::FormKeyDown(uint16_t, uint32_t) {
+  // Every key, with any modifier, held down or not.
+  if (SaverMode == smRun) Dismiss();
+}
+
+void TCaSaverForm::FormMouseMove(uint32_t, int32_t, int32_t) {
+  if (SaverMode == smRun) {
+    ++FMouseMoves;
+    if (FMouseMoves > 3) Dismiss();
+  }
+}
+
+void TCaSaverForm::WndProc(uint32_t message) {
+  if (message == WM_DESTROY || message == WM_CLOSE) FWindow.Close();
+}
+
+void TCaSaverForm::FormDestroy() {
+  if (SaverMode == smRun)
+    FWindow.ShowCursor(true);
+  else
+    StopSaver();
+}
+
+}  // namespace show

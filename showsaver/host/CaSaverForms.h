@@ -1,0 +1,87 @@
+// TCaSaverForm: the window the show is drawn on, in full-screen and preview
+// mode. It owns the engine's lifetime: it creates the engine bound to the
+// show files once, hands it the window's canvas, bounds and the preview flag,
+// starts it, and stops it. In full-screen mode it hides the cursor and ends
+// the show on the first key press or the fourth mouse-move event; in preview
+// mode it ignores input. The window itself draws nothing but its black
+// background.
+//
+// The form knows its window only through TSaverFormWindow, so that its rules
+// run without a window system; the X11 window is attached in X11SaverForm.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/Graphics.h"
+
+namespace show {
+
+class TCbScreenSaver;
+
+// What the form asks of the window it runs on.
+class TSaverFormWindow {
+ public:
+  virtual ~TSaverFormWindow() = default;
+  virtual void SetColor(TColor color) = 0;
+  virtual void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) = 0;
+  // Left, top, left + width, top + height.
+  virtual TRect BoundsRect() const = 0;
+  virtual TCanvas& Canvas() = 0;
+  // Hides the window; it is the program's main window, so the loop ends.
+  virtual void Close() = 0;
+  // Shows or hides the mouse cursor over the window.
+  virtual void ShowCursor(bool show) = 0;
+};
+
+// Makes the engine: TCaScreenSaverMain in the program, a fake in tests.
+using TScreenSaverFactory = std::function<TCbScreenSaver*(TCanvas& ACanvas, const TRect& ABounds, bool APreview)>;
+// new TCaScreenSaverMain(ACanvas, ABounds, APreview).
+TCbScreenSaver* NewScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview);
+
+// The two window messages the form's window procedure acts on.
+constexpr uint32_t WM_DESTROY = 2;
+constexpr uint32_t WM_CLOSE = 16;
+
+class TCaSaverForm {
+ public:
+  // Creating the form runs FormCreate; it reads SaverMode, which must be
+  // settled before.
+  TCaSaverForm(TSaverFormWindow& window, TScreenSaverFactory factory = NewScreenSaverMain);
+  // Runs FormDestroy. An engine that is still running then (the window was
+  // closed by a close or destroy message) is stopped with the program.
+  ~TCaSaverForm();
+  TCaSaverForm(const TCaSaverForm&) = delete;
+  TCaSaverForm& operator=(const TCaSaverForm&) = delete;
+
+  // Event handlers.
+  void FormCreate();
+  void FormActivate();
+  void FormKeyDown(uint16_t key, uint32_t shift);
+  void FormMouseMove(uint32_t shift, int32_t x, int32_t y);
+  void FormDestroy();
+  // Every message of the window that the form handles itself: close and
+  // destroy close the window. The others are the platform's.
+  void WndProc(uint32_t message);
+
+  // Creates and starts the engine, once while it is held.
+  void StartSaver();
+  // Stops the engine (which frees itself) and forgets it.
+  void StopSaver();
+  // Ends the show and closes the window, once.
+  void Dismiss();
+
+  // For tests.
+  const TCbScreenSaver* ScreenSaver() const { return FScreenSaver; }
+  bool Dismissed() const { return FDismissed; }
+  int32_t MouseMoves() const { return FMouseMoves; }
+
+ private:
+  TSaverFormWindow& FWindow;
+  TScreenSaverFactory FFactory;
+  TCbScreenSaver* FScreenSaver = nullptr;
+  bool FDismissed = false;
+  int32_t FMouseMoves = 0;
+};
+
+}  // namespace show

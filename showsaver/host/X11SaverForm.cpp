@@ -1,0 +1,97 @@
+#include "showsaver/host/X11SaverForm.h"
+
+#include <FL/x.H>
+#include <X11/Xlib.h>
+
+#include "platform/Screen.h"
+#include "platform/x11/X11App.h"
+#include "platform/x11/X11Errors.h"
+#include "platform/x11/X11Window.h"
+
+namespace show {
+
+namespace {
+
+class TX11FormWindow : public TSaverFormWindow {
+ public:
+  explicit TX11FormWindow(TX11Window& window) : window_(window) {}
+  void SetColor(TColor color) override { window_.SetColor(color); }
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override {
+    window_.SetBounds(left, top, width, height);
+  }
+  TRect BoundsRect() const override { return window_.BoundsRect(); }
+  TCanvas& Canvas() override { return window_.Canvas(); }
+  void Close() override { window_.Close(); }
+  void ShowCursor(bool show) override { window_.SetCursorVisible(show); }
+
+ private:
+  TX11Window& window_;
+};
+
+// The form's handlers on the window's events. Close requests of the window
+// manager and the window's destruction go through the form's WndProc, as
+// WM_CLOSE and WM_DESTROY.
+void Connect(TX11Window& window, TCaSaverForm& form) {
+  window.OnActivate = [&form] { form.FormActivate(); };
+  window.OnKeyDown = [&form](unsigned keycode, unsigned state) {
+    form.FormKeyDown(static_cast<uint16_t>(keycode), state);
+  };
+  window.OnMouseMove = [&form](unsigned state, int x, int y) { form.FormMouseMove(state, x, y); };
+  window.OnCloseRequest = [&form] { form.WndProc(WM_CLOSE); };
+  window.OnDestroy = [&form] { form.WndProc(WM_DESTROY); };
+}
+
+// The error report's boxes (FLTK windows) use the saver's display
+// connection: while the show holds the keyboard and the pointer, only that
+// connection's windows get input, and the box must be answerable.
+void ShareDisplayWithReport(Display* display) { fl_open_display(display); }
+
+void SetScreenFromDisplay(Display* display) {
+  const TRect r = DisplayBounds(display);
+  Screen().Width = r.Width();
+  Screen().Height = r.Height();
+}
+
+}  // namespace
+
+void RunX11FullScreen(Display* display, const TErrorReport& report, TScreenSaverFactory factory) {
+  SetScreenFromDisplay(display);
+  ShareDisplayWithReport(display);
+  TX11App app(display);
+  app.OnException = report;
+  TX11Window window(app, DefaultRootWindow(display), Bounds(0, 0, Screen().Width, Screen().Height),
+                    TX11WindowKind::FullScreen);
+  TX11FormWindow formWindow(window);
+  {
+    TCaSaverForm form(formWindow, std::move(factory));
+    Connect(window, form);
+    window.Show();
+    app.Run();
+  }  // FormDestroy while the window still exists
+}
+
+void RunX11Preview(Display* display, HWND host, const TErrorReport& report, TScreenSaverFactory factory) {
+  XWindowAttributes attributes;
+  {
+    TX11ErrorTrap trap(display);
+    if (!XGetWindowAttributes(display, host, &attributes) || trap.Failed()) return;
+  }
+  SetScreenFromDisplay(display);
+  ShareDisplayWithReport(display);
+  TX11App app(display);
+  app.OnException = report;
+  // Created in the host at once: X has no separate reparenting step to make
+  // a window a child.
+  TX11Window window(app, host, Bounds(0, 0, attributes.width, attributes.height), TX11WindowKind::Child);
+  if (window.Destroyed()) return;  // the host went away meanwhile
+  TX11FormWindow formWindow(window);
+  TCaSaverForm form(formWindow, std::move(factory));
+  Connect(window, form);
+  formWindow.SetBounds(0, 0, attributes.width, attributes.height);
+  window.Show();
+  // Not caught: an engine that cannot start ends the preview.
+  form.StartSaver();
+  app.Run();
+}
+
+}  // namespace show

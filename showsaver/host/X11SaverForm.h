@@ -1,0 +1,29 @@
+// The saver window on X11: TCaSaverForm over a TX11Window, run by the X11
+// event loop until the window closes.
+#pragma once
+
+#include <exception>
+#include <functional>
+
+#include "platform/Desktop.h"
+#include "showsaver/host/CaSaverForms.h"
+
+typedef struct _XDisplay Display;
+
+namespace show {
+
+// Where errors that escape an event handler go (the loop goes on after).
+using TErrorReport = std::function<void(const std::exception&)>;
+
+// The full-screen show: a window over the whole display, started when it is
+// first mapped, ended by the user or the window manager.
+void RunX11FullScreen(Display* display, const TErrorReport& report,
+                      TScreenSaverFactory factory = NewScreenSaverMain);
+
+// The preview inside host: a child window of the host's size that starts
+// the show at once and ends when the host goes. An id that names no window
+// ends it at once, without a window.
+void RunX11Preview(Display* display, HWND host, const TErrorReport& report,
+                   TScreenSaverFactory factory = NewScreenSaverMain);
+
+}  // namespace show

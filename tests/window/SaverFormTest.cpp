@@ -1,0 +1,240 @@
+// TCaSaverForm's rules on a fake window, with an engine that runs on a
+// virtual clock and tells when it is gone.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Screen.h"
+#include "platform/Timer.h"
+#include "showsaver/engine/CbScreenSaver.h"
+#include "showsaver/host/CaSaverForms.h"
+#include "showsaver/host/SaverModes.h"
+
+namespace show {
+namespace {
+
+struct FakeWindow : TSaverFormWindow {
+  void SetColor(TColor color) override { calls.push_back("color " + std::to_string(color)); }
+  void SetBounds(int32_t l, int32_t t, int32_t w, int32_t h) override {
+    bounds = Bounds(l, t, w, h);
+    bitmap.SetSize(w, h);
+    calls.push_back("bounds " + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(w) + "," +
+                    std::to_string(h));
+  }
+  TRect BoundsRect() const override { return bounds; }
+  TCanvas& Canvas() override { return bitmap.Canvas(); }
+  void Close() override { ++closes; }
+  void ShowCursor(bool show) override { calls.push_back(show ? "cursor shown" : "cursor hidden"); }
+
+  std::vector<std::string> calls;
+  TRect bounds = Bounds(215, 108, 104, 82);  // the design size, until set
+  TBitmap bitmap;
+  int closes = 0;
+};
+
+struct EngineLog {
+  int made = 0, freed = 0;
+  TRect bounds;
+  bool preview = false;
+  int failuresToCome = 0;
+};
+
+// An engine with no pictures; the log learns when it is freed.
+class FakeEngine : public TCbScreenSaver {
+ public:
+  FakeEngine(TCanvas& c, const TRect& r, bool preview, EngineLog& log)
+      : TCbScreenSaver(c, r, Settings(), preview), log_(log) {}
+  ~FakeEngine() override { ++log_.freed; }
+
+ protected:
+  TGraphic* GetImage(int32_t) override { return nullptr; }
+  void GetSoundFileName(std::string& name) override { name.clear(); }
+
+ private:
+  static TSaverSettings Settings() {
+    TSaverSettings s = ZeroSettings();
+    s.Interval = 5;
+    s.Effects[0] = 1;
+    return s;
+  }
+  EngineLog& log_;
+};
+
+class SaverFormTest : public ::testing::Test {
+ protected:
+  SaverFormTest() : timers_(clock_) {
+    TTimerList::SetDefault(&timers_);
+    Screen() = TScreen{640, 480};
+  }
+  ~SaverFormTest() override {
+    TTimerList::SetDefault(nullptr);
+    SaverMode = smSettings;
+  }
+
+  TScreenSaverFactory Factory() {
+    return [this](TCanvas& c, const TRect& r, bool preview) -> TCbScreenSaver* {
+      if (log_.failuresToCome > 0) {
+        --log_.failuresToCome;
+        throw std::runtime_error("Cannot open file \"show.epi\". No such file or directory");
+      }
+      ++log_.made;
+      log_.bounds = r;
+      log_.preview = preview;
+      return new FakeEngine(c, r, preview, log_);
+    };
+  }
+  bool EngineArmed() const { return timers_.NextDue() >= 0; }
+
+  TManualClock clock_;
+  TTimerList timers_;
+  FakeWindow window_;
+  EngineLog log_;
+};
+
+TEST_F(SaverFormTest, FullScreenCoversTheDisplayHidesTheCursorAndShowsItAtTheEnd) {
+  SaverMode = smRun;
+  {
+    TCaSaverForm form(window_, Factory());
+    EXPECT_EQ(window_.calls, (std::vector<std::string>{"color 0", "cursor hidden", "bounds 0,0,640,480"}));
+    form.FormActivate();
+    EXPECT_EQ(log_.bounds, Rect(0, 0, 640, 480));
+    EXPECT_FALSE(log_.preview);
+    EXPECT_TRUE(EngineArmed());
+    window_.calls.clear();
+  }
+  // FormDestroy shows the cursor; the engine that a close message left
+  // running goes with the form.
+  EXPECT_EQ(window_.calls, (std::vector<std::string>{"cursor shown"}));
+  EXPECT_EQ(log_.freed, 1);
+}
+
+TEST_F(SaverFormTest, PreviewLeavesBoundsAndCursorAloneAndStopsTheEngineOnDestroy) {
+  SaverMode = smPreview;
+  {
+    TCaSaverForm form(window_, Factory());
+    EXPECT_EQ(window_.calls, (std::vector<std::string>{"color 0"}));
+    window_.SetBounds(0, 0, 152, 112);  // what the entry sequence does next
+    form.StartSaver();
+    EXPECT_EQ(log_.bounds, Rect(0, 0, 152, 112));
+    EXPECT_TRUE(log_.preview);
+    window_.calls.clear();
+  }
+  EXPECT_TRUE(window_.calls.empty());  // the cursor is never touched
+  EXPECT_EQ(log_.freed, 1);
+}
+
+TEST_F(SaverFormTest, TheEngineIsMadeOnceHoweverOftenTheWindowIsActivated) {
+  for (const TSaverMode mode : {smRun, smPreview}) {
+    SaverMode = mode;
+    log_ = {};
+    TCaSaverForm form(window_, Factory());
+    form.StartSaver();
+    form.FormActivate();
+    form.FormActivate();
+    form.StartSaver();
+    EXPECT_EQ(log_.made, 1) << int(mode);
+    EXPECT_EQ(log_.freed, 0);
+  }
+}
+
+TEST_F(SaverFormTest, AFailedConstructionLeavesNoEngineAndTheNextActivationTriesAgain) {
+  SaverMode = smRun;
+  log_.failuresToCome = 1;
+  TCaSaverForm form(window_, Factory());
+  EXPECT_THROW(form.FormActivate(), std::runtime_error);
+  EXPECT_EQ(form.ScreenSaver(), nullptr);
+  EXPECT_FALSE(EngineArmed());
+  form.FormActivate();
+  EXPECT_NE(form.ScreenSaver(), nullptr);
+  EXPECT_EQ(log_.made, 1);
+}
+
+TEST_F(SaverFormTest, TheFourthMouseMoveEndsTheShowOnce) {
+  SaverMode = smRun;
+  TCaSaverForm form(window_, Factory());
+  form.FormActivate();
+  for (int i = 0; i < 3; ++i) form.FormMouseMove(0, 100, 100);  // the same place: still counts
+  EXPECT_EQ(form.MouseMoves(), 3);
+  EXPECT_FALSE(form.Dismissed());
+  EXPECT_EQ(window_.closes, 0);
+  EXPECT_EQ(log_.freed, 0);
+
+  form.FormMouseMove(0, 101, 100);
+  EXPECT_TRUE(form.Dismissed());
+  EXPECT_EQ(form.ScreenSaver(), nullptr);
+  EXPECT_EQ(log_.freed, 1);
+  EXPECT_FALSE(EngineArmed());
+  EXPECT_EQ(window_.closes, 1);
+
+  // Input after the end changes nothing.
+  form.FormMouseMove(0, 0, 0);
+  form.FormKeyDown('A', 0);
+  form.Dismiss();
+  EXPECT_EQ(window_.closes, 1);
+  EXPECT_EQ(log_.freed, 1);
+}
+
+// Every key ends the show, whatever the modifiers; a second key does nothing.
+TEST_F(SaverFormTest, EveryKeyEndsTheShow) {
+  struct Case {
+    uint16_t key;
+    uint32_t shift;
+  };
+  // X key codes with X modifier states: a, Shift_L alone, Alt+F4, F10,
+  // Ctrl+Alt+Delete, Escape.
+  for (const Case c : {Case{38, 0}, Case{50, 0}, Case{70, 8}, Case{76, 0}, Case{119, 4 | 8}, Case{9, 0}}) {
+    SaverMode = smRun;
+    window_.closes = 0;
+    log_ = {};
+    TCaSaverForm form(window_, Factory());
+    form.FormActivate();
+    form.FormKeyDown(c.key, c.shift);
+    EXPECT_TRUE(form.Dismissed()) << c.key;
+    EXPECT_EQ(log_.freed, 1);
+    form.FormKeyDown(c.key, c.shift);
+    EXPECT_EQ(window_.closes, 1);
+  }
+}
+
+TEST_F(SaverFormTest, PreviewIgnoresKeysAndMouseAndEndsOnlyByCloseOrDestroy) {
+  for (const uint32_t message : {WM_DESTROY, WM_CLOSE}) {
+    SaverMode = smPreview;
+    window_.closes = 0;
+    log_ = {};
+    {
+      TCaSaverForm form(window_, Factory());
+      window_.SetBounds(0, 0, 100, 75);
+      form.StartSaver();
+      for (int i = 0; i < 10; ++i) form.FormMouseMove(0, i, i);
+      form.FormKeyDown(38, 0);
+      EXPECT_FALSE(form.Dismissed());
+      EXPECT_EQ(form.MouseMoves(), 0);
+      EXPECT_EQ(window_.closes, 0);
+      EXPECT_EQ(log_.freed, 0);
+
+      form.WndProc(message);
+      EXPECT_EQ(window_.closes, 1);
+      EXPECT_EQ(log_.freed, 0);  // the window closes; FormDestroy stops the engine
+    }
+    EXPECT_EQ(log_.freed, 1);
+  }
+}
+
+TEST_F(SaverFormTest, CloseAndDestroyMessagesCloseTheWindowWithoutStoppingTheEngine) {
+  SaverMode = smRun;
+  TCaSaverForm form(window_, Factory());
+  form.FormActivate();
+  form.WndProc(15);  // WM_PAINT: the platform's own
+  form.WndProc(0x0200);  // WM_MOUSEMOVE is not counted here
+  EXPECT_EQ(window_.closes, 0);
+  form.WndProc(WM_CLOSE);
+  EXPECT_EQ(window_.closes, 1);
+  EXPECT_FALSE(form.Dismissed());
+  EXPECT_NE(form.ScreenSaver(), nullptr);
+  EXPECT_EQ(log_.freed, 0);
+}
+
+}  // namespace
+}  // namespace show
