@@ -1,0 +1,295 @@
+#include "tools/showpack/ShowBuild.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "platform/Registry.h"
+#include "tools/showpack/ShowContainer.h"
+#include "tools/showpack/ShowImages.h"
+
+namespace show::pack {
+
+namespace fs = std::filesystem;
+
+const char* const UninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+std::string OwnFolder() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::string();
+  return self.parent_path().string() + "/";
+}
+
+namespace {
+
+std::string Errno(int err) { return std::strerror(err); }
+
+// Files written under temporary names in the output folder, renamed into
+// place together. Whatever is not renamed is removed when the object goes.
+class TPendingFiles {
+ public:
+  explicit TPendingFiles(std::string folder) : folder_(std::move(folder)) {}
+  ~TPendingFiles() {
+    for (auto& f : files_)
+      if (!f.Done) ::unlink(f.Temp.c_str());
+  }
+  TPendingFiles(const TPendingFiles&) = delete;
+  TPendingFiles& operator=(const TPendingFiles&) = delete;
+
+  // A new empty file under a hidden temporary name; returns its descriptor.
+  int Create(const std::string& name) {
+    std::string temp = folder_ + "." + name + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) throw EShowPack(folder_ + name + ": cannot create: " + Errno(errno));
+    ::fchmod(fd, 0644 & ~CurrentUmask());
+    files_.push_back({temp, folder_ + name});
+    return fd;
+  }
+
+  void Link(const std::string& target, const std::string& name) {
+    std::mt19937 rng(std::random_device{}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string temp = folder_ + "." + name + "." + std::to_string(rng());
+      if (::symlink(target.c_str(), temp.c_str()) == 0) {
+        files_.push_back({temp, folder_ + name});
+        return;
+      }
+      if (errno != EEXIST) throw EShowPack(folder_ + name + ": cannot create the link: " + Errno(errno));
+    }
+    throw EShowPack(folder_ + name + ": cannot create the link");
+  }
+
+  // Renames every file into place, in the order they were made.
+  void Commit() {
+    for (auto& f : files_) {
+      if (::rename(f.Temp.c_str(), f.Final.c_str()) != 0)
+        throw EShowPack(f.Final + ": cannot put into place: " + Errno(errno));
+      f.Done = true;
+    }
+  }
+
+  std::vector<std::string> Finals() const {
+    std::vector<std::string> out;
+    for (auto& f : files_) out.push_back(f.Final);
+    return out;
+  }
+
+ private:
+  static mode_t CurrentUmask() {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }
+  struct TFile {
+    std::string Temp, Final;
+    bool Done = false;
+  };
+  std::string folder_;
+  std::vector<TFile> files_;
+};
+
+// Closes the descriptor when it goes; Close reports the error of a write
+// that only showed at the end.
+class TFd {
+ public:
+  TFd(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~TFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  void Write(const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+      const ssize_t n = ::write(fd_, p, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw EShowPack(name_ + ": cannot write: " + Errno(errno));
+      p += n;
+      size -= static_cast<size_t>(n);
+    }
+  }
+  void Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+      const int err = errno;
+      ::close(fd);
+      throw EShowPack(name_ + ": cannot write: " + Errno(err));
+    }
+    if (::close(fd) != 0) throw EShowPack(name_ + ": cannot write: " + Errno(errno));
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+// Folders this build created, removed again (when still empty) unless the
+// build completes.
+class TCreatedFolders {
+ public:
+  ~TCreatedFolders() {
+    if (keep_) return;
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) ::rmdir(it->c_str());
+  }
+  void Make(const std::string& folder) {
+    fs::path p = fs::absolute(folder).lexically_normal();
+    std::vector<fs::path> missing;
+    for (fs::path q = p; !q.empty() && !fs::exists(q); q = q.parent_path()) {
+      missing.push_back(q);
+      if (q == q.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST)
+        throw EShowPack(folder + ": cannot create the folder: " + Errno(errno));
+      made_.push_back(it->string());
+    }
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      throw EShowPack(folder + ": not a folder");
+  }
+  void Keep() { keep_ = true; }
+
+ private:
+  std::vector<std::string> made_;
+  bool keep_ = false;
+};
+
+// The program a link points at: given, or found next to this tool.
+std::string ProgramPath(const std::string& given, const char* program, const char* option) {
+  std::string path = given;
+  if (path.empty()) {
+    const std::string own = OwnFolder();
+    path = own + program;
+    if (own.empty() || !FileExists(path))
+      throw EShowPack(std::string(option) + ": no " + program + " next to showpack (" + path + "); give " + option +
+                      " PATH");
+  }
+  if (!FileExists(path)) throw EShowPack(std::string(option) + ": \"" + path + "\" is not a file");
+  if (::access(path.c_str(), X_OK) != 0) throw EShowPack(std::string(option) + ": \"" + path + "\" is not executable");
+  return ExpandFileName(path);
+}
+
+// The picture as the container stores it, and its extension there.
+Bytes PreparePicture(const TSlideSource& src, TColor background, const std::string& field, std::string& ext) {
+  Bytes bytes = ReadWholeFile(src.Image, field);
+  const TImageInfo info = CheckImage(bytes, field + " (" + src.Image + ")");
+  switch (info.Kind) {
+    case TImageKind::Jpeg:
+      // Stored byte for byte; a ".jpeg" file keeps its five-letter kind.
+      ext = LowerCase(ExtractFileExt(src.Image)) == ".jpeg" ? ".jpeg" : ".jpg";
+      return bytes;
+    case TImageKind::Bmp:
+      ext = ".bmp";
+      return bytes;
+    case TImageKind::Png:
+      ext = src.Lossless ? ".bmp" : ".jpg";
+      return ConvertPng(bytes, src.Lossless, background, field + " (" + src.Image + ")");
+    case TImageKind::Unknown:
+      break;
+  }
+  throw EShowPack(field + ": not a JPEG, BMP or PNG image");
+}
+
+}  // namespace
+
+std::vector<std::string> BuildShow(const TBuildOptions& options) {
+  // Everything that can be checked without writing comes first.
+  const TShowPlan plan = ReadDescription(options.Description);
+  const std::string saver = ProgramPath(options.Saver, "showsaver", "--saver");
+  const std::string uninstaller = ProgramPath(options.Uninstaller, "showuninst", "--uninstaller");
+  const std::string soundExt = FixedText(plan.Settings.SoundExt);
+  Bytes sound;
+  if (!plan.SoundFile.empty()) {
+    const std::string lower = LowerCase(soundExt);
+    if (lower == ".epc" || lower == ".epi" || lower == ".scr")
+      throw EShowPack("sound: the extension \"" + soundExt + "\" is one of the show's own files");
+    sound = ReadWholeFile(plan.SoundFile, "sound");
+  }
+  if (options.OutDir.empty()) throw EShowPack("-o: no output folder given");
+  std::string folder = options.OutDir;
+  if (folder.back() != '/') folder += '/';
+  if (options.Register && folder.find('"') != std::string::npos)
+    throw EShowPack("--register: the folder name holds a '\"', which the uninstall command cannot quote");
+
+  TCreatedFolders created;
+  created.Make(options.OutDir);
+  TPendingFiles pending(folder);
+  const std::string name = plan.FileName;
+
+  // The container, picture by picture.
+  {
+    const std::string path = folder + name + ".epi";
+    TFd fd(pending.Create(name + ".epi"), path);
+    TContainerWriter writer([&](const void* d, size_t n) { fd.Write(d, n); });
+    const size_t count = plan.Slides.size();
+    for (size_t i = 0; i < count; ++i) {
+      const TSlideSource& src = plan.Slides[i];
+      if (options.Progress)
+        *options.Progress << "\rshowpack: packing image " << (i + 1) << " of " << count << ": "
+                          << ExtractFileName(src.Image) << "\033[K" << std::flush;
+      std::string ext;
+      const std::string field = "slides[" + std::to_string(i) + "].image";
+      const Bytes picture = PreparePicture(src, plan.Settings.BackColor, field, ext);
+      writer.Add(picture, ext);
+    }
+    if (options.Progress) *options.Progress << "\r\033[K" << std::flush;
+    writer.Finish();
+    fd.Close();
+  }
+  {
+    const std::string path = folder + name + ".epc";
+    TFd fd(pending.Create(name + ".epc"), path);
+    fd.Write(&plan.Settings, sizeof plan.Settings);
+    fd.Close();
+  }
+  if (!plan.SoundFile.empty()) {
+    const std::string path = folder + name + soundExt;
+    TFd fd(pending.Create(name + soundExt), path);
+    fd.Write(sound.data(), sound.size());
+    fd.Close();
+  }
+  pending.Link(uninstaller, "showuninst");
+  // The program last: the show runs only once everything else is in place.
+  pending.Link(saver, name + ".scr");
+
+  bool registered = false;
+  bool keyExisted = false;
+  TRegistry reg;
+  if (options.Register) {
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    keyExisted = reg.KeyExists(std::string(UninstallKey) + name);
+    registered = true;
+  }
+  // A new uninstall entry goes again when the build fails after all.
+  auto forget = [&] {
+    if (registered && !keyExisted) {
+      reg.CloseKey();
+      if (reg.OpenKey(UninstallKey, false)) reg.DeleteKey(name);
+    }
+  };
+  try {
+    if (registered) {
+      if (!reg.OpenKey(std::string(UninstallKey) + name, true))
+        throw EShowPack("--register: cannot create the uninstall entry in " + RegistryFolder());
+      try {
+        reg.WriteString("DisplayName", plan.DisplayName);
+        reg.WriteString("UninstallString", "\"" + ExpandFileName(folder) + "showuninst\" \"" + name + "\"");
+      } catch (const Exception& e) {
+        throw EShowPack(std::string("--register: ") + e.what());
+      }
+    }
+    pending.Commit();
+  } catch (...) {
+    forget();
+    throw;
+  }
+  created.Keep();
+  return pending.Finals();
+}
+
+}  // namespace show::pack

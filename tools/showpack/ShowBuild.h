@@ -1,0 +1,36 @@
+// `showpack build`: a ready show in a folder from its description.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/showpack/ShowDescription.h"
+
+namespace show::pack {
+
+struct TBuildOptions {
+  std::string Description;  // the JSON file
+  std::string OutDir;       // created when missing
+  std::string Saver;        // the showsaver program; empty: next to this tool
+  std::string Uninstaller;  // the showuninst program; empty: next to this tool
+  bool Register = false;    // write the show's uninstall entry
+  // Receives a progress line per picture (a terminal); none when null.
+  std::ostream* Progress = nullptr;
+};
+
+// The folder of the running tool, ending with '/'.
+std::string OwnFolder();
+
+// The uninstall key below HKEY_LOCAL_MACHINE.
+extern const char* const UninstallKey;
+
+// Builds the show: NAME.epc, NAME.epi, the sound as NAME plus its extension,
+// NAME.scr (a link to the saver) and showuninst (a link to the uninstaller).
+// Every file is written under a temporary name in the folder first and
+// renamed into place only when all of them are complete; on any error the
+// temporary files (and a folder this call created) are removed and the
+// folder is as it was. Returns the paths written. Raises EShowPack.
+std::vector<std::string> BuildShow(const TBuildOptions& options);
+
+}  // namespace show::pack

@@ -1,0 +1,91 @@
+#include "tools/showpack/ShowContainer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tools/showpack/ShowDescription.h"
+
+namespace show::pack {
+
+TContainerWriter::TContainerWriter(TSink sink) : sink_(std::move(sink)) { Put(kSignature, kSignatureLength); }
+
+void TContainerWriter::Put(const void* data, size_t size) {
+  sink_(data, size);
+  size_ += size;
+}
+
+void TContainerWriter::Add(const Bytes& image, const std::string& ext) {
+  if (entries_.size() >= kMaxEntries) throw EShowPack("the container holds at most 255 pictures");
+  if (ext.empty() || ext.size() > 5) throw EShowPack("bad picture extension \"" + ext + "\"");
+  // The index that follows must fit as well.
+  const uint64_t indexBytes = 1 + 13 * (uint64_t{kMaxEntries}) + 4;
+  if (size_ + image.size() + indexBytes > kMaxContainerSize)
+    throw EShowPack("the pictures together exceed the 2 GiB the saver can read");
+  TImageEntry e{};
+  e.Offset = static_cast<uint32_t>(size_);
+  const auto length = static_cast<uint32_t>(image.size());
+  std::memcpy(e.Unused, &length, 4);  // little-endian hosts only, as the record code
+  std::memcpy(e.Ext, ext.data(), ext.size());
+  entries_.push_back(e);
+  Put(image.data(), image.size());
+}
+
+void TContainerWriter::Finish() {
+  Bytes index(1 + sizeof(TImageEntry) * entries_.size());
+  index[0] = static_cast<uint8_t>(entries_.size());
+  if (!entries_.empty()) std::memcpy(index.data() + 1, entries_.data(), sizeof(TImageEntry) * entries_.size());
+  Put(index.data(), index.size());
+  const auto length = static_cast<uint32_t>(index.size());
+  uint8_t le[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                   static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+  Put(le, 4);
+}
+
+namespace {
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+}  // namespace
+
+TContainerIndex ReadContainerIndex(const Bytes& data, const std::string& name) {
+  if (data.size() < kSignatureLength + 4 || std::memcmp(data.data(), kSignature, kSignatureLength) != 0)
+    throw EShowPack(name + ": not an image container (no \"ora light cabin\" signature)");
+  if (data.size() > kMaxContainerSize) throw EShowPack(name + ": larger than the 2 GiB the saver can read");
+  TContainerIndex idx;
+  const size_t size = data.size();
+  idx.IndexLength = Get32(data.data() + size - 4);
+  if (idx.IndexLength > size - 4 - kSignatureLength)
+    throw EShowPack(name + ": the index length " + std::to_string(idx.IndexLength) + " exceeds the data in front of it");
+  if (idx.IndexLength > TCaUnpackImages::IndexSize)
+    throw EShowPack(name + ": the index length " + std::to_string(idx.IndexLength) + " exceeds 256 entries");
+  const size_t indexStart = size - 4 - idx.IndexLength;
+  if (idx.IndexLength == 0) return idx;
+  idx.Leading = data[indexStart];
+  const size_t count = (idx.IndexLength - 1) / sizeof(TImageEntry);
+  std::vector<uint32_t> starts;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* p = data.data() + indexStart + 1 + i * sizeof(TImageEntry);
+    TContainerEntry e;
+    e.Offset = Get32(p);
+    e.Stored = Get32(p + 4);
+    e.Ext = std::string(reinterpret_cast<const char*>(p + 8), strnlen(reinterpret_cast<const char*>(p + 8), 5));
+    idx.Entries.push_back(e);
+    starts.push_back(e.Offset);
+  }
+  std::sort(starts.begin(), starts.end());
+  for (auto& e : idx.Entries) {
+    if (e.Offset >= indexStart) continue;  // points at no picture; Length stays 0
+    if (e.Stored > 0 && e.Stored <= indexStart - e.Offset) {
+      e.Length = e.Stored;  // as this tool writes it
+    } else {
+      // Another writer: up to the next picture or the index.
+      auto next = std::upper_bound(starts.begin(), starts.end(), e.Offset);
+      const size_t end = next == starts.end() || *next > indexStart ? indexStart : *next;
+      e.Length = static_cast<uint32_t>(end - e.Offset);
+    }
+  }
+  return idx;
+}
+
+}  // namespace show::pack

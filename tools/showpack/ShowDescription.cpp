@@ -1,0 +1,429 @@
+#include "tools/showpack/ShowDescription.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Cp1252.h"
+#include "showsaver/showfiles/EffectNames.h"
+
+namespace show::pack {
+
+const char* const PlacementNames[6] = {"top-left",    "top-center",    "top-right",
+                                       "bottom-left", "bottom-center", "bottom-right"};
+
+namespace {
+
+// Caption position used for free placement at (X, Y).
+constexpr int32_t kFreePosition = 6;
+
+// The saver's engine multiplies the interval by 1000 in 32 bits.
+constexpr int64_t kMaxInterval = 2147483;
+
+[[noreturn]] void Fail(const std::string& field, const std::string& what) {
+  throw EShowPack(field + ": " + what);
+}
+
+std::string Join(const std::string& path, const std::string& key) {
+  return path.empty() ? key : path + "." + key;
+}
+
+// The keys of an object, each checked against the ones it may hold.
+void CheckKeys(const Json& obj, const std::string& path, std::initializer_list<const char*> known) {
+  for (auto it = obj.begin(); it != obj.end(); ++it) {
+    bool ok = false;
+    for (const char* k : known) ok = ok || it.key() == k;
+    if (!ok) Fail(Join(path, it.key()), "unknown field");
+  }
+}
+
+const Json* Find(const Json& obj, const char* key) {
+  auto it = obj.find(key);
+  return it == obj.end() ? nullptr : &*it;
+}
+
+std::string GetString(const Json& v, const std::string& field) {
+  if (!v.is_string()) Fail(field, "must be a text");
+  return v.get<std::string>();
+}
+
+bool GetBool(const Json& v, const std::string& field) {
+  if (!v.is_boolean()) Fail(field, "must be true or false");
+  return v.get<bool>();
+}
+
+int64_t GetInt(const Json& v, const std::string& field, int64_t lo, int64_t hi) {
+  if (!v.is_number_integer()) Fail(field, "must be a whole number");
+  const int64_t n = v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)
+                        ? INT64_MAX
+                        : v.get<int64_t>();
+  if (n < lo || n > hi) Fail(field, "must be from " + std::to_string(lo) + " to " + std::to_string(hi));
+  return n;
+}
+
+// The first character of a UTF-8 text that Windows-1252 cannot hold, as
+// "U+XXXX".
+std::string FirstUnwritable(const std::string& utf8) {
+  size_t i = 0;
+  while (i < utf8.size()) {
+    size_t n = 1;
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    if (b >= 0xF0) n = 4;
+    else if (b >= 0xE0) n = 3;
+    else if (b >= 0xC0) n = 2;
+    const std::string one = utf8.substr(i, n);
+    std::string out;
+    if (!Utf8ToCp1252(one, out)) {
+      char32_t c = 0;
+      if (n == 1) c = b;
+      else {
+        c = b & (0xFF >> (n + 1));
+        for (size_t k = 1; k < one.size(); ++k) c = (c << 6) | (static_cast<uint8_t>(one[k]) & 0x3F);
+      }
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+      return buf;
+    }
+    i += n;
+  }
+  return "?";
+}
+
+// Puts a UTF-8 text into a fixed field as Windows-1252, NUL-padded. A text
+// of exactly the field's size fills it without a NUL, as readers allow.
+void PutText(char* field, size_t size, const std::string& utf8, const std::string& name) {
+  std::string bytes;
+  if (!Utf8ToCp1252(utf8, bytes))
+    Fail(name, "holds the character " + FirstUnwritable(utf8) + ", which Windows-1252 cannot hold");
+  if (bytes.find('\0') != std::string::npos) Fail(name, "holds a NUL character");
+  if (bytes.size() > size)
+    Fail(name, "is " + std::to_string(bytes.size()) + " characters long; the field holds " + std::to_string(size));
+  std::memset(field, 0, size);
+  std::memcpy(field, bytes.data(), bytes.size());
+}
+
+template <size_t N>
+void PutText(char (&field)[N], const std::string& utf8, const std::string& name, size_t max = N) {
+  PutText(field, max, utf8, name);
+}
+
+TColor ParseColor(const Json& v, const std::string& field) {
+  if (v.is_number_integer()) {
+    // A raw TColor, for system colours (top bit set).
+    return static_cast<TColor>(static_cast<uint32_t>(GetInt(v, field, 0, 0xFFFFFFFFll)));
+  }
+  const std::string s = GetString(v, field);
+  if (s.size() != 7 || s[0] != '#') Fail(field, "must be a colour \"#RRGGBB\"");
+  uint32_t rgb = 0;
+  for (size_t i = 1; i < 7; ++i) {
+    const char c = s[i];
+    uint32_t d;
+    if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') d = static_cast<uint32_t>(c - 'A' + 10);
+    else Fail(field, "must be a colour \"#RRGGBB\"");
+    rgb = rgb << 4 | d;
+  }
+  // TColor keeps red in the lowest byte.
+  return static_cast<TColor>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+}
+
+std::string Resolve(const std::string& baseDir, const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  return baseDir + path;
+}
+
+// The base name of the show's files: it becomes NAME.epc and so on, the
+// uninstaller's pattern NAME.* and the name of the uninstall entry, so it
+// must be one plain file name without wildcards.
+void CheckFileName(const std::string& name, const std::string& field) {
+  if (name.empty()) Fail(field, "is empty");
+  if (name == "." || name == ".." || name[0] == '.' || name[0] == '-')
+    Fail(field, "must not begin with '.' or '-'");
+  for (char c : name) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x20 || b == 0x7F || std::strchr("/\\*?[]\"", c))
+      Fail(field, "must be a plain file name (no '/', '\\', '*', '?', '[', ']', '\"' or control characters)");
+  }
+  std::string bytes;
+  if (!Utf8ToCp1252(name, bytes))
+    Fail(field, "holds the character " + FirstUnwritable(name) + ", which Windows-1252 cannot hold");
+}
+
+uint8_t ParseStyle(const Json& v, const std::string& field) {
+  if (v.is_number_integer()) return static_cast<uint8_t>(GetInt(v, field, 0, 255));
+  if (!v.is_array()) Fail(field, "must be a list of \"bold\", \"italic\", \"underline\", \"strikeout\"");
+  static const char* const kStyles[4] = {"bold", "italic", "underline", "strikeout"};
+  uint8_t style = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const std::string f = field + "[" + std::to_string(i) + "]";
+    const std::string s = GetString(v[i], f);
+    int bit = -1;
+    for (int k = 0; k < 4; ++k)
+      if (s == kStyles[k]) bit = k;
+    if (bit < 0) Fail(f, "unknown style \"" + s + "\" (bold, italic, underline, strikeout)");
+    style |= static_cast<uint8_t>(1 << bit);
+  }
+  return style;
+}
+
+void ParseCaption(const Json& c, const std::string& path, TSlideCaption& cap) {
+  if (!c.is_object()) Fail(path, "must be an object");
+  CheckKeys(c, path, {"text", "font", "size", "style", "color", "placement", "x", "y", "position"});
+  // Friendly defaults for what the description leaves out.
+  std::string font = "Arial";
+  int64_t size = 20;
+  if (auto* v = Find(c, "text")) PutText(cap.Text, GetString(*v, Join(path, "text")), Join(path, "text"));
+  if (auto* v = Find(c, "font")) font = GetString(*v, Join(path, "font"));
+  PutText(cap.Font.Name, font, Join(path, "font"));
+  if (auto* v = Find(c, "size")) size = GetInt(*v, Join(path, "size"), 0, 1000);
+  cap.Font.Size = static_cast<int32_t>(size);
+  if (auto* v = Find(c, "style")) cap.Font.Style = ParseStyle(*v, Join(path, "style"));
+  cap.Font.Color = clWhite;
+  if (auto* v = Find(c, "color")) cap.Font.Color = ParseColor(*v, Join(path, "color"));
+
+  const Json* x = Find(c, "x");
+  const Json* y = Find(c, "y");
+  if (x) cap.X = static_cast<uint16_t>(GetInt(*x, Join(path, "x"), 0, 65535));
+  if (y) cap.Y = static_cast<uint16_t>(GetInt(*y, Join(path, "y"), 0, 65535));
+  const Json* placement = Find(c, "placement");
+  const Json* position = Find(c, "position");
+  if (placement && position) Fail(Join(path, "position"), "give either placement or position");
+  if (position) {
+    cap.Position = static_cast<int32_t>(GetInt(*position, Join(path, "position"), INT32_MIN, INT32_MAX));
+  } else if (placement) {
+    const std::string p = GetString(*placement, Join(path, "placement"));
+    int found = -1;
+    for (int k = 0; k < 6; ++k)
+      if (p == PlacementNames[k]) found = k;
+    if (p == "free") found = kFreePosition;
+    if (found < 0)
+      Fail(Join(path, "placement"), "unknown placement \"" + p +
+                                        "\" (top-left, top-center, top-right, bottom-left, bottom-center, "
+                                        "bottom-right, free)");
+    cap.Position = found;
+  } else if (x || y) {
+    cap.Position = kFreePosition;
+  } else {
+    cap.Position = 4;  // bottom-center
+  }
+}
+
+}  // namespace
+
+TShowPlan ParseDescription(const Json& doc, const std::string& baseDir) {
+  if (!doc.is_object()) Fail("description", "must be a JSON object");
+  CheckKeys(doc, "", {"name", "file", "description", "url", "company", "copyright", "background", "fit",
+                      "interval", "order", "effects", "title_screen", "sound", "sound_ext", "sound_on",
+                      "lossless", "slides"});
+  TShowPlan plan;
+  TSaverSettings& s = plan.Settings;
+
+  const Json* name = Find(doc, "name");
+  if (!name) Fail("name", "missing");
+  plan.DisplayName = GetString(*name, "name");
+  // Readers take at most 100 characters; byte 100 stays NUL.
+  PutText(s.Name, plan.DisplayName, "name", 100);
+  plan.FileName = plan.DisplayName;
+  if (auto* v = Find(doc, "file")) plan.FileName = GetString(*v, "file");
+  CheckFileName(plan.FileName, Find(doc, "file") ? "file" : "name (used as the file name; give \"file\")");
+
+  if (auto* v = Find(doc, "description")) PutText(s.Description, GetString(*v, "description"), "description");
+  if (auto* v = Find(doc, "url")) PutText(s.Url, GetString(*v, "url"), "url");
+  if (auto* v = Find(doc, "company")) PutText(s.Company, GetString(*v, "company"), "company");
+  if (auto* v = Find(doc, "copyright")) PutText(s.Copyright, GetString(*v, "copyright"), "copyright");
+
+  s.BackColor = clBlack;
+  if (auto* v = Find(doc, "background")) s.BackColor = ParseColor(*v, "background");
+  s.FitToScreen = 1;
+  if (auto* v = Find(doc, "fit")) {
+    const std::string f = GetString(*v, "fit");
+    if (f == "screen") s.FitToScreen = 1;
+    else if (f == "original") s.FitToScreen = 0;
+    else Fail("fit", "must be \"screen\" or \"original\"");
+  }
+  s.Interval = 5;
+  if (auto* v = Find(doc, "interval")) s.Interval = static_cast<int32_t>(GetInt(*v, "interval", 1, kMaxInterval));
+  s.Sequential = 1;
+  if (auto* v = Find(doc, "order")) {
+    const std::string o = GetString(*v, "order");
+    if (o == "sequential") s.Sequential = 1;
+    else if (o == "random") s.Sequential = 0;
+    else Fail("order", "must be \"sequential\" or \"random\"");
+  }
+
+  const Json* effects = Find(doc, "effects");
+  if (!effects) Fail("effects", "missing: name at least one transition effect");
+  if (effects->is_string() && effects->get<std::string>() == "all") {
+    for (auto& e : s.Effects) e = 1;
+  } else {
+    if (!effects->is_array()) Fail("effects", "must be a list of effect names or \"all\"");
+    for (size_t i = 0; i < effects->size(); ++i) {
+      const std::string f = "effects[" + std::to_string(i) + "]";
+      const std::string e = GetString((*effects)[i], f);
+      int found = -1;
+      for (int k = 0; k < kEffectCount; ++k)
+        if (e == EffectNames[k]) found = k;
+      if (found < 0) Fail(f, "unknown effect \"" + e + "\"");
+      s.Effects[found] = 1;
+    }
+  }
+  bool anyEffect = false;
+  for (auto e : s.Effects) anyEffect = anyEffect || e;
+  if (!anyEffect) Fail("effects", "no effect enabled: name at least one");
+
+  if (auto* v = Find(doc, "title_screen")) s.ShowTitle = GetBool(*v, "title_screen");
+
+  if (auto* v = Find(doc, "sound")) {
+    const std::string sound = GetString(*v, "sound");
+    if (sound.empty()) Fail("sound", "is empty");
+    plan.SoundFile = Resolve(baseDir, sound);
+    std::string ext = ExtractFileExt(sound);
+    if (auto* e = Find(doc, "sound_ext")) ext = GetString(*e, "sound_ext");
+    if (ext.size() < 2 || ext[0] != '.' || ext.find('/') != std::string::npos)
+      Fail(Find(doc, "sound_ext") ? "sound_ext" : "sound", "the sound file needs an extension such as \".mp3\"");
+    PutText(s.SoundExt, ext, Find(doc, "sound_ext") ? "sound_ext" : "sound (its extension)");
+    s.HasSound = 1;
+    s.SoundOn = 1;
+  } else if (Find(doc, "sound_ext")) {
+    Fail("sound_ext", "given without a sound file");
+  }
+  if (auto* v = Find(doc, "sound_on")) s.SoundOn = GetBool(*v, "sound_on");
+
+  bool lossless = false;
+  if (auto* v = Find(doc, "lossless")) lossless = GetBool(*v, "lossless");
+
+  const Json* slides = Find(doc, "slides");
+  if (!slides) Fail("slides", "missing");
+  if (!slides->is_array()) Fail("slides", "must be a list");
+  if (slides->empty()) Fail("slides", "a show needs at least one slide");
+  if (slides->size() > 255)
+    Fail("slides", std::to_string(slides->size()) + " slides; a show holds at most 255");
+  s.ImageCount = static_cast<uint8_t>(slides->size());
+  for (size_t i = 0; i < slides->size(); ++i) {
+    const std::string path = "slides[" + std::to_string(i) + "]";
+    const Json& sl = (*slides)[i];
+    TSlideSource src;
+    src.Lossless = lossless;
+    if (sl.is_string()) {
+      src.Image = GetString(sl, path);
+    } else {
+      if (!sl.is_object()) Fail(path, "must be an image path or an object");
+      CheckKeys(sl, path, {"image", "caption", "lossless"});
+      const Json* image = Find(sl, "image");
+      if (!image) Fail(Join(path, "image"), "missing");
+      src.Image = GetString(*image, Join(path, "image"));
+      if (auto* v = Find(sl, "lossless")) src.Lossless = GetBool(*v, Join(path, "lossless"));
+      if (auto* v = Find(sl, "caption")) ParseCaption(*v, Join(path, "caption"), s.Captions[i]);
+    }
+    if (src.Image.empty()) Fail(Join(path, "image"), "is empty");
+    src.Image = Resolve(baseDir, src.Image);
+    plan.Slides.push_back(std::move(src));
+  }
+  return plan;
+}
+
+TShowPlan ReadDescription(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EShowPack(path + ": cannot read the description: " + std::strerror(errno));
+  std::stringstream text;
+  text << in.rdbuf();
+  Json doc;
+  try {
+    doc = Json::parse(text.str());
+  } catch (const nlohmann::json::exception& e) {
+    throw EShowPack(path + ": not valid JSON: " + e.what());
+  }
+  try {
+    return ParseDescription(doc, ExtractFilePath(path));
+  } catch (const EShowPack& e) {
+    throw EShowPack(path + ": " + e.what());
+  }
+}
+
+// ---- Description of a built show ---------------------------------------------
+
+Json ColorToJson(TColor color) {
+  const auto c = static_cast<uint32_t>(color);
+  if ((c >> 24) != 0) return c;
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  return std::string(buf);
+}
+
+namespace {
+
+std::string Text(const char* field, size_t max) { return Cp1252ToUtf8(FixedText(field, max)); }
+template <size_t N>
+std::string Text(const char (&field)[N]) {
+  return Text(field, N);
+}
+
+bool IsZero(const void* p, size_t n) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  for (size_t i = 0; i < n; ++i)
+    if (b[i]) return false;
+  return true;
+}
+
+Json DescribeCaption(const TSlideCaption& cap) {
+  Json c;
+  c["text"] = Text(cap.Text);
+  c["font"] = Text(cap.Font.Name);
+  c["size"] = cap.Font.Size;
+  static const char* const kStyles[4] = {"bold", "italic", "underline", "strikeout"};
+  if (cap.Font.Style & 0xF0) {
+    c["style"] = cap.Font.Style;
+  } else {
+    Json st = Json::array();
+    for (int k = 0; k < 4; ++k)
+      if (cap.Font.Style & (1 << k)) st.push_back(kStyles[k]);
+    c["style"] = st;
+  }
+  c["color"] = ColorToJson(cap.Font.Color);
+  if (cap.Position >= 0 && cap.Position < 6) c["placement"] = PlacementNames[cap.Position];
+  else if (cap.Position == kFreePosition) c["placement"] = "free";
+  else c["position"] = cap.Position;
+  if (cap.X || cap.Position < 0 || cap.Position >= 6) c["x"] = cap.X;
+  if (cap.Y || cap.Position < 0 || cap.Position >= 6) c["y"] = cap.Y;
+  return c;
+}
+
+}  // namespace
+
+Json DescribeShow(const TSaverSettings& s, const TDescribedFiles& files) {
+  Json d;
+  d["name"] = Text(s.Name, 100);
+  d["file"] = files.FileName;
+  d["description"] = Text(s.Description);
+  d["url"] = Text(s.Url);
+  d["company"] = Text(s.Company);
+  d["copyright"] = Text(s.Copyright);
+  d["background"] = ColorToJson(s.BackColor);
+  d["fit"] = s.FitToScreen ? "screen" : "original";
+  d["interval"] = s.Interval;
+  d["order"] = s.Sequential ? "sequential" : "random";
+  Json effects = Json::array();
+  for (int k = 0; k < kEffectCount; ++k)
+    if (s.Effects[k]) effects.push_back(EffectNames[k]);
+  d["effects"] = effects;
+  d["title_screen"] = s.ShowTitle != 0;
+  if (s.HasSound && !files.Sound.empty()) {
+    d["sound"] = files.Sound;
+    const std::string ext = Text(s.SoundExt);
+    if (ext != ExtractFileExt(files.Sound)) d["sound_ext"] = ext;
+  }
+  d["sound_on"] = s.SoundOn != 0;
+  Json slides = Json::array();
+  for (int i = 0; i < s.ImageCount; ++i) {
+    Json sl;
+    sl["image"] = i < static_cast<int>(files.Images.size()) ? files.Images[static_cast<size_t>(i)] : "";
+    const TSlideCaption& cap = s.Captions[i];
+    if (!IsZero(&cap, sizeof cap)) sl["caption"] = DescribeCaption(cap);
+    slides.push_back(sl);
+  }
+  d["slides"] = slides;
+  return d;
+}
+
+}  // namespace show::pack

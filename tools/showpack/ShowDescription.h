@@ -1,0 +1,62 @@
+// The show description: the JSON text from which showpack builds a show, and
+// which `showpack inspect --json` writes back from a built one. docs/showpack.md
+// describes every field.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/SysUtils.h"
+#include "showsaver/showfiles/SaverSettings.h"
+
+namespace show::pack {
+
+// Every refusal of the tool: the text names the field or the file at fault.
+class EShowPack : public Exception {
+  using Exception::Exception;
+};
+
+using Json = nlohmann::ordered_json;
+
+// The placement names of caption positions 0 to 5.
+extern const char* const PlacementNames[6];
+
+struct TSlideSource {
+  std::string Image;      // path of the picture file
+  bool Lossless = false;  // a PNG becomes a 24-bit BMP, not a JPEG
+};
+
+// Everything a build needs, checked: the complete settings record and the
+// files that go with it.
+struct TShowPlan {
+  std::string FileName;      // base name of the show's files (NAME.epc ...)
+  std::string DisplayName;   // the show's name as UTF-8, for the uninstall entry
+  TSaverSettings Settings = ZeroSettings();
+  std::vector<TSlideSource> Slides;
+  std::string SoundFile;     // empty: no sound
+};
+
+// Reads and checks the description file; relative paths in it are taken
+// from the file's folder. Raises EShowPack.
+TShowPlan ReadDescription(const std::string& path);
+
+// The same for a parsed description; baseDir ends with '/' or is empty.
+TShowPlan ParseDescription(const Json& doc, const std::string& baseDir);
+
+// The files a description written by inspect refers to.
+struct TDescribedFiles {
+  std::string FileName;             // base name of the show's files
+  std::vector<std::string> Images;  // one per slide
+  std::string Sound;                // empty: none
+};
+
+// A description that ParseDescription turns back into the same record (for a
+// record whose unused bytes are zero and whose booleans are 0 or 1).
+Json DescribeShow(const TSaverSettings& settings, const TDescribedFiles& files);
+
+// "#RRGGBB" of an RGB colour, or the number for a system colour.
+Json ColorToJson(TColor color);
+
+}  // namespace show::pack

@@ -1,0 +1,272 @@
+#include "tools/showpack/ShowImages.h"
+
+#include <cairo.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "platform/Classes.h"
+#include "platform/SysUtils.h"
+#include "tools/showpack/ShowDescription.h"
+
+namespace show::pack {
+
+TImageKind DetectImageKind(const Bytes& b) {
+  if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return TImageKind::Jpeg;
+  if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return TImageKind::Bmp;
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (b.size() >= 8 && std::memcmp(b.data(), kPng, 8) == 0) return TImageKind::Png;
+  return TImageKind::Unknown;
+}
+
+Bytes ReadWholeFile(const std::string& path, const std::string& field) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EShowPack(field + ": cannot read \"" + path + "\": " + std::strerror(errno));
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw EShowPack(field + ": cannot read \"" + path + "\"");
+  return bytes;
+}
+
+// ---- libjpeg -------------------------------------------------------------------
+// libjpeg's default error handler ends the process. Ours jumps back to the
+// call with the library's message; the functions that set the jump point
+// hold nothing with a destructor between setjmp and the library calls.
+
+namespace {
+
+struct TJpegError {
+  jpeg_error_mgr Mgr;
+  jmp_buf Jump;
+  char Message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->Message);
+  longjmp(err->Jump, 1);
+}
+
+void JpegSilent(j_common_ptr, int) {}
+
+// Reads the header; false with the library's message on error.
+bool ReadJpegHeader(const Bytes& bytes, int32_t& width, int32_t& height, char* message) {
+  jpeg_decompress_struct cinfo;
+  TJpegError err;
+  cinfo.err = jpeg_std_error(&err.Mgr);
+  err.Mgr.error_exit = JpegErrorExit;
+  err.Mgr.emit_message = JpegSilent;
+  if (setjmp(err.Jump)) {
+    std::memcpy(message, err.Message, JMSG_LENGTH_MAX);
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  width = static_cast<int32_t>(cinfo.image_width);
+  height = static_cast<int32_t>(cinfo.image_height);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+// Compresses 8-bit RGB rows; false with the library's message on error.
+// *out is malloc'd by libjpeg and freed by the caller.
+bool CompressJpeg(const uint8_t* rgb, int32_t width, int32_t height, int quality, unsigned char** out,
+                  unsigned long* outSize, char* message) {
+  jpeg_compress_struct cinfo;
+  TJpegError err;
+  cinfo.err = jpeg_std_error(&err.Mgr);
+  err.Mgr.error_exit = JpegErrorExit;
+  err.Mgr.emit_message = JpegSilent;
+  if (setjmp(err.Jump)) {
+    std::memcpy(message, err.Message, JMSG_LENGTH_MAX);
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, out, outSize);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  const size_t stride = static_cast<size_t>(width) * 3;
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(rgb + stride * cinfo.next_scanline);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+// ---- cairo ---------------------------------------------------------------------
+
+struct TSurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using TSurfacePtr = std::unique_ptr<cairo_surface_t, TSurfaceDeleter>;
+struct TCairoDeleter {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+using TCairoPtr = std::unique_ptr<cairo_t, TCairoDeleter>;
+
+struct TPngReader {
+  const Bytes* Data;
+  size_t Pos = 0;
+};
+
+cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length) {
+  auto* r = static_cast<TPngReader*>(closure);
+  if (r->Data->size() - r->Pos < length) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(data, r->Data->data() + r->Pos, length);
+  r->Pos += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+TSurfacePtr LoadPng(const Bytes& png, const std::string& name) {
+  TPngReader reader{&png};
+  TSurfacePtr s(cairo_image_surface_create_from_png_stream(ReadPng, &reader));
+  const cairo_status_t status = cairo_surface_status(s.get());
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw EShowPack(name + ": not a readable PNG image: " + cairo_status_to_string(status));
+  return s;
+}
+
+}  // namespace
+
+TImageInfo CheckImage(const Bytes& bytes, const std::string& name) {
+  TImageInfo info;
+  info.Kind = DetectImageKind(bytes);
+  switch (info.Kind) {
+    case TImageKind::Jpeg: {
+      char message[JMSG_LENGTH_MAX] = {};
+      if (!ReadJpegHeader(bytes, info.Width, info.Height, message))
+        throw EShowPack(name + ": not a readable JPEG image: " + message);
+      break;
+    }
+    case TImageKind::Bmp: {
+      // The saver's own reader: what it decodes here, the show can draw.
+      TMemoryStream stream;
+      stream.Write(bytes.data(), bytes.size());
+      stream.SetPosition(0);
+      TBitmap bitmap;
+      try {
+        bitmap.LoadFromStream(stream);
+      } catch (const Exception& e) {
+        throw EShowPack(name + ": not a readable BMP image: " + e.what());
+      }
+      info.Width = bitmap.Width();
+      info.Height = bitmap.Height();
+      break;
+    }
+    case TImageKind::Png: {
+      TSurfacePtr s = LoadPng(bytes, name);
+      info.Width = cairo_image_surface_get_width(s.get());
+      info.Height = cairo_image_surface_get_height(s.get());
+      break;
+    }
+    case TImageKind::Unknown:
+      throw EShowPack(name + ": not a JPEG, BMP or PNG image");
+  }
+  if (info.Width <= 0 || info.Height <= 0) throw EShowPack(name + ": the image has no pixels");
+  return info;
+}
+
+Bytes ConvertPng(const Bytes& png, bool lossless, TColor background, const std::string& name) {
+  TSurfacePtr src = LoadPng(png, name);
+  const int w = cairo_image_surface_get_width(src.get());
+  const int h = cairo_image_surface_get_height(src.get());
+  // Lay the picture over the background on an opaque surface; cairo does the
+  // alpha blending whatever format it loaded the PNG in.
+  TSurfacePtr flat(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+  if (cairo_surface_status(flat.get()) != CAIRO_STATUS_SUCCESS)
+    throw EShowPack(name + ": the image is too large to convert");
+  {
+    TCairoPtr cr(cairo_create(flat.get()));
+    const uint32_t bg = ColorToPixel(background);
+    cairo_set_source_rgb(cr.get(), ((bg >> 16) & 0xFF) / 255.0, ((bg >> 8) & 0xFF) / 255.0, (bg & 0xFF) / 255.0);
+    cairo_paint(cr.get());
+    cairo_set_source_surface(cr.get(), src.get(), 0, 0);
+    cairo_paint(cr.get());
+  }
+  cairo_surface_flush(flat.get());
+  TRgbImage image;
+  image.Width = w;
+  image.Height = h;
+  image.Pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  const unsigned char* data = cairo_image_surface_get_data(flat.get());
+  const int stride = cairo_image_surface_get_stride(flat.get());
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x) image.Pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = row[x] & 0xFFFFFF;
+  }
+  return lossless ? EncodeBmp24(image) : EncodeJpeg(image, 92);
+}
+
+Bytes EncodeJpeg(const TRgbImage& image, int quality) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height) * 3);
+  for (size_t i = 0; i < image.Pixels.size(); ++i) {
+    rgb[i * 3] = static_cast<uint8_t>(image.Pixels[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<uint8_t>(image.Pixels[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<uint8_t>(image.Pixels[i]);
+  }
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  char message[JMSG_LENGTH_MAX] = {};
+  const bool ok = CompressJpeg(rgb.data(), image.Width, image.Height, quality, &out, &outSize, message);
+  std::unique_ptr<unsigned char, decltype(&std::free)> owner(out, &std::free);
+  if (!ok) throw EShowPack(std::string("JPEG compression failed: ") + message);
+  return Bytes(out, out + outSize);
+}
+
+namespace {
+void Put16(Bytes& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+}  // namespace
+
+Bytes EncodeBmp24(const TRgbImage& image) {
+  // BITMAPFILEHEADER (14 bytes) and BITMAPINFOHEADER (40 bytes), then the
+  // rows bottom-up in B, G, R order, each padded to a multiple of 4 bytes.
+  const uint64_t rowBytes = (static_cast<uint64_t>(image.Width) * 3 + 3) & ~uint64_t{3};
+  const uint64_t pixelBytes = rowBytes * static_cast<uint64_t>(image.Height);
+  const uint64_t total = 54 + pixelBytes;
+  if (total > 0x7FFFFFFF) throw EShowPack("the image is too large for a BMP file");
+  Bytes b(static_cast<size_t>(total), 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  Put32(b, 2, static_cast<uint32_t>(total));
+  Put32(b, 10, 54);
+  Put32(b, 14, 40);
+  Put32(b, 18, static_cast<uint32_t>(image.Width));
+  Put32(b, 22, static_cast<uint32_t>(image.Height));
+  Put16(b, 26, 1);
+  Put16(b, 28, 24);
+  Put32(b, 30, 0);  // BI_RGB
+  Put32(b, 34, static_cast<uint32_t>(pixelBytes));
+  Put32(b, 38, 2835);  // 72 dpi
+  Put32(b, 42, 2835);
+  for (int32_t y = 0; y < image.Height; ++y) {
+    uint8_t* row = b.data() + 54 + rowBytes * static_cast<uint64_t>(image.Height - 1 - y);
+    const uint32_t* src = image.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.Width);
+    for (int32_t x = 0; x < image.Width; ++x) {
+      row[x * 3] = static_cast<uint8_t>(src[x]);
+      row[x * 3 + 1] = static_cast<uint8_t>(src[x] >> 8);
+      row[x * 3 + 2] = static_cast<uint8_t>(src[x] >> 16);
+    }
+  }
+  return b;
+}
+
+}  // namespace show::pack

@@ -1,0 +1,49 @@
+// The pictures of a show as the authoring tool handles them: what kind a file
+// is, whether the saver can read it, and PNG pictures made into the JPEG or
+// BMP files that the image container holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Graphics.h"
+
+namespace show::pack {
+
+using Bytes = std::vector<uint8_t>;
+
+enum class TImageKind { Unknown, Jpeg, Bmp, Png };
+
+// The kind by the file's first bytes, whatever its name says.
+TImageKind DetectImageKind(const Bytes& bytes);
+
+struct TImageInfo {
+  TImageKind Kind = TImageKind::Unknown;
+  int32_t Width = 0, Height = 0;
+};
+
+// Checks that the bytes are a picture the tool can use: a JPEG whose header
+// libjpeg reads, a BMP that the saver's own reader decodes, or a PNG that
+// cairo decodes. Raises EShowPack naming `name` otherwise.
+TImageInfo CheckImage(const Bytes& bytes, const std::string& name);
+
+// A PNG as a JPEG file (quality 92) or, lossless, as a 24-bit BMP file.
+// Transparent parts are laid over the background colour, as the saver
+// shows the picture over the show's background.
+Bytes ConvertPng(const Bytes& png, bool lossless, TColor background, const std::string& name);
+
+// 0x00RRGGBB pixels, rows top to bottom.
+struct TRgbImage {
+  int32_t Width = 0, Height = 0;
+  std::vector<uint32_t> Pixels;
+};
+
+Bytes EncodeJpeg(const TRgbImage& image, int quality);
+// A bottom-up 24-bit BMP file with BITMAPINFOHEADER, rows padded to 4 bytes.
+Bytes EncodeBmp24(const TRgbImage& image);
+
+// The whole file; raises EShowPack naming the file when it cannot be read.
+Bytes ReadWholeFile(const std::string& path, const std::string& field);
+
+}  // namespace show::pack
