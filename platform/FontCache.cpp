@@ -253,3 +253,17 @@ std::string ResolvedFaceFile(const std::string& name, TFontStyles style) {
 }
 
 }  // namespace show
+
+// fontconfig 2.14 loses a few bytes of its own while it parses its
+// configuration files, once per process; leak checks of sanitised builds
+// leave that library out.
+#if defined(__SANITIZE_ADDRESS__)
+#define SHOW_LSAN_HOOK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SHOW_LSAN_HOOK 1
+#endif
+#endif
+#ifdef SHOW_LSAN_HOOK
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
