@@ -142,6 +142,17 @@ TEST_F(RemoveShowTest, WrongArgumentsAndUnsafeNamesRemoveNothing) {
   }
 }
 
+// On this system a hidden file is one whose name begins with '.'; only a show
+// name that begins with '.' can match one, and such files stay.
+TEST_F(RemoveShowTest, HiddenFilesStayEvenWhenTheyMatch) {
+  AddEntry(".Show");
+  WriteFile(app_ + "/.Show.scr", "hidden");
+  EXPECT_TRUE(CollectShowFiles(app_ + "/", ".Show").empty());
+  Run({".Show"});
+  EXPECT_TRUE(Exists("app/.Show.scr"));
+  EXPECT_FALSE(HasEntry(".Show"));
+}
+
 TEST(SafeShowNameTest, AcceptsOrdinaryNames) {
   for (const char* name : {"Show", "My Show", "Show.v2", "Ünïcödé", "a-b_c (1)", "Show]", ".Show"})
     EXPECT_TRUE(IsSafeShowName(name)) << name;
