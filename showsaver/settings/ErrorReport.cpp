@@ -65,8 +65,8 @@ class TScreenMessageBoxes : public TMessageBoxes {
       th = 0;
       fl_measure(text.c_str(), tw, th, 0);
     }
-    th = std::max(th, icon == TMessageIcon::Error ? kIconSize : 0);
-    const int iconW = icon == TMessageIcon::Error ? kIconSize + kMargin : 0;
+    th = std::max(th, icon == TMessageIcon::miError ? kIconSize : 0);
+    const int iconW = icon == TMessageIcon::miError ? kIconSize + kMargin : 0;
     const int W = std::max(kMargin + iconW + tw + kMargin, 160);
     const int H = kMargin + th + kMargin + 25 + kMargin;
 
@@ -74,7 +74,7 @@ class TScreenMessageBoxes : public TMessageBoxes {
     win.copy_label(caption.c_str());
     win.color(fl_rgb_color(uchar(ColorToPixel(clBtnFace) >> 16), uchar(ColorToPixel(clBtnFace) >> 8),
                            uchar(ColorToPixel(clBtnFace))));
-    if (icon == TMessageIcon::Error) new TErrorIcon(kMargin, kMargin);
+    if (icon == TMessageIcon::miError) new TErrorIcon(kMargin, kMargin);
     new TMessageText(kMargin + iconW, kMargin, tw + 2, th, text);
     auto* ok = new TPushButton((W - 75) / 2, H - kMargin - 25, 75, 25, "OK");
     ok->Default = true;
@@ -113,7 +113,7 @@ std::string ErrorReportText(const std::string& message) {
 }
 
 void ShowException(TMessageBoxes& boxes, const std::exception& e) {
-  boxes.MessageBox(ErrorReportText(e.what()), ApplicationTitle(), TMessageIcon::Error);
+  boxes.MessageBox(ErrorReportText(e.what()), ApplicationTitle(), TMessageIcon::miError);
 }
 
 void ShowException(const std::exception& e) { ShowException(ScreenMessageBoxes(), e); }

@@ -7,7 +7,8 @@
 
 namespace show {
 
-enum class TMessageIcon { None, Error };
+// miNone: no icon; miError: the error icon.
+enum class TMessageIcon { miNone, miError };
 
 // Where message boxes go. The screen form shows a modal FLTK window and
 // returns when the user has dismissed it; tests record the boxes instead.

@@ -250,7 +250,7 @@ TEST_F(SaverConfigTest, NoEffectCheckedShowsTheMessageAndLeavesTheFileThenOneChe
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].text, "You didn't check any transition effect!");
   EXPECT_EQ(boxes.boxes[0].caption, "Oops!");
-  EXPECT_EQ(boxes.boxes[0].icon, TMessageIcon::None);
+  EXPECT_EQ(boxes.boxes[0].icon, TMessageIcon::miNone);
   EXPECT_FALSE(form->Closed());
   EXPECT_EQ(test::ReadFile(Epc()), ToBytes(s));
 
@@ -318,7 +318,7 @@ TEST_F(SaverConfigTest, MissingFileReportsTheErrorOpensWithDesignValuesAndSavesA
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].text, "Cannot open file \"" + Epc() + "\". No such file or directory.");
   EXPECT_EQ(boxes.boxes[0].caption, "Show");
-  EXPECT_EQ(boxes.boxes[0].icon, TMessageIcon::Error);
+  EXPECT_EQ(boxes.boxes[0].icon, TMessageIcon::miError);
   EXPECT_EQ(form->FileName(), Epc());
 
   EXPECT_EQ(form->cboImageSize->value(), -1);
@@ -361,7 +361,7 @@ TEST_F(SaverConfigTest, UnreadableExistingFileIsNotReplaced) {
     form->btnOK->do_callback();
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_NE(boxes.boxes[1].text.find("could not be read"), std::string::npos) << boxes.boxes[1].text;
-    EXPECT_EQ(boxes.boxes[1].icon, TMessageIcon::Error);
+    EXPECT_EQ(boxes.boxes[1].icon, TMessageIcon::miError);
     EXPECT_FALSE(form->Closed());
     EXPECT_EQ(test::ReadFile(Epc()), ToBytes(s));
   }
@@ -391,7 +391,7 @@ TEST_F(SaverConfigTest, FailedSaveKeepsTheDialogOpenAndTheOldFileAndALaterOkSave
   EXPECT_EQ(boxes.boxes[0].text.rfind("Cannot create file \"" + Epc() + "\". ", 0), 0u) << boxes.boxes[0].text;
   EXPECT_EQ(boxes.boxes[0].text.back(), '.');
   EXPECT_EQ(boxes.boxes[0].caption, "Show");
-  EXPECT_EQ(boxes.boxes[0].icon, TMessageIcon::Error);
+  EXPECT_EQ(boxes.boxes[0].icon, TMessageIcon::miError);
   EXPECT_FALSE(form->Closed());
   EXPECT_EQ(test::ReadFile(Epc()), ToBytes(s));
   EXPECT_STREQ(form->edtInterval->value(), "12");
@@ -442,10 +442,16 @@ TEST_F(SaverConfigTest, ControlsSitAtTheirPlacesInTheirParents) {
     EXPECT_EQ(w->w(), p.w);
     EXPECT_EQ(w->h(), p.h);
   }
+  const char* const captions[kEffectCount] = {
+      "Slide Left",   "Slide Right",   "Slide Up",      "Slide Down",     "Bias Left Up",
+      "Bias Left Down", "Bias Right Up", "Bias Right Down", "Wipe Left",  "Wipe Right",
+      "Wipe Up",      "Wipe Down",     "Zoom In",       "Zoom Out",       "Window Open",
+      "Window Close", "Random Horiz",  "Random Verti",  "Blind Horiz",    "Blind Verti",
+  };
   for (int k = 1; k <= kEffectCount; ++k) {
     Fl_Widget* box = form->FindComponent("CheckBox" + std::to_string(k));
     ASSERT_NE(box, nullptr);
-    EXPECT_STREQ(box->label(), EffectNames[k - 1]);
+    EXPECT_STREQ(box->label(), captions[k - 1]);
     EXPECT_EQ(form->Panel2->find(box), k - 1);  // tab order k - 1
   }
 }
@@ -478,7 +484,7 @@ TEST(ErrorReport, CaptionIsTheProgramsDisplayNameWithoutItsExtension) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].text, "Bitmap image is not valid.");
   EXPECT_EQ(boxes.boxes[0].caption, "Sea.Sunset");
-  EXPECT_EQ(boxes.boxes[0].icon, TMessageIcon::Error);
+  EXPECT_EQ(boxes.boxes[0].icon, TMessageIcon::miError);
 }
 
 }  // namespace
