@@ -1,5 +1,6 @@
 #include "showsaver/showfiles/CaUnpack.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -11,7 +12,7 @@ void TCaUnpack::LoadFromFile(const std::string& FileName) {
   FDataSize = static_cast<uint32_t>(size);
   // Copy in blocks so that a file that shrinks while it is read gives what
   // was there instead of a block of zeros.
-  std::vector<uint8_t> block(size_t{1} << 20);
+  std::vector<uint8_t> block(static_cast<size_t>(std::clamp<int64_t>(size, 4096, int64_t{1} << 20)));
   for (;;) {
     const size_t n = file.Read(block.data(), block.size());
     if (n == 0) break;
