@@ -6,8 +6,8 @@
 // memcpy of whole frames. Each effect reports the floor it measured and its
 // ratio to it (x_floor).
 //
-// Stretch: the canvas's filter (box pre-shrink + bilinear) against cairo's
-// GOOD filter on the engine's every-tick 1920 x 1080 -> 1921 x 1081, a
+// Stretch: the canvas's choice, our own filter (box pre-shrink + bilinear)
+// and cairo's GOOD filter on the engine's every-tick 1920 x 1080 -> 1921 x 1081, a
 // 3000 x 2000 photo onto the screen, and a frame into a 150 x 113 preview.
 #include <benchmark/benchmark.h>
 
@@ -134,25 +134,32 @@ constexpr TStretchCase kStretch[] = {
     {1920, 1080, 150, 113},    // a frame into the preview
 };
 
-template <bool Cairo>
+// Which filter: the canvas's choice, cairo GOOD always, or our own code
+// always (a surface without its cairo face).
+enum TFilter { kCanvas, kCairo, kOwn };
+
+template <TFilter Filter>
 void BM_Stretch(benchmark::State& state) {
   const TStretchCase c = kStretch[state.range(0)];
   TBitmap source, target;
   Picture(source, c.SourceW, c.SourceH);
   target.SetSize(c.DestW, c.DestH);
   const TRect dest = Rect(0, 0, c.DestW, c.DestH);
+  TSurface surface = target.Canvas().Surface();
+  if (Filter == kOwn) surface.Cairo = nullptr;
   for (auto _ : state) {
-    if (Cairo)
-      StretchPixelsCairo(source.View(), target.Canvas().Surface(), dest);
+    if (Filter == kCairo)
+      StretchPixelsCairo(source.View(), surface, dest);
     else
-      StretchPixels(source.View(), target.Canvas().Surface(), dest);
+      StretchPixels(source.View(), surface, dest);
     benchmark::ClobberMemory();
   }
   state.SetLabel(std::to_string(c.SourceW) + "x" + std::to_string(c.SourceH) + " -> " + std::to_string(c.DestW) +
                  "x" + std::to_string(c.DestH));
 }
-BENCHMARK(BM_Stretch<false>)->Name("BM_Stretch/ours")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Stretch<true>)->Name("BM_Stretch/cairo_good")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stretch<kCanvas>)->Name("BM_Stretch/canvas")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stretch<kOwn>)->Name("BM_Stretch/own")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stretch<kCairo>)->Name("BM_Stretch/cairo_good")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // One plain copy of a 1920 x 1080 frame, the yardstick of the stretch.
 void BM_FrameCopy(benchmark::State& state) {
