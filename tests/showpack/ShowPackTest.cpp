@@ -545,6 +545,41 @@ TEST_F(ShowPack, ShowsProgressOnlyOnATerminal) {
   EXPECT_EQ(piped.Err, "");
 }
 
+// The demo show's description builds, and the saver reads every picture.
+TEST_F(ShowPack, BuildsTheDemoShow) {
+  const std::string demo = std::string(SHOW_SOURCE_DIR) + "/demo/demo.json";
+  const Json d = Json::parse(ReadText(demo));
+  for (const auto& slide : d["slides"]) {
+    const std::string image = slide.is_string() ? slide.get<std::string>() : slide["image"].get<std::string>();
+    if (!fs::exists(image)) GTEST_SKIP() << image << " missing (package mate-backgrounds)";
+  }
+  fs::copy_file(demo, dir.File("demo.json"));
+  ASSERT_EQ(Showpack({"tune", dir.File("tune.mid")}).Code, 0);
+  const TRun r = Build(dir.File("demo.json"), dir.File("demo"));
+  ASSERT_EQ(r.Code, 0) << r.Err;
+
+  TSaverSettings s = ZeroSettings();
+  LoadSettingsFile(dir.File("demo/Demo.epc"), s);
+  EXPECT_GE(s.ImageCount, 5);
+  EXPECT_LE(s.ImageCount, 7);
+  EXPECT_EQ(s.ShowTitle, 1);
+  EXPECT_EQ(s.HasSound, 1);
+  EXPECT_EQ(FixedText(s.SoundExt), ".mid");
+  EXPECT_EQ(ReadFile(dir.File("demo/Demo.mid")), pack::MakeTune());
+  bool accent = false;
+  for (int i = 0; i < s.ImageCount; ++i) accent = accent || FixedText(s.Captions[i].Text).find('\xE9') != std::string::npos;
+  EXPECT_TRUE(accent) << "a caption with the Windows-1252 \\xE9";
+  TCaUnpackImages c;
+  ASSERT_TRUE(c.Open(dir.File("demo/Demo.epi")));
+  int widest = 0;
+  for (int i = 0; i < s.ImageCount; ++i) {
+    TGraphic& g = c.GetImage(i);
+    EXPECT_GT(g.Height(), 0) << i;
+    widest = std::max(widest, g.Width());
+  }
+  EXPECT_GE(widest, 3000) << "one big photograph";
+}
+
 TEST(ShowPackTune, IsAWellFormedMidiFileOfAboutFortySeconds) {
   const Bytes t = pack::MakeTune();
   ASSERT_GT(t.size(), 22u);

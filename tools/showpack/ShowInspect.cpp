@@ -184,6 +184,11 @@ void InspectShow(const TInspectOptions& o, std::ostream& out) {
   for (int i = 0; i < slides; ++i) {
     const TSlideCaption& c = s.Captions[i];
     out << "Slide " << (i + 1) << ":";
+    static const TSlideCaption kNone{};
+    if (std::memcmp(&c, &kNone, sizeof c) == 0) {
+      out << " no caption\n";
+      continue;
+    }
     const std::string text = Text(c.Text);
     if (text.empty()) out << " no caption";
     else out << " caption " << Quoted(text);
