@@ -6,13 +6,6 @@
 
 namespace show {
 
-const char* const EffectNames[EffectCount] = {
-    "Slide Left",   "Slide Right",    "Slide Up",      "Slide Down",      "Bias Left Up",
-    "Bias Left Down", "Bias Right Up", "Bias Right Down", "Wipe Left",     "Wipe Right",
-    "Wipe Up",      "Wipe Down",      "Zoom In",       "Zoom Out",        "Window Open",
-    "Window Close", "Random Horiz",   "Random Verti",  "Blind Horiz",     "Blind Verti",
-};
-
 namespace {
 
 // Every position and size is rounded (ties to even) from a value computed in

@@ -10,14 +10,9 @@
 #include <cstdint>
 
 #include "platform/Graphics.h"
+#include "showsaver/showfiles/EffectNames.h"  // EffectNames[k - 1] names effect k
 
 namespace show {
-
-// Number of effects and their names, in effect order: EffectNames[k - 1] is
-// the name of effect k ("Slide Left" ... "Blind Verti"). The settings dialog
-// labels its check boxes with them.
-constexpr int32_t EffectCount = 20;
-extern const char* const EffectNames[EffectCount];
 
 class TCcTransition {
  public:
