@@ -12,6 +12,8 @@ TCaUnpackImages::TCaUnpackImages()
 TCaUnpackImages::~TCaUnpackImages() = default;
 
 bool TCaUnpackImages::Open(const std::string& FileName) {
+  // The JPEG object reads from FData's memory, which loading may move.
+  FJpegImage->LoadFromMemory(nullptr, 0);
   LoadFromFile(FileName);
   const bool matched = HasSignature(true);
   if (matched) ReadIndex();
