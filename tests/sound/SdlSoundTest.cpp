@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +38,9 @@ void PutLE32(Bytes& b, uint32_t v) {
   PutLE16(b, v & 0xFFFF);
   PutLE16(b, v >> 16);
 }
-void PutText(Bytes& b, const char* s) { b.insert(b.end(), s, s + 4); }
+void PutText(Bytes& b, const char* s) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(s[i]));
+}
 
 // A mono 16-bit PCM WAV file of a sine tone at half amplitude.
 Bytes ToneWav(double seconds, int rate = 22050, double hz = 440) {
@@ -103,14 +107,36 @@ Bytes RmiOf(const Bytes& midi) {
 const std::string Mp3File = SHOW_SOURCE_DIR "/tests/sound/data/tone-0.5s-440hz.mp3";
 constexpr double Mp3Seconds = 0.5;
 
-// The left-channel samples written so far.
-std::vector<int16_t> Written(const std::string& path) {
-  std::vector<int16_t> left;
-  if (!FileExists(path)) return left;
-  const Bytes raw = test::ReadFile(path);
-  for (size_t i = 0; i + 4 <= raw.size(); i += 4) left.push_back(int16_t(raw[i] | raw[i + 1] << 8));
-  return left;
-}
+// The left-channel samples that the disk driver has written so far, read on
+// from where the last look ended (the file grows by megabytes a second).
+class TDiskOutput {
+ public:
+  explicit TDiskOutput(std::string path) : FPath(std::move(path)) {}
+  ~TDiskOutput() {
+    if (FFile) std::fclose(FFile);
+  }
+  TDiskOutput(const TDiskOutput&) = delete;
+  TDiskOutput& operator=(const TDiskOutput&) = delete;
+
+  const std::vector<int16_t>& Samples() {
+    if (!FFile) FFile = std::fopen(FPath.c_str(), "rb");
+    if (!FFile || std::fseek(FFile, FOffset, SEEK_SET) != 0) return FLeft;
+    static unsigned char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, FFile) / 4 * 4) > 0) {
+      for (size_t i = 0; i < n; i += 4) FLeft.push_back(int16_t(buf[i] | buf[i + 1] << 8));
+      FOffset += long(n);
+      if (std::fseek(FFile, FOffset, SEEK_SET) != 0) break;
+    }
+    return FLeft;
+  }
+
+ private:
+  std::string FPath;
+  std::FILE* FFile = nullptr;
+  long FOffset = 0;
+  std::vector<int16_t> FLeft;
+};
 
 // The first frame that is clearly sound, or -1.
 long Onset(const std::vector<int16_t>& s) {
@@ -136,19 +162,26 @@ class SdlSound : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", Out.c_str(), 1);
+    UseOutput("out.raw");
     // The driver sleeps this many ms per 2048-frame buffer: about twenty
     // times faster than real time.
     setenv("SDL_DISKAUDIODELAY", "2", 1);
   }
 
+  // The file that the next device opened writes to.
+  void UseOutput(const std::string& name) {
+    Out = Dir.File(name);
+    setenv("SDL_DISKAUDIOFILE", Out.c_str(), 1);
+    Output = std::make_unique<TDiskOutput>(Out);
+  }
+
   // Waits until sound has begun and `after` seconds have been written since,
   // and returns the samples with the onset. The deadline only keeps a broken
   // back end from hanging the test.
-  std::vector<int16_t> WaitPastOnset(double after, long& onset) {
+  const std::vector<int16_t>& WaitPastOnset(double after, long& onset) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
-      auto s = Written(Out);
+      const auto& s = Output->Samples();
       onset = Onset(s);
       if (onset >= 0 && s.size() >= size_t(onset + after * Rate)) return s;
       if (std::chrono::steady_clock::now() > deadline) {
@@ -160,10 +193,10 @@ class SdlSound : public ::testing::Test {
   }
 
   // Waits until at least `frames` frames have been written.
-  std::vector<int16_t> WaitForFrames(size_t frames) {
+  const std::vector<int16_t>& WaitForFrames(size_t frames) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
-      auto s = Written(Out);
+      const auto& s = Output->Samples();
       if (s.size() >= frames) return s;
       if (std::chrono::steady_clock::now() > deadline) {
         ADD_FAILURE() << "the device stopped writing at " << s.size() << " frames";
@@ -191,13 +224,14 @@ class SdlSound : public ::testing::Test {
   template <class F>
   void ExpectSilenceAfter(F stop) {
     stop();
-    const size_t stoppedAt = Written(Out).size() + SlackFrames;
-    const auto s = WaitForFrames(stoppedAt + Rate / 2);
+    const size_t stoppedAt = Output->Samples().size() + SlackFrames;
+    const auto& s = WaitForFrames(stoppedAt + Rate / 2);
     EXPECT_EQ(NonZero(s, stoppedAt, s.size()), 0u) << "sound after Stop";
   }
 
   test::TempDir Dir;
-  const std::string Out = Dir.File("out.raw");
+  std::string Out;
+  std::unique_ptr<TDiskOutput> Output;
 };
 
 struct LoopCase {
@@ -216,11 +250,12 @@ TEST_F(SdlSound, Mp3AndWavRepeatUntilStopped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = std::string(c.name) == "wav" ? wav : Mp3File;
+    UseOutput(std::string(c.name) + ".raw");
     TSdlSoundBackend backend;
     TCdSound sound(backend);
     sound.Play(path);
     long onset = -1;
-    const auto s = WaitPastOnset(3.2 * c.seconds, onset);
+    const auto& s = WaitPastOnset(3.2 * c.seconds, onset);
     ASSERT_GE(onset, 0);
     EXPECT_LE(LongestSilence(s, onset, 3.2 * c.seconds), c.gap);
     ExpectSilenceAfter([&] { sound.Stop(); });
@@ -238,11 +273,12 @@ TEST_F(SdlSound, MidiAndRmiPlayOnce) {
   test::WriteFile(rmi, RmiOf(OneNoteMidi()));
   for (const std::string& path : {mid, rmi}) {
     SCOPED_TRACE(path);
+    UseOutput(ExtractFileName(path) + ".raw");
     TSdlSoundBackend backend;
     TCdSound sound(backend);
     sound.Play(path);
     long onset = -1;
-    const auto s = WaitPastOnset(8.0, onset);
+    const auto& s = WaitPastOnset(8.0, onset);
     ASSERT_GE(onset, 0) << "the MIDI file made no sound";
     EXPECT_GT(Rms(s, onset, onset + Rate / 10), Loud);
     EXPECT_LT(Rms(s, onset + Rate, onset + 2 * Rate), Loud / 100) << "played again";
@@ -264,8 +300,8 @@ TEST_F(SdlSound, PlayReplacesTheRunningSound) {
   long onset = -1;
   WaitPastOnset(0.5, onset);
   sound.Play(mid);
-  const size_t switchedAt = Written(Out).size() + SlackFrames;
-  const auto s = WaitForFrames(switchedAt + 8 * Rate);
+  const size_t switchedAt = Output->Samples().size() + SlackFrames;
+  const auto& s = WaitForFrames(switchedAt + 8 * Rate);
   EXPECT_GT(NonZero(s, switchedAt, switchedAt + Rate), 0u) << "the MIDI file made no sound";
   EXPECT_EQ(NonZero(s, switchedAt + 6 * Rate, s.size()), 0u) << "the WAV file still plays";
 }
@@ -297,7 +333,7 @@ TEST_F(SdlSound, UnplayableFilesAreSilence) {
   }
   sound.Play(Dir.File("missing.mp3"));
   ASSERT_TRUE(backend.DeviceOpen());
-  const auto s = WaitForFrames(Rate / 2);
+  const auto& s = WaitForFrames(Rate / 2);
   EXPECT_EQ(NonZero(s, 0, s.size()), 0u);
 }
 
