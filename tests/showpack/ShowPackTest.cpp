@@ -120,6 +120,13 @@ void WriteFlatPng(const std::string& path, int w, int h, uint32_t rgb) {
   cairo_surface_destroy(s);
 }
 
+// A packed field's value; gtest binds references, which a packed field must
+// not meet.
+template <class T>
+T V(T v) {
+  return v;
+}
+
 uint32_t Get32(const Bytes& b, size_t at) {
   return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
 }
@@ -134,7 +141,8 @@ class ShowPack : public ::testing::Test {
     WriteFile(dir.File("plain.bmp"), pack::EncodeBmp24(Gradient(17, 9)));
     WritePng(dir.File("alpha.png"), 10, 6, 4);
     WriteFlatPng(dir.File("flat.png"), 24, 16, 0x3080C0);
-    WriteFile(dir.File("music.mp3"), std::string("ID3\x03\0\0\0\0\0\0 not really music", 30));
+    static const char kMusic[] = "ID3\x03\0\0\0\0\0\0 not really music";
+    WriteFile(dir.File("music.mp3"), std::string(kMusic, sizeof kMusic - 1));
     for (const char* p : {"saver", "uninst"}) {
       WriteFile(dir.File(p), std::string("#!/bin/sh\nexit 0\n"));
       ::chmod(dir.File(p).c_str(), 0755);
@@ -205,9 +213,9 @@ TEST_F(ShowPack, BuildsEverySettingsFieldAsTheSaverReadsIt) {
   EXPECT_EQ(FixedText(s.Url), "http://example.org/");
   EXPECT_EQ(FixedText(s.Company), "Caf\xE9 Pictures");  // Windows-1252
   EXPECT_EQ(FixedText(s.Copyright), "(c) 2024 \xC9mile");
-  EXPECT_EQ(s.BackColor, 0x302010);  // TColor keeps red lowest
+  EXPECT_EQ(V(s.BackColor), 0x302010);  // TColor keeps red lowest
   EXPECT_EQ(s.FitToScreen, 0);
-  EXPECT_EQ(s.Interval, 7);
+  EXPECT_EQ(V(s.Interval), 7);
   EXPECT_EQ(s.Sequential, 0);
   for (int k = 0; k < 20; ++k) EXPECT_EQ(s.Effects[k], k == 2 || k == 13 || k == 19 ? 1 : 0) << EffectNames[k];
   EXPECT_EQ(s.ShowTitle, 1);
@@ -235,12 +243,12 @@ TEST_F(ShowPack, BuildsEverySettingsFieldAsTheSaverReadsIt) {
     const TSlideCaption& c = s.Captions[i];
     EXPECT_EQ(FixedText(c.Text), expected[i].Text);
     EXPECT_EQ(FixedText(c.Font.Name), expected[i].Font);
-    EXPECT_EQ(c.Font.Size, expected[i].Size);
+    EXPECT_EQ(V(c.Font.Size), expected[i].Size);
     EXPECT_EQ(c.Font.Style, expected[i].Style);
-    EXPECT_EQ(c.Font.Color, expected[i].Color);
-    EXPECT_EQ(c.Position, expected[i].Position);
-    EXPECT_EQ(c.X, expected[i].X);
-    EXPECT_EQ(c.Y, expected[i].Y);
+    EXPECT_EQ(V(c.Font.Color), expected[i].Color);
+    EXPECT_EQ(V(c.Position), expected[i].Position);
+    EXPECT_EQ(V(c.X), expected[i].X);
+    EXPECT_EQ(V(c.Y), expected[i].Y);
   }
   // Slides without a caption, and the captions after the last slide, stay zero.
   const TSaverSettings zero = ZeroSettings();
@@ -281,7 +289,7 @@ TEST_F(ShowPack, ContainerHoldsEveryPictureAsTheSaverDecodesIt) {
     TImageEntry e;
     std::memcpy(&e, c.Index() + 1 + 13 * i, 13);
     EXPECT_EQ(std::string(e.Ext, strnlen(e.Ext, 5)), exts[i]);
-    EXPECT_EQ(e.Offset, expectedOffset);  // pictures follow one another in slide order
+    EXPECT_EQ(V(e.Offset), expectedOffset);  // pictures follow one another in slide order
     uint32_t length;
     std::memcpy(&length, e.Unused, 4);
     expectedOffset += length;

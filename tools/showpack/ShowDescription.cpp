@@ -370,10 +370,11 @@ Json DescribeCaption(const TSlideCaption& cap) {
   Json c;
   c["text"] = Text(cap.Text);
   c["font"] = Text(cap.Font.Name);
-  c["size"] = cap.Font.Size;
+  // Packed fields are copied before a reference can bind to them.
+  c["size"] = static_cast<int32_t>(cap.Font.Size);
   static const char* const kStyles[4] = {"bold", "italic", "underline", "strikeout"};
   if (cap.Font.Style & 0xF0) {
-    c["style"] = cap.Font.Style;
+    c["style"] = static_cast<int>(cap.Font.Style);
   } else {
     Json st = Json::array();
     for (int k = 0; k < 4; ++k)
@@ -383,9 +384,9 @@ Json DescribeCaption(const TSlideCaption& cap) {
   c["color"] = ColorToJson(cap.Font.Color);
   if (cap.Position >= 0 && cap.Position < 6) c["placement"] = PlacementNames[cap.Position];
   else if (cap.Position == kFreePosition) c["placement"] = "free";
-  else c["position"] = cap.Position;
-  if (cap.X || cap.Position < 0 || cap.Position >= 6) c["x"] = cap.X;
-  if (cap.Y || cap.Position < 0 || cap.Position >= 6) c["y"] = cap.Y;
+  else c["position"] = static_cast<int32_t>(cap.Position);
+  if (cap.X || cap.Position < 0 || cap.Position >= 6) c["x"] = static_cast<int>(cap.X);
+  if (cap.Y || cap.Position < 0 || cap.Position >= 6) c["y"] = static_cast<int>(cap.Y);
   return c;
 }
 
@@ -401,7 +402,7 @@ Json DescribeShow(const TSaverSettings& s, const TDescribedFiles& files) {
   d["copyright"] = Text(s.Copyright);
   d["background"] = ColorToJson(s.BackColor);
   d["fit"] = s.FitToScreen ? "screen" : "original";
-  d["interval"] = s.Interval;
+  d["interval"] = static_cast<int32_t>(s.Interval);
   d["order"] = s.Sequential ? "sequential" : "random";
   Json effects = Json::array();
   for (int k = 0; k < kEffectCount; ++k)
