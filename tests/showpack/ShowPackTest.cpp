@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -488,6 +489,36 @@ TEST_F(ShowPack, RefusesUnreadableDescriptionsAndBadCommandLines) {
     EXPECT_NE(r.Err.find(message), std::string::npos) << r.Err;
   }
   EXPECT_FALSE(fs::exists(dir.File("o")));
+}
+
+// A build stopped while it waits for a picture (a named pipe nobody writes)
+// removes its temporary files.
+TEST_F(ShowPack, InterruptedBuildLeavesNothingBehind) {
+  ASSERT_EQ(::mkfifo(dir.File("pipe.jpg").c_str(), 0600), 0);
+  Json d = FullDescription();
+  d["slides"][5] = "pipe.jpg";
+  const std::string description = WriteDescription(d);
+  const std::string out = dir.File("out");
+  fs::create_directory(out);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::execl(SHOWPACK_EXE, "showpack", "build", description.c_str(), "-o", out.c_str(), "--saver",
+            dir.File("saver").c_str(), "--uninstaller", dir.File("uninst").c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // The container's temporary file shows that the build is under way.
+  bool started = false;
+  for (int i = 0; i < 500 && !started; ++i) {
+    started = !Snapshot(out).empty();
+    if (!started) ::usleep(10000);
+  }
+  EXPECT_TRUE(started);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(Snapshot(out).empty());
 }
 
 TEST_F(ShowPack, HoldsAtMost255Slides) {

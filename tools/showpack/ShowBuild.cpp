@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -30,14 +31,44 @@ namespace {
 
 std::string Errno(int err) { return std::strerror(err); }
 
+// The temporary files of a build in progress, in fixed slots that a signal
+// handler may read: an interrupted build removes them too.
+constexpr int kSlots = 16;
+char gTempPaths[kSlots][4096];
+volatile sig_atomic_t gTempUsed[kSlots];
+
+int Remember(const std::string& temp) {
+  if (temp.size() >= sizeof gTempPaths[0]) return -1;
+  for (int i = 0; i < kSlots; ++i)
+    if (!gTempUsed[i]) {
+      std::memcpy(gTempPaths[i], temp.c_str(), temp.size() + 1);
+      gTempUsed[i] = 1;
+      return i;
+    }
+  return -1;
+}
+
+void Forget(int slot) {
+  if (slot >= 0) gTempUsed[slot] = 0;
+}
+
+void RemoveTempsAndDie(int sig) {
+  for (int i = 0; i < kSlots; ++i)
+    if (gTempUsed[i]) ::unlink(gTempPaths[i]);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
 // Files written under temporary names in the output folder, renamed into
 // place together. Whatever is not renamed is removed when the object goes.
 class TPendingFiles {
  public:
   explicit TPendingFiles(std::string folder) : folder_(std::move(folder)) {}
   ~TPendingFiles() {
-    for (auto& f : files_)
+    for (auto& f : files_) {
+      Forget(f.Slot);
       if (!f.Done) ::unlink(f.Temp.c_str());
+    }
   }
   TPendingFiles(const TPendingFiles&) = delete;
   TPendingFiles& operator=(const TPendingFiles&) = delete;
@@ -48,7 +79,7 @@ class TPendingFiles {
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) throw EShowPack(folder_ + name + ": cannot create: " + Errno(errno));
     ::fchmod(fd, 0644 & ~CurrentUmask());
-    files_.push_back({temp, folder_ + name});
+    files_.push_back({temp, folder_ + name, Remember(temp)});
     return fd;
   }
 
@@ -57,7 +88,7 @@ class TPendingFiles {
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string temp = folder_ + "." + name + "." + std::to_string(rng());
       if (::symlink(target.c_str(), temp.c_str()) == 0) {
-        files_.push_back({temp, folder_ + name});
+        files_.push_back({temp, folder_ + name, Remember(temp)});
         return;
       }
       if (errno != EEXIST) throw EShowPack(folder_ + name + ": cannot create the link: " + Errno(errno));
@@ -70,6 +101,7 @@ class TPendingFiles {
     for (auto& f : files_) {
       if (::rename(f.Temp.c_str(), f.Final.c_str()) != 0)
         throw EShowPack(f.Final + ": cannot put into place: " + Errno(errno));
+      Forget(f.Slot);
       f.Done = true;
     }
   }
@@ -88,6 +120,7 @@ class TPendingFiles {
   }
   struct TFile {
     std::string Temp, Final;
+    int Slot = -1;
     bool Done = false;
   };
   std::string folder_;
@@ -197,6 +230,10 @@ Bytes PreparePicture(const TSlideSource& src, TColor background, const std::stri
 
 }  // namespace
 
+void RemoveTempFilesOnSignals() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, RemoveTempsAndDie);
+}
+
 std::vector<std::string> BuildShow(const TBuildOptions& options) {
   // Everything that can be checked without writing comes first.
   const TShowPlan plan = ReadDescription(options.Description);
@@ -278,7 +315,9 @@ std::vector<std::string> BuildShow(const TBuildOptions& options) {
         throw EShowPack("--register: cannot create the uninstall entry in " + RegistryFolder());
       try {
         reg.WriteString("DisplayName", plan.DisplayName);
-        reg.WriteString("UninstallString", "\"" + ExpandFileName(folder) + "showuninst\" \"" + name + "\"");
+        std::string where = fs::absolute(folder).lexically_normal().string();
+        if (where.back() != '/') where += '/';
+        reg.WriteString("UninstallString", "\"" + where + "showuninst\" \"" + name + "\"");
       } catch (const Exception& e) {
         throw EShowPack(std::string("--register: ") + e.what());
       }

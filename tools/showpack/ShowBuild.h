@@ -33,4 +33,8 @@ extern const char* const UninstallKey;
 // folder is as it was. Returns the paths written. Raises EShowPack.
 std::vector<std::string> BuildShow(const TBuildOptions& options);
 
+// Makes an interrupt (SIGINT, SIGTERM, SIGHUP) during a build remove the
+// build's temporary files before the program ends. For the program's entry.
+void RemoveTempFilesOnSignals();
+
 }  // namespace show::pack

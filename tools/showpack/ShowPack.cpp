@@ -46,6 +46,7 @@ int Build(const std::vector<std::string>& args) {
   if (o.Description.empty()) throw EUsage("no description given");
   if (o.OutDir.empty()) throw EUsage("no output folder given (-o FOLDER)");
   if (::isatty(STDERR_FILENO)) o.Progress = &std::cerr;
+  RemoveTempFilesOnSignals();
   const std::vector<std::string> written = BuildShow(o);
   for (const std::string& f : written) std::cout << f << "\n";
   return 0;
