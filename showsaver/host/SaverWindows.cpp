@@ -7,6 +7,7 @@
 #include "platform/Graphics.h"
 #include "showsaver/settings/CaSaverConfigs.h"
 #include "showsaver/settings/ErrorReport.h"
+#include "showsaver/host/X11SaverForm.h"
 
 namespace show {
 
@@ -27,8 +28,14 @@ void TX11SaverWindows::RunSettingsDialog() {
   }
 }
 
-// The saver window is not built yet: these modes end at once without a window.
-void TX11SaverWindows::RunPreviewWindow(HWND) { std::fprintf(stderr, "showsaver: the preview is not built yet\n"); }
-void TX11SaverWindows::RunFullScreenWindow() { std::fprintf(stderr, "showsaver: the full-screen show is not built yet\n"); }
+// The saver window in the preview and full-screen modes; errors that escape
+// its handlers get the standard error report.
+void TX11SaverWindows::RunPreviewWindow(HWND host) {
+  RunX11Preview(desktop_.Dpy(), host, [](const std::exception& e) { ShowException(e); });
+}
+
+void TX11SaverWindows::RunFullScreenWindow() {
+  RunX11FullScreen(desktop_.Dpy(), [](const std::exception& e) { ShowException(e); });
+}
 
 }  // namespace show

@@ -1,7 +1,9 @@
 // showsaver: the screen-saver program.
 #include <cstdio>
 
+#include "platform/SoundBackend.h"
 #include "platform/SysUtils.h"
+#include "platform/sdl/SdlSound.h"
 #include "platform/x11/X11Desktop.h"
 #include "showsaver/host/SaverModes.h"
 #include "showsaver/host/SaverWindows.h"
@@ -10,6 +12,10 @@ int main(int argc, char** argv) {
   show::SetExeName(argv[0]);
   show::SetCommandLine(argc, argv);
   try {
+    // The show's music plays through SDL's mixer; the device opens on the
+    // first play only.
+    show::TSdlSoundBackend sound;
+    show::SetDefaultSoundBackend(&sound);
     show::TX11Desktop desktop;
     show::TX11SaverWindows windows(desktop);
     return show::SaverEntry(desktop, windows);

@@ -28,6 +28,9 @@ class X11WindowTest : public ::testing::Test {
     app_.reset();
     if (display_) XCloseDisplay(display_);
   }
+  // Keeps one client connected for the whole suite: when the last client
+  // goes, the server resets and refuses connections for a moment.
+  static Display* keeper_;
 
   // Runs the loop's steps until cond holds or two seconds pass.
   template <class F>
@@ -62,8 +65,12 @@ class X11WindowTest : public ::testing::Test {
   }
 
   static test::Xvfb* xvfb_;
-  static void SetUpTestSuite() { xvfb_ = new test::Xvfb(320, 240); }
+  static void SetUpTestSuite() {
+    xvfb_ = new test::Xvfb(320, 240);
+    keeper_ = XOpenDisplay(nullptr);
+  }
   static void TearDownTestSuite() {
+    if (keeper_) XCloseDisplay(keeper_);
     delete xvfb_;
     xvfb_ = nullptr;
   }
@@ -72,6 +79,7 @@ class X11WindowTest : public ::testing::Test {
   std::unique_ptr<TX11App> app_;
 };
 test::Xvfb* X11WindowTest::xvfb_ = nullptr;
+Display* X11WindowTest::keeper_ = nullptr;
 
 // Every drawing operation is on the screen when the call returns, without
 // the loop running, through shared memory and through plain XPutImage alike.

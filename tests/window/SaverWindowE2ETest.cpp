@@ -1,0 +1,382 @@
+// The real program in full-screen and preview mode on a private X server,
+// with a show built by showpack, driven with xdotool.
+#include <gtest/gtest.h>
+// Xlib after gtest: its macros (None, Bool) would break gtest's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Graphics.h"
+#include "tests/support/TestSupport.h"
+
+namespace show {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kScreenW = 640, kScreenH = 480;
+const std::string kLsanOptions = "suppressions=" SHOW_SOURCE_DIR "/tests/window/lsan.supp";
+
+// The slide: four quadrants of 160 x 120, so that the picture fills a 4:3
+// screen or window whatever the scaling; colours far apart.
+constexpr uint32_t kQuadrant[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};  // TL, TR, BL, BR
+constexpr uint32_t kBackground = 0x000080;
+
+void WriteSlide(const std::string& path) {
+  TBitmap b;
+  b.SetSize(320, 240);
+  for (int q = 0; q < 4; ++q) {
+    b.Canvas().Brush.Color = static_cast<TColor>(((kQuadrant[q] & 0xFF) << 16) | (kQuadrant[q] & 0xFF00) |
+                                                 (kQuadrant[q] >> 16));
+    b.Canvas().FillRect(Bounds((q % 2) * 160, (q / 2) * 120, 160, 120));
+  }
+  test::WritePng(b, path);
+}
+
+// A 16-bit mono WAV of a sine tone.
+void WriteWave(const std::string& path) {
+  const int rate = 22050, samples = rate;  // one second, looped by the player
+  std::vector<unsigned char> f;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) f.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  };
+  auto u16 = [&](uint16_t v) {
+    f.push_back(static_cast<unsigned char>(v));
+    f.push_back(static_cast<unsigned char>(v >> 8));
+  };
+  const std::string riff = "RIFF", wave = "WAVEfmt ", data = "data";
+  f.insert(f.end(), riff.begin(), riff.end());
+  u32(36 + samples * 2);
+  f.insert(f.end(), wave.begin(), wave.end());
+  u32(16);
+  u16(1);  // PCM
+  u16(1);  // mono
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  f.insert(f.end(), data.begin(), data.end());
+  u32(samples * 2);
+  for (int i = 0; i < samples; ++i) u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.1))));
+  test::WriteFile(path, f);
+}
+
+int Shell(const std::string& cmd) { return std::system(cmd.c_str()); }
+
+// Builds the show NAME in dir with showpack; returns the path of NAME.scr.
+std::string BuildShow(const test::TempDir& dir, const std::string& name, bool sound) {
+  WriteSlide(dir.File("quad.png"));
+  std::string json = R"({"name": ")" + name + R"(", "file": ")" + name +
+                     R"(", "background": "#000080", "fit": "screen", "interval": 60, "order": "sequential",
+      "effects": ["Wipe Down"], "title_screen": false, "lossless": true,
+      "slides": [{"image": "quad.png"}, {"image": "quad.png"}])";
+  if (sound) {
+    WriteWave(dir.File("tone.wav"));
+    json += R"(, "sound": "tone.wav", "sound_on": true)";
+  }
+  json += "}";
+  test::WriteFile(dir.File("show.json"), json);
+  const std::string out = dir.File("out");
+  EXPECT_EQ(Shell("'" SHOWPACK_EXE "' build '" + dir.File("show.json") + "' -o '" + out +
+                "' --saver '" SHOWSAVER_EXE "' --uninstaller '" SHOWUNINST_EXE "' >/dev/null"),
+            0);
+  return out + "/" + name + ".scr";
+}
+
+// The program, started as the system starts a screen saver.
+class Saver {
+ public:
+  Saver(const std::string& exe, const std::vector<std::string>& args, const std::string& audioFile = "") {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setenv("LSAN_OPTIONS", kLsanOptions.c_str(), 1);
+      ::setenv("SDL_AUDIODRIVER", "disk", 1);
+      if (!audioFile.empty()) ::setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
+      std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(exe.c_str(), argv.data());
+      ::_exit(127);
+    }
+  }
+  ~Saver() {
+    if (pid_ > 0 && Running()) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Running() {
+    if (exited_) return false;
+    int status;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return false;
+    }
+    return true;
+  }
+  // Waits up to timeout for the end; the exit code, or -1 when still running.
+  int WaitExit(std::chrono::milliseconds timeout) {
+    const auto end = Clock::now() + timeout;
+    while (Running()) {
+      if (Clock::now() > end) return -1;
+      std::this_thread::sleep_for(10ms);
+    }
+    return exitCode_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int exitCode_ = -1;
+};
+
+class SaverWindowE2E : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb_ = new test::Xvfb(kScreenW, kScreenH);
+    // One client stays connected for the whole suite: when the last client
+    // goes, the server resets and refuses connections for a moment.
+    keeper_ = XOpenDisplay(nullptr);
+    dir_ = new test::TempDir;
+    show_ = BuildShow(*dir_, "Quad", false);
+    soundShow_ = BuildShow(*dir_, "Tone", true);
+  }
+  static void TearDownTestSuite() {
+    if (keeper_) XCloseDisplay(keeper_);
+    delete dir_;
+    delete xvfb_;
+  }
+  void SetUp() override {
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr);
+    // Each test starts with the pointer in the same place.
+    Shell("xdotool mousemove 320 240");
+  }
+  void TearDown() override {
+    if (display_) XCloseDisplay(display_);
+  }
+
+  uint32_t Pixel(Window w, int x, int y) {
+    XSync(display_, False);
+    XImage* image = XGetImage(display_, w, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xDEADBEEF;
+    const uint32_t p = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return p;
+  }
+  static bool Near(uint32_t a, uint32_t b) {
+    for (int s = 0; s < 24; s += 8)
+      if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > 24) return false;
+    return true;
+  }
+  // Whether w of size width x height shows the slide scaled over all of it:
+  // each quadrant's colour near its corners and its middle, away from the
+  // edges between quadrants where scaling blends.
+  bool ShowsSlide(Window w, int width, int height) {
+    for (int q = 0; q < 4; ++q) {
+      const int x0 = (q % 2) * width / 2, y0 = (q / 2) * height / 2;
+      const int qw = width / 2, qh = height / 2;
+      for (const auto& [fx, fy] : {std::pair{0.05, 0.05}, {0.5, 0.5}, {0.95, 0.95}, {0.05, 0.95}, {0.95, 0.05}}) {
+        const int x = x0 + static_cast<int>(fx * (qw - 1)), y = y0 + static_cast<int>(fy * (qh - 1));
+        if (!Near(Pixel(w, x, y), kQuadrant[q])) return false;
+      }
+    }
+    return true;
+  }
+  template <class F>
+  bool WaitFor(F cond, std::chrono::milliseconds timeout = 5000ms) {
+    const auto end = Clock::now() + timeout;
+    while (!cond()) {
+      if (Clock::now() > end) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+  Window Root() { return DefaultRootWindow(display_); }
+  void SaveScreen(const std::string& path) {
+    TBitmap b;
+    b.SetSize(kScreenW, kScreenH);
+    XImage* image = XGetImage(display_, Root(), 0, 0, kScreenW, kScreenH, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    for (int y = 0; y < kScreenH; ++y)
+      for (int x = 0; x < kScreenW; ++x) b.ScanLine(y)[x] = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+    XDestroyImage(image);
+    test::WritePng(b, path);
+  }
+  bool ScreenShowsSlide() { return ShowsSlide(Root(), kScreenW, kScreenH); }
+
+  // The saver's window: the one top-level window of class "showsaver".
+  Window SaverWindow() {
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    XQueryTree(display_, Root(), &root, &parent, &children, &n);
+    for (unsigned i = 0; i < n; ++i) {
+      XClassHint hint{};
+      if (XGetClassHint(display_, children[i], &hint)) {
+        if (hint.res_class && std::string(hint.res_class) == "showsaver") found = children[i];
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+      }
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
+  // Whether the cursor now on the screen shows no pixel.
+  bool CursorInvisible() {
+    XFixesCursorImage* c = XFixesGetCursorImage(display_);
+    if (!c) return false;
+    bool invisible = true;
+    for (unsigned long i = 0; i < static_cast<unsigned long>(c->width) * c->height; ++i)
+      if (c->pixels[i] >> 24) invisible = false;  // alpha
+    XFree(c);
+    return invisible;
+  }
+
+  static test::Xvfb* xvfb_;
+  static Display* keeper_;
+  static test::TempDir* dir_;
+  static std::string show_, soundShow_;
+  Display* display_ = nullptr;
+};
+test::Xvfb* SaverWindowE2E::xvfb_ = nullptr;
+Display* SaverWindowE2E::keeper_ = nullptr;
+test::TempDir* SaverWindowE2E::dir_ = nullptr;
+std::string SaverWindowE2E::show_, SaverWindowE2E::soundShow_;
+
+TEST_F(SaverWindowE2E, FullScreenCoversTheDisplayWithTheFirstSlideAndAKeyEndsIt) {
+  Saver saver(show_, {"/s"});
+  ASSERT_TRUE(WaitFor([&] { return ScreenShowsSlide(); })) << "the slide did not cover the screen";
+  SaveScreen(test::OutputDir() + "/window_fullscreen.png");
+
+  EXPECT_TRUE(saver.Running());
+  Shell("xdotool key shift+a");
+  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+}
+
+TEST_F(SaverWindowE2E, ThreeMouseMovesLeaveTheShowRunningAndTheFourthEndsIt) {
+  Saver saver(show_, {"/s"});
+  ASSERT_TRUE(WaitFor([&] { return ScreenShowsSlide(); }));
+  for (int i = 1; i <= 3; ++i) Shell("xdotool mousemove " + std::to_string(100 + 10 * i) + " 100");
+  std::this_thread::sleep_for(700ms);
+  EXPECT_TRUE(saver.Running());
+  EXPECT_TRUE(ScreenShowsSlide());
+  Shell("xdotool mousemove 200 200");
+  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+}
+
+TEST_F(SaverWindowE2E, ClicksDoNotEndTheShow) {
+  Saver saver(show_, {"/s"});
+  ASSERT_TRUE(WaitFor([&] { return ScreenShowsSlide(); }));
+  Shell("xdotool click 1 click 3 click 1 click 1 click 1");
+  std::this_thread::sleep_for(700ms);
+  EXPECT_TRUE(saver.Running());
+  Shell("xdotool key Escape");
+  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+}
+
+TEST_F(SaverWindowE2E, TheCursorIsHiddenDuringTheShowAndBackAfterwards) {
+  ASSERT_FALSE(CursorInvisible()) << "the server's own cursor should show before the show";
+  Saver saver(show_, {"/s"});
+  ASSERT_TRUE(WaitFor([&] { return ScreenShowsSlide(); }));
+  EXPECT_TRUE(CursorInvisible());
+  Shell("xdotool key space");
+  ASSERT_EQ(saver.WaitExit(3000ms), 0);
+  EXPECT_TRUE(WaitFor([&] { return !CursorInvisible(); }, 2000ms));
+}
+
+TEST_F(SaverWindowE2E, TheWindowManagersCloseRequestEndsTheProgramWithExitCode0) {
+  Saver saver(show_, {"/s"});
+  ASSERT_TRUE(WaitFor([&] { return ScreenShowsSlide(); }));
+  const Window w = SaverWindow();
+  ASSERT_NE(w, 0u);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, w, False, NoEventMask, &e);
+  XFlush(display_);
+  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+}
+
+TEST_F(SaverWindowE2E, PreviewDrawsIntoTheHostIgnoresInputAndEndsWithTheHost) {
+  // The host sits under the pointer, so that keys and clicks would reach it.
+  const int hw = 200, hh = 150;
+  const Window host = XCreateSimpleWindow(display_, Root(), 220, 165, hw, hh, 0, 0, 0xFFFFFF);
+  XMapWindow(display_, host);
+  XSync(display_, False);
+  Saver saver(show_, {"/p", std::to_string(host)});
+  ASSERT_TRUE(WaitFor([&] { return ShowsSlide(host, hw, hh); })) << "the slide did not fill the host";
+  // Nothing outside the host.
+  EXPECT_FALSE(Near(Pixel(Root(), 100, 100), kQuadrant[0]));
+
+  Shell("xdotool key a key Escape mousemove 250 200 mousemove 260 210 mousemove 270 220 mousemove 280 230 "
+      "mousemove 290 240 click 1");
+  std::this_thread::sleep_for(700ms);
+  EXPECT_TRUE(saver.Running());
+  EXPECT_TRUE(ShowsSlide(host, hw, hh));
+
+  XDestroyWindow(display_, host);
+  XFlush(display_);
+  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+}
+
+TEST_F(SaverWindowE2E, PreviewOfAnIdThatNamesNoWindowEndsAtOnce) {
+  Saver saver(show_, {"/p", "0x7FFFF01"});
+  EXPECT_EQ(saver.WaitExit(5000ms), 0);
+}
+
+off_t FileSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+TEST_F(SaverWindowE2E, TheSoundPlaysDuringTheShowAndStopsWithIt) {
+  const std::string audio = dir_->File("audio.raw");
+  Saver saver(soundShow_, {"/s"}, audio);
+  ASSERT_TRUE(WaitFor([&] { return ScreenShowsSlide(); }));
+  // SDL's disk driver writes the mixed sound as it plays.
+  ASSERT_TRUE(WaitFor([&] { return FileSize(audio) > 0; }));
+  const off_t a = FileSize(audio);
+  ASSERT_TRUE(WaitFor([&] { return FileSize(audio) > a; })) << "the sound does not go on";
+  Shell("xdotool key a");
+  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+  const off_t end = FileSize(audio);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(FileSize(audio), end);
+}
+
+TEST_F(SaverWindowE2E, ThePreviewPlaysNoSound) {
+  const std::string audio = dir_->File("preview-audio.raw");
+  const Window host = XCreateSimpleWindow(display_, Root(), 0, 0, 160, 120, 0, 0, 0);
+  XMapWindow(display_, host);
+  XSync(display_, False);
+  Saver saver(soundShow_, {"/p", std::to_string(host)}, audio);
+  ASSERT_TRUE(WaitFor([&] { return ShowsSlide(host, 160, 120); }));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_LE(FileSize(audio), 0);
+  XDestroyWindow(display_, host);
+  XFlush(display_);
+  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+}
+
+}  // namespace
+}  // namespace show
