@@ -286,7 +286,9 @@ TEST(Engine, ShowsWithoutEffectsOrEnoughSlotsKeepRunning) {
     std::vector<int> slots;
     for (auto [slot, effect] : RunTicks(h, e, 3)) {
       slots.push_back(slot);
-      if (c.effects.empty()) EXPECT_EQ(effect, 0) << c.what;
+      if (c.effects.empty()) {
+        EXPECT_EQ(effect, 0) << c.what;
+      }
     }
     EXPECT_EQ(slots, c.slots) << c.what;
     EXPECT_NE(h.timers.NextDue(), -1) << c.what;

@@ -285,7 +285,9 @@ TEST(TextOut, ClipsAtTheSurfaceAndReportsTheWholeBox) {
     for (int32_t y = 0; y < 30; ++y)
       for (int32_t x = 0; x < 100; ++x) {
         const bool inside = x >= visible.Left && x < visible.Right && y >= visible.Top && y < visible.Bottom;
-        if (!inside) ASSERT_EQ(s.bmp.Pixel(x, y), kBlue) << k.x << "," << k.y << " at " << x << "," << y;
+        if (!inside) {
+          ASSERT_EQ(s.bmp.Pixel(x, y), kBlue) << k.x << "," << k.y << " at " << x << "," << y;
+        }
       }
   }
 }
