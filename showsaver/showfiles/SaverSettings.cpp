@@ -29,7 +29,7 @@ void LoadSettingsFile(const std::string& fileName, TSaverSettings& settings) {
   TMemoryStream stream;
   stream.LoadFromFile(fileName);
   const size_t n = std::min(kSettingsSize, static_cast<size_t>(stream.Size()));
-  std::memcpy(&settings, stream.Memory(), n);
+  if (n > 0) std::memcpy(&settings, stream.Memory(), n);
 }
 
 void SaveSettingsFile(const std::string& fileName, const TSaverSettings& settings) {

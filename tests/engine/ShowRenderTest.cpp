@@ -16,17 +16,21 @@ namespace {
 
 struct Result {
   int exitCode;
-  std::string out;
+  std::string out;  // standard output
+  std::string err;  // standard error
 };
 
 Result RunRender(const std::string& args) {
-  const std::string cmd = "'" SHOWRENDER_EXE "' " + args + " 2>&1";
+  test::TempDir errDir;
+  const std::string errFile = errDir.File("stderr");
+  const std::string cmd = "'" SHOWRENDER_EXE "' " + args + " 2>'" + errFile + "'";
   FILE* p = ::popen(cmd.c_str(), "r");
   std::string out;
   char buf[512];
   while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
   const int status = ::pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  const auto err = test::ReadFile(errFile);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, std::string(err.begin(), err.end())};
 }
 
 uint32_t PngPixel(const std::string& path, int x, int y) {
@@ -108,7 +112,8 @@ TEST_F(ShowRender, AShowThatCannotStartIsAnError) {
   WriteShow(ThreeSlides(), b);
   const Result r = RunRender("'" + dir.File("Show.scr") + "' --size 64x48 --ticks 1 -o '" + out + "'");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find("Range check error"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("Range check error"), std::string::npos) << r.err;
 }
 
 TEST_F(ShowRender, PreviewComposesAtScreenSizeAndScalesDown) {

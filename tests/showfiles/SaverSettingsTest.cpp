@@ -57,16 +57,16 @@ TEST(SettingsRecord, FieldsSitAtTheirFileOffsets) {
   const TSlideCaption& c = s.Captions[2];
   EXPECT_EQ(FixedText(c.Text), "third");
   EXPECT_EQ(FixedText(c.Font.Name), "Arial");
-  EXPECT_EQ(c.Font.Size, 14);
+  EXPECT_EQ(int64_t{c.Font.Size}, 14);
   EXPECT_EQ(c.Font.Style, fsBold | fsItalic);
-  EXPECT_EQ(c.Font.Color, 0xFF);
-  EXPECT_EQ(c.Position, -1);
-  EXPECT_EQ(c.X, 0x1234);
-  EXPECT_EQ(c.Y, 0x5678);
+  EXPECT_EQ(int64_t{c.Font.Color}, 0xFF);
+  EXPECT_EQ(int64_t{c.Position}, -1);
+  EXPECT_EQ(int64_t{c.X}, 0x1234);
+  EXPECT_EQ(int64_t{c.Y}, 0x5678);
   EXPECT_EQ(static_cast<uint32_t>(s.BackColor), 0x80000005u);
   EXPECT_EQ(ColorToPixel(s.BackColor), 0xFFFFFFu);  // system colour 5, the window colour
   EXPECT_TRUE(s.FitToScreen);
-  EXPECT_EQ(s.Interval, 70000);
+  EXPECT_EQ(int64_t{s.Interval}, 70000);
   EXPECT_TRUE(s.Sequential);
   EXPECT_TRUE(s.Effects[19]);
   EXPECT_FALSE(s.Effects[0]);
@@ -112,7 +112,7 @@ TEST(SettingsFile, LoadCopiesMinOfRecordAndFileLength) {
     LoadSettingsFile(dir.File("s.epc"), s);
     const auto* p = reinterpret_cast<const unsigned char*>(&s);
     const size_t taken = std::min(length, kSettingsSize);
-    EXPECT_EQ(std::memcmp(p, file.data(), taken), 0) << length;
+    EXPECT_TRUE(std::equal(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(taken), p)) << length;
     for (size_t i = taken; i < kSettingsSize; ++i)
       ASSERT_EQ(p[i], 0xAB) << "byte " << i << " of a " << length << "-byte file";
   }
