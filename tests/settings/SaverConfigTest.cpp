@@ -68,6 +68,12 @@ TSaverSettings FromBytes(const Bytes& b) {
   return s;
 }
 
+// Interval of a saved file (copied out: the packed field is misaligned).
+int32_t IntervalOf(const Bytes& b) {
+  const int32_t v = FromBytes(b).Interval;
+  return v;
+}
+
 class SaverConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,7 +91,7 @@ class SaverConfigTest : public ::testing::Test {
 };
 
 TEST_F(SaverConfigTest, FileNameIsTheProgramsDisplayPathWithEpc) {
-  test::WriteFile(dir.File("Show.epc"), "");
+  test::WriteFile(dir.File("Show.epc"), "x");
   auto form = Open();
   EXPECT_EQ(form->FileName(), dir.File("Show.epc"));
 }
@@ -215,7 +221,7 @@ TEST_F(SaverConfigTest, IntervalShowsTheLow16BitsClampedAndStoresTheLastValidPos
     form->btnOK->do_callback();
     ASSERT_TRUE(form->Closed());
     const Bytes saved = test::ReadFile(Epc());
-    EXPECT_EQ(FromBytes(saved).Interval, c.saved);  // all four bytes
+    EXPECT_EQ(IntervalOf(saved), c.saved);  // all four bytes
   }
 }
 
@@ -259,7 +265,7 @@ TEST_F(SaverConfigTest, NoEffectCheckedShowsTheMessageAndLeavesTheFileThenOneChe
   EXPECT_TRUE(form->Closed());
   EXPECT_EQ(boxes.boxes.size(), 1u);
   const TSaverSettings saved = FromBytes(test::ReadFile(Epc()));
-  EXPECT_EQ(saved.Interval, 9);
+  EXPECT_EQ(IntervalOf(test::ReadFile(Epc())), 9);
   for (int k = 0; k < kEffectCount; ++k) EXPECT_EQ(saved.Effects[k], k == 16 ? 1 : 0) << k;
 }
 
@@ -399,12 +405,12 @@ TEST_F(SaverConfigTest, FailedSaveKeepsTheDialogOpenAndTheOldFileAndALaterOkSave
   ASSERT_EQ(::chmod(Epc().c_str(), 0644), 0);
   form->btnOK->do_callback();
   EXPECT_TRUE(form->Closed());
-  EXPECT_EQ(FromBytes(test::ReadFile(Epc())).Interval, 12);
+  EXPECT_EQ(IntervalOf(test::ReadFile(Epc())), 12);
 }
 
 // Positions within the parent, as the form lays them out.
 TEST_F(SaverConfigTest, ControlsSitAtTheirPlacesInTheirParents) {
-  test::WriteFile(Epc(), "");
+  test::WriteFile(Epc(), "x");
   auto form = Open();
   struct Place {
     const char* name;
