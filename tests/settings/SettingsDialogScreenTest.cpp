@@ -66,10 +66,10 @@ std::string Shell(const std::string& cmd) {
   return out;
 }
 
-// The first window whose name is exactly name, waiting up to five seconds;
-// 0 when none came.
+// The first window whose name is exactly name, waiting up to 20 seconds (the
+// machine may be busy); 0 when none came.
 unsigned long FindWindow(const std::string& name) {
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 400; ++i) {
     const std::string out = Shell("xdotool search --name '^" + name + "$' 2>/dev/null");
     if (!out.empty()) return std::stoul(out);
     std::this_thread::sleep_for(50ms);
@@ -99,13 +99,14 @@ class SettingsDialogScreen : public ::testing::Test {
       ::_exit(127);
     }
   }
-  void WaitForDialog() {
+  // False when the dialog did not open.
+  [[nodiscard]] bool WaitForDialog() {
     dialog_ = FindWindow(kDialog);
-    ASSERT_NE(dialog_, 0u) << "the settings dialog did not open";
+    return dialog_ != 0;
   }
-  // The program's exit code, waiting up to five seconds; -1 when it still runs.
+  // The program's exit code, waiting up to 20 seconds; -1 when it still runs.
   int WaitForExit() {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 400; ++i) {
       int status;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
@@ -142,6 +143,7 @@ class SettingsDialogScreen : public ::testing::Test {
     Click(dialog_, 8 + columns[(k - 1) / 4] + 6, 128 + rows[(k - 1) % 4] + 8);
   }
   void Screenshot(unsigned long w, const std::string& name) {
+    if (w == 0) return;  // import would wait for a window to be picked
     Shell("import -window " + std::to_string(w) + " '" + test::OutputDir() + "/" + name + "' 2>/dev/null");
   }
 
@@ -164,7 +166,7 @@ TEST_F(SettingsDialogScreen, ChangesWithMouseAndKeyboardAreSavedOnEnter) {
   const TSaverSettings s = ShowRecord();
   test::WriteFile(Epc(), ToBytes(s));
   Start("/c");
-  WaitForDialog();
+  ASSERT_TRUE(WaitForDialog()) << "the settings dialog did not open";
   Screenshot(dialog_, "settings-dialog.png");
 
   // Interval: typed 42, then three steps up and one down from the typed value,
@@ -210,7 +212,7 @@ TEST_F(SettingsDialogScreen, ArrowsStopAtTheEnds) {
   s.Interval = 59;
   test::WriteFile(Epc(), ToBytes(s));
   Start("/c");
-  WaitForDialog();
+  ASSERT_TRUE(WaitForDialog()) << "the settings dialog did not open";
   Click(dialog_, kUpArrowX, kUpArrowY);
   Click(dialog_, kUpArrowX, kUpArrowY);  // stays at 60
   Click(dialog_, kDownArrowX, kDownArrowY);
@@ -227,7 +229,7 @@ TEST_F(SettingsDialogScreen, EscAndTheWindowsCloseRequestLeaveTheFile) {
     SCOPED_TRACE(closeRequest ? "close request" : "Esc");
     test::WriteFile(Epc(), before);
     Start("/c");
-    WaitForDialog();
+    ASSERT_TRUE(WaitForDialog()) << "the settings dialog did not open";
     Click(dialog_, kUpArrowX, kUpArrowY);
     Click(dialog_, kSeqRndX, kSeqRndY);
     ClickEffect(5);
@@ -256,7 +258,7 @@ TEST_F(SettingsDialogScreen, NoEffectCheckedSaysOopsAndKeepsTheFileUntilOneIsChe
   const TSaverSettings s = ShowRecord();
   test::WriteFile(Epc(), ToBytes(s));
   Start("/c");
-  WaitForDialog();
+  ASSERT_TRUE(WaitForDialog()) << "the settings dialog did not open";
   ClickEffect(1);  // the only one: now none is checked
   Keys(dialog_, "Return");
   const unsigned long oops = FindWindow("Oops!");
@@ -281,7 +283,7 @@ TEST_F(SettingsDialogScreen, MissingFileIsReportedAndOkWritesANewOne) {
   ASSERT_NE(report, 0u) << "no error report";
   Screenshot(report, "settings-open-error.png");
   Keys(report, "Return", 4, 4);
-  WaitForDialog();
+  ASSERT_TRUE(WaitForDialog()) << "the settings dialog did not open";
   ClickEffect(3);
   Keys(dialog_, "Return");
   ASSERT_EQ(WaitForExit(), 0);
@@ -334,7 +336,7 @@ TEST_F(SettingsDialogScreen, TheParentOfTheNamedWindowOwnsTheDialogAndIsRaisedWh
   ASSERT_GT(StackIndex(d, other), StackIndex(d, owner));
 
   Start("/c:" + std::to_string(child));
-  WaitForDialog();
+  ASSERT_TRUE(WaitForDialog()) << "the settings dialog did not open";
   Window transientFor = 0;
   EXPECT_TRUE(XGetTransientForHint(d, dialog_, &transientFor));
   EXPECT_EQ(transientFor, owner);
