@@ -66,15 +66,27 @@ std::string Shell(const std::string& cmd) {
   return out;
 }
 
-// The first window whose name is exactly name, waiting up to 20 seconds (the
-// machine may be busy); 0 when none came.
+// The first mapped window whose name is exactly name, waiting up to 20
+// seconds (the machine may be busy); 0 when none came.
 unsigned long FindWindow(const std::string& name) {
   for (int i = 0; i < 400; ++i) {
-    const std::string out = Shell("xdotool search --name '^" + name + "$' 2>/dev/null");
-    if (!out.empty()) return std::stoul(out);
+    const std::string out = Shell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null");
+    if (!out.empty()) {
+      std::this_thread::sleep_for(200ms);  // let the program draw it and take input
+      return std::stoul(out);
+    }
     std::this_thread::sleep_for(50ms);
   }
   return 0;
+}
+
+// Waits up to 20 seconds until no mapped window has that name.
+bool WindowGone(const std::string& name) {
+  for (int i = 0; i < 400; ++i) {
+    if (Shell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null").empty()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
 }
 
 class SettingsDialogScreen : public ::testing::Test {
@@ -266,7 +278,7 @@ TEST_F(SettingsDialogScreen, NoEffectCheckedSaysOopsAndKeepsTheFileUntilOneIsChe
   Screenshot(oops, "settings-oops.png");
   EXPECT_EQ(test::ReadFile(Epc()), ToBytes(s));
   Keys(oops, "Return", 4, 4);  // dismisses the message
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(WindowGone("Oops!"));
   EXPECT_TRUE(Running()) << "the dialog must stay open";
   ClickEffect(2);
   Keys(dialog_, "Return");
@@ -283,6 +295,7 @@ TEST_F(SettingsDialogScreen, MissingFileIsReportedAndOkWritesANewOne) {
   ASSERT_NE(report, 0u) << "no error report";
   Screenshot(report, "settings-open-error.png");
   Keys(report, "Return", 4, 4);
+  ASSERT_TRUE(WindowGone("Show"));
   ASSERT_TRUE(WaitForDialog()) << "the settings dialog did not open";
   ClickEffect(3);
   Keys(dialog_, "Return");
