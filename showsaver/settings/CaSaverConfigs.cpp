@@ -30,16 +30,6 @@ constexpr int kClientHeight = 374;
 constexpr int kEffectColumns[] = {8, 132, 256, 380, 508};
 constexpr int kEffectRows[] = {8, 32, 56, 80};
 
-// The captions of CheckBox1 to CheckBox20: the names of effects 1 to 20. A
-// copy of the effect-name table, which two libraries of the program define
-// today; referring to it would link both definitions into the program.
-constexpr const char* kEffectCaptions[kEffectCount] = {
-    "Slide Left",   "Slide Right",    "Slide Up",      "Slide Down",      "Bias Left Up",
-    "Bias Left Down", "Bias Right Up", "Bias Right Down", "Wipe Left",     "Wipe Right",
-    "Wipe Up",      "Wipe Down",      "Zoom In",       "Zoom Out",        "Window Open",
-    "Window Close", "Random Horiz",   "Random Verti",  "Blind Horiz",     "Blind Verti",
-};
-
 int EffectBoxWidth(int k) {
   switch (k) {
     case 6: return 109;
@@ -152,7 +142,7 @@ void TCaSaverConfig::BuildControls() {
     const std::string name = "CheckBox" + std::to_string(k);
     auto* box = new Fl_Check_Button(Panel2->x() + kEffectColumns[(k - 1) / 4], Panel2->y() + kEffectRows[(k - 1) % 4],
                                     EffectBoxWidth(k), 17);
-    box->label(kEffectCaptions[k - 1]);
+    box->label(EffectNames[k - 1]);  // the name of effect k
     box->color(panelColor);
     UseDialogFont(box);
     Add(box, name.c_str());
