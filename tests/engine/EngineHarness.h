@@ -10,18 +10,9 @@
 #include "platform/SoundBackend.h"
 #include "platform/SysUtils.h"
 #include "platform/Timer.h"
+#include "tests/support/RecordingSound.h"
 
 namespace show::test {
-
-struct RecordingSound : TSoundBackend {
-  std::vector<std::string> Calls;
-  void OpenMci(const std::string& path) override { Calls.push_back("open " + path); }
-  void PlayMci(bool repeat) override { Calls.push_back(repeat ? "play repeat" : "play"); }
-  void StopMci() override { Calls.push_back("stop"); }
-  void CloseMci() override { Calls.push_back("close"); }
-  void PlayWave(const std::string& path) override { Calls.push_back("wave " + path); }
-  void StopWave() override { Calls.push_back("wave stop"); }
-};
 
 class EngineHarness {
  public:
@@ -50,7 +41,7 @@ class EngineHarness {
 
   TManualClock clock;
   TTimerList timers;
-  RecordingSound sound;
+  TRecordingBackend sound;
   TBitmap window;
 };
 

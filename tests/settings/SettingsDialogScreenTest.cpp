@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "showsaver/showfiles/SaverSettings.h"
+#include "tests/support/X11Requests.h"
 #include "tests/support/TestSupport.h"
 
 // After gtest: Xlib's macros (None, Bool) would break its headers.
@@ -247,17 +248,7 @@ TEST_F(SettingsDialogScreen, EscAndTheWindowsCloseRequestLeaveTheFile) {
     ClickEffect(5);
     if (closeRequest) {
       // What a window manager sends for the close box or Alt+F4.
-      Display* d = XOpenDisplay(nullptr);
-      ASSERT_NE(d, nullptr);
-      XEvent e{};
-      e.xclient.type = ClientMessage;
-      e.xclient.window = dialog_;
-      e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-      e.xclient.format = 32;
-      e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-      e.xclient.data.l[1] = CurrentTime;
-      XSendEvent(d, dialog_, False, NoEventMask, &e);
-      XCloseDisplay(d);
+      ASSERT_TRUE(test::SendCloseRequest(dialog_));
     } else {
       Keys(dialog_, "Escape");
     }

@@ -7,26 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RecordingSound.h"
+
 namespace show {
 namespace {
 
 using Log = std::vector<std::string>;
 
-class TRecordingBackend : public TSoundBackend {
- public:
-  Log Calls;
-  void OpenMci(const std::string& path) override { Calls.push_back("open " + path); }
-  void PlayMci(bool repeat) override { Calls.push_back(repeat ? "play repeat" : "play"); }
-  void StopMci() override { Calls.push_back("stop"); }
-  void CloseMci() override { Calls.push_back("close"); }
-  void PlayWave(const std::string& path) override { Calls.push_back("wave " + path); }
-  void StopWave() override { Calls.push_back("wave stop"); }
-  Log Take() {
-    Log l;
-    l.swap(Calls);
-    return l;
-  }
-};
+using test::TRecordingBackend;
 
 // The commands that start and stop each kind of file.
 Log StartOf(const std::string& path, int kind) {

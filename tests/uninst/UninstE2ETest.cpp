@@ -13,13 +13,10 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/X11Requests.h"
 #include "tests/uninst/UninstTestSupport.h"
 
 namespace show {
-namespace test {
-// WM_DELETE_WINDOW to the window, as a window manager sends it.
-bool SendCloseRequest(unsigned long window);
-}  // namespace test
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "tests/support/X11Requests.h"
 #include "tests/support/TestSupport.h"
 
 namespace show {
@@ -305,15 +306,7 @@ TEST_F(SaverWindowE2E, TheWindowManagersCloseRequestEndsTheProgramWithExitCode0)
   ASSERT_TRUE(WaitFor([&] { return ScreenShowsSlide(); }));
   const Window w = SaverWindow();
   ASSERT_NE(w, 0u);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display_, w, False, NoEventMask, &e);
-  XFlush(display_);
+  ASSERT_TRUE(test::SendCloseRequest(w));
   EXPECT_EQ(saver.WaitExit(3000ms), 0);
 }
 

@@ -1,4 +1,5 @@
-// Kept apart from the tests: Xlib's macros (None, Bool) clash with gtest.
+#include "tests/support/X11Requests.h"
+
 #include <X11/Xlib.h>
 
 namespace show::test {
