@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "showsaver/showfiles/CaUnpack.h"
-#include "tests/container/Pictures.h"
+#include "tests/support/Pictures.h"
 
 using namespace show::test;
 

@@ -18,7 +18,7 @@
 #include "platform/Graphics.h"
 #include "platform/Stretch.h"
 #include "showsaver/showfiles/CaUnpackImages.h"
-#include "tests/container/Pictures.h"
+#include "tests/support/Pictures.h"
 
 using namespace show;
 

@@ -12,7 +12,7 @@
 #include "platform/SysUtils.h"
 #include "platform/Timer.h"
 #include "showsaver/engine/CaScreenSaverMain.h"
-#include "tests/container/Pictures.h"
+#include "tests/support/Pictures.h"
 
 namespace {
 

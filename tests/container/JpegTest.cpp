@@ -12,7 +12,7 @@
 #include "platform/Graphics.h"
 #include "platform/Jpeg.h"
 #include "platform/SysUtils.h"
-#include "tests/container/Pictures.h"
+#include "tests/support/Pictures.h"
 
 using namespace show;
 using namespace show::test;

@@ -8,7 +8,8 @@
 #include "showsaver/engine/DisplayName.h"
 #include "tests/effects/RecordingObserver.h"
 #include "tests/engine/EngineHarness.h"
-#include "tests/engine/ShowFiles.h"
+#include "tests/support/ContainerBuilder.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/TestSupport.h"
 
 namespace show {
@@ -48,7 +49,7 @@ TSaverSettings OneSlide(bool fit) {
 TEST(Binding, ReadsTheShowFilesBesideTheProgram) {
   ShowFolder show;
   show.WriteSettings(OneSlide(false));
-  show.WriteContainer(test::Container({{test::SolidBmp(40, 30, 0xFF0000), ".bmp"}}));
+  show.WriteContainer(test::MakeContainer({{test::MakeBmp24(40, 30, 0xFF0000), ".bmp"}}));
   EngineHarness h(200, 100, 200, 100);
   auto* e = new Binding(h.window.Canvas(), h.WindowRect(), false);
   TRecordingObserver rec;
@@ -66,7 +67,7 @@ TEST(Binding, ReadsTheShowFilesBesideTheProgram) {
 TEST(Binding, PreviewFitsPicturesWhateverTheFileSays) {
   ShowFolder show;
   show.WriteSettings(OneSlide(false));
-  show.WriteContainer(test::Container({{test::SolidBmp(40, 30, 0xFF0000), ".bmp"}}));
+  show.WriteContainer(test::MakeContainer({{test::MakeBmp24(40, 30, 0xFF0000), ".bmp"}}));
   const auto before = test::ReadFile(ChangeFileExt(show.exe, ".epc"));
   EngineHarness h(200, 100, 50, 25);
   auto* e = new Binding(h.window.Canvas(), h.WindowRect(), true);
@@ -112,7 +113,7 @@ TEST(Binding, AnEmptyContainerEntryHaltsTheFittedShowOnly) {
   for (bool fit : {true, false}) {
     ShowFolder show;
     show.WriteSettings(OneSlide(fit));
-    show.WriteContainer(test::Container({}));
+    show.WriteContainer(test::MakeContainer({}));
     EngineHarness h(64, 48, 64, 48);
     auto* e = new Binding(h.window.Canvas(), h.WindowRect(), false);
     e->Start();
@@ -134,7 +135,7 @@ TEST(Binding, UnreadableShowFilesFailTheStartWithTheOpenError) {
 TEST(Binding, AContainerWhoseIndexLengthWrapsFailsTheStart) {
   ShowFolder show;
   show.WriteSettings(OneSlide(true));
-  test::Bytes b = test::Container({});
+  test::Bytes b = test::MakeContainer({});
   b[b.size() - 4] = 0xFF;  // L far larger than the file
   show.WriteContainer(b);
   EngineHarness h(64, 48, 64, 48);

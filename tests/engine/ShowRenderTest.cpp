@@ -8,7 +8,8 @@
 
 #include "platform/SysUtils.h"
 #include "showsaver/showfiles/SaverSettings.h"
-#include "tests/engine/ShowFiles.h"
+#include "tests/support/ContainerBuilder.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/TestSupport.h"
 
 namespace show {
@@ -66,9 +67,9 @@ class ShowRender : public testing::Test {
 };
 
 TEST_F(ShowRender, WritesEveryTickAndTellsSlotAndEffect) {
-  WriteShow(ThreeSlides(), test::Container({{test::SolidBmp(16, 12, 0xFF0000), ".bmp"},
-                                            {test::SolidBmp(16, 12, 0x00FF00), ".bmp"},
-                                            {test::SolidBmp(16, 12, 0x0000FF), ".bmp"}}));
+  WriteShow(ThreeSlides(), test::MakeContainer({{test::MakeBmp24(16, 12, 0xFF0000), ".bmp"},
+                                            {test::MakeBmp24(16, 12, 0x00FF00), ".bmp"},
+                                            {test::MakeBmp24(16, 12, 0x0000FF), ".bmp"}}));
   const Result r = RunRender("'" + dir.File("Show.scr") + "' --size 160x120 --ticks 5 -o '" + out + "'");
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(r.out,
@@ -81,9 +82,9 @@ TEST_F(ShowRender, WritesEveryTickAndTellsSlotAndEffect) {
 }
 
 TEST_F(ShowRender, StepsWriteEveryDrawingOperationOfATransition) {
-  WriteShow(ThreeSlides(), test::Container({{test::SolidBmp(16, 12, 0xFF0000), ".bmp"},
-                                            {test::SolidBmp(16, 12, 0x00FF00), ".bmp"},
-                                            {test::SolidBmp(16, 12, 0x0000FF), ".bmp"}}));
+  WriteShow(ThreeSlides(), test::MakeContainer({{test::MakeBmp24(16, 12, 0xFF0000), ".bmp"},
+                                            {test::MakeBmp24(16, 12, 0x00FF00), ".bmp"},
+                                            {test::MakeBmp24(16, 12, 0x0000FF), ".bmp"}}));
   const Result r = RunRender("'" + dir.File("Show") + "' --size 100x50 --ticks 1 -o '" + out + "' --steps");
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_TRUE(std::filesystem::exists(out + "/tick-001-step-0100.png"));
@@ -98,7 +99,7 @@ TEST_F(ShowRender, StepsWriteEveryDrawingOperationOfATransition) {
 TEST_F(ShowRender, AHaltedShowIsReportedAndEndsNormally) {
   TSaverSettings s = ThreeSlides();
   s.ImageCount = 2;
-  WriteShow(s, test::Container({{test::SolidBmp(16, 12, 0xFF0000), ".bmp"}, {test::SolidBmp(16, 0, 0), ".bmp"}}));
+  WriteShow(s, test::MakeContainer({{test::MakeBmp24(16, 12, 0xFF0000), ".bmp"}, {test::MakeBmp24(16, 0, 0), ".bmp"}}));
   const Result r = RunRender("'" + dir.File("Show.scr") + "' --size 64x48 --ticks 5 -o '" + out + "'");
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_NE(r.out.find("tick 1 slot 1 effect 9\n"), std::string::npos) << r.out;
@@ -107,7 +108,7 @@ TEST_F(ShowRender, AHaltedShowIsReportedAndEndsNormally) {
 }
 
 TEST_F(ShowRender, AShowThatCannotStartIsAnError) {
-  test::Bytes b = test::Container({});
+  test::Bytes b = test::MakeContainer({});
   b[b.size() - 1] = 0x7F;  // an index length far beyond the file
   WriteShow(ThreeSlides(), b);
   const Result r = RunRender("'" + dir.File("Show.scr") + "' --size 64x48 --ticks 1 -o '" + out + "'");
@@ -117,9 +118,9 @@ TEST_F(ShowRender, AShowThatCannotStartIsAnError) {
 }
 
 TEST_F(ShowRender, PreviewComposesAtScreenSizeAndScalesDown) {
-  WriteShow(ThreeSlides(), test::Container({{test::SolidBmp(16, 12, 0xFF0000), ".bmp"},
-                                            {test::SolidBmp(16, 12, 0x00FF00), ".bmp"},
-                                            {test::SolidBmp(16, 12, 0x0000FF), ".bmp"}}));
+  WriteShow(ThreeSlides(), test::MakeContainer({{test::MakeBmp24(16, 12, 0xFF0000), ".bmp"},
+                                            {test::MakeBmp24(16, 12, 0x00FF00), ".bmp"},
+                                            {test::MakeBmp24(16, 12, 0x0000FF), ".bmp"}}));
   const Result r =
       RunRender("'" + dir.File("Show.scr") + "' --size 40x30 --ticks 1 --preview --screen 400x300 -o '" + out + "'");
   EXPECT_EQ(r.exitCode, 0) << r.out;

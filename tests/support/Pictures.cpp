@@ -1,4 +1,4 @@
-#include "tests/container/Pictures.h"
+#include "tests/support/Pictures.h"
 
 #include <cstdio>
 #include <jpeglib.h>
