@@ -127,5 +127,43 @@ TEST_F(ShowRender, PreviewComposesAtScreenSizeAndScalesDown) {
   EXPECT_EQ(PngPixel(out + "/tick-001.png", 20, 15), 0xFF0000u);
 }
 
+// The whole path an author takes: a description, showpack, then showrender
+// on the show it wrote.
+TEST_F(ShowRender, ShowsBuiltByShowpackAppearWhereTheyBelong) {
+  test::WriteFile(dir.File("red.bmp"), test::MakeBmp24(40, 20, 0xFF0000));
+  test::WriteFile(dir.File("green.bmp"), test::MakeBmp24(40, 20, 0x00FF00));
+  test::WriteFile(dir.File("show.json"), std::string(R"({
+    "name": "Packed", "file": "Packed", "fit": "original", "interval": 1,
+    "background": "#0000FF", "effects": ["Wipe Down"],
+    "slides": ["red.bmp", {"image": "green.bmp",
+                            "caption": {"text": "Hi", "placement": "top-left", "color": "#FFFF00"}}]
+  })"));
+  const std::string folder = dir.File("installed");
+  const std::string pack = "'" SHOWPACK_EXE "' build '" + dir.File("show.json") + "' -o '" + folder +
+                           "' --saver '" SHOWSAVER_EXE "' --uninstaller '" SHOWUNINST_EXE "'";
+  ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
+
+  const Result r = RunRender("'" + folder + "/Packed.scr' --size 200x100 --ticks 3 -o '" + out + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "tick 1 slot 1 effect 12\ntick 2 slot 2 effect 12\ntick 3 slot 1 effect 12\n");
+  // Each 40 x 20 picture at its own size in the middle, background around
+  // it. The frame is stretched onto a window bitmap one pixel larger, so
+  // edges blend: the checks stay two pixels away from them.
+  EXPECT_EQ(PngPixel(out + "/tick-001.png", 100, 50), 0xFF0000u);
+  EXPECT_EQ(PngPixel(out + "/tick-001.png", 82, 42), 0xFF0000u);
+  EXPECT_EQ(PngPixel(out + "/tick-001.png", 77, 50), 0x0000FFu);
+  EXPECT_EQ(PngPixel(out + "/tick-002.png", 100, 50), 0x00FF00u);
+  EXPECT_EQ(PngPixel(out + "/tick-002.png", 117, 57), 0x00FF00u);
+  EXPECT_EQ(PngPixel(out + "/tick-002.png", 123, 62), 0x0000FFu);
+  // The caption stands at (16, 16) on the second slide only: yellow ink on a
+  // band of the background colour.
+  auto yellowish = [](uint32_t p) { return (p >> 16) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) < 0x60; };
+  bool ink = false;
+  for (int y = 16; y < 32; ++y)
+    for (int x = 16; x < 36; ++x) ink = ink || yellowish(PngPixel(out + "/tick-002.png", x, y));
+  EXPECT_TRUE(ink);
+  EXPECT_EQ(PngPixel(out + "/tick-001.png", 20, 20), 0x0000FFu);
+}
+
 }  // namespace
 }  // namespace show
