@@ -12,24 +12,18 @@
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
+#include "tests/support/Pictures.h"
 
 using namespace show;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void Put16(Bytes& b, uint32_t v) {
-  b.push_back(v & 0xFF);
-  b.push_back((v >> 8) & 0xFF);
-}
-void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
+using test::Bytes;
+using test::Put16;
+using test::Put32;
 
 // What a test BMP is made of; the file is put together by Make().
-struct TBmpSpec {
+struct TBmpLayout {
   uint32_t InfoSize = 40;  // 12, 40, 52, 56, 108, 124
   int32_t Width = 0, Height = 0;
   uint16_t BitCount = 24;
@@ -105,7 +99,7 @@ constexpr uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF, K = 0
 
 struct TVariant {
   const char* Name;
-  TBmpSpec Spec;
+  TBmpLayout Layout;
   int32_t Width, Height;
   std::vector<uint32_t> Expected;  // rows top to bottom
 };
@@ -115,7 +109,7 @@ struct TVariant {
 std::vector<TVariant> Variants() {
   std::vector<TVariant> v;
   {  // 24 bits, BGR triplets; 9 bytes + 3 padding per row.
-    TBmpSpec s{.Width = 3, .Height = 2, .BitCount = 24};
+    TBmpLayout s{.Width = 3, .Height = 2, .BitCount = 24};
     s.Pixels = {/*bottom*/ 0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0,
                 /*top*/ 255, 255, 255, 0, 0, 0, 0x30, 0x20, 0x10, 0, 0, 0};
     v.push_back({"info24", s, 3, 2, {W, K, 0x102030, R, G, B}});
@@ -130,13 +124,13 @@ std::vector<TVariant> Variants() {
     v.push_back({"v5_24", s, 3, 2, {W, K, 0x102030, R, G, B}});
   }
   {  // 32 bits BI_RGB: BGRX, the fourth byte ignored.
-    TBmpSpec s{.Width = 3, .Height = 2, .BitCount = 32};
+    TBmpLayout s{.Width = 3, .Height = 2, .BitCount = 32};
     s.Pixels = {0, 0, 255, 9, 0, 255, 0, 9, 255, 0, 0, 9,   // bottom
                 1, 2, 3, 0xFF, 0, 0, 0, 0, 255, 255, 255, 0};  // top
     v.push_back({"info32", s, 3, 2, {0x030201, K, W, R, G, B}});
   }
   {  // 1 bit with a two-colour palette; 8 pixels wide, one byte per row + 3 padding.
-    TBmpSpec s{.Width = 8, .Height = 2, .BitCount = 1, .Palette = {0x112233, 0xAABBCC}};
+    TBmpLayout s{.Width = 8, .Height = 2, .BitCount = 1, .Palette = {0x112233, 0xAABBCC}};
     s.Pixels = {0b10000001, 0, 0, 0, 0b01111110, 0, 0, 0};
     const uint32_t a = 0x112233, b = 0xAABBCC;
     std::vector<uint32_t> e = {a, b, b, b, b, b, b, a, b, a, a, a, a, a, a, b};
@@ -145,7 +139,7 @@ std::vector<TVariant> Variants() {
     v.push_back({"core1", s, 8, 2, e});
   }
   {  // 4 bits: high nibble first; 3 pixels = 2 bytes + 2 padding.
-    TBmpSpec s{.Width = 3, .Height = 2, .BitCount = 4, .Palette = {K, R, G, B}};
+    TBmpLayout s{.Width = 3, .Height = 2, .BitCount = 4, .Palette = {K, R, G, B}};
     s.Pixels = {0x12, 0x30, 0, 0, 0x33, 0x20, 0, 0};
     v.push_back({"info4", s, 3, 2, {B, B, G, R, G, B}});
     s.InfoSize = 12;
@@ -155,7 +149,7 @@ std::vector<TVariant> Variants() {
     v.push_back({"info4ClrUsed", s, 3, 2, {B, B, G, R, G, B}});
   }
   {  // 8 bits; index 5 lies beyond the 3-colour palette and reads as black.
-    TBmpSpec s{.Width = 3, .Height = 2, .BitCount = 8, .Palette = {W, R, G}, .ClrUsed = 3};
+    TBmpLayout s{.Width = 3, .Height = 2, .BitCount = 8, .Palette = {W, R, G}, .ClrUsed = 3};
     s.Pixels = {0, 1, 2, 0, 2, 5, 0, 0};
     v.push_back({"info8", s, 3, 2, {G, K, W, W, R, G}});
     s.InfoSize = 12;
@@ -164,12 +158,12 @@ std::vector<TVariant> Variants() {
     v.push_back({"core8", s, 3, 2, {G, 0x010101, W, W, R, G}});
   }
   {  // 16 bits BI_RGB: 5-5-5, red in bits 10..14.
-    TBmpSpec s{.Width = 2, .Height = 1, .BitCount = 16};
+    TBmpLayout s{.Width = 2, .Height = 1, .BitCount = 16};
     s.Pixels = {0x00, 0x7C, 0xFF, 0x7F};  // 0x7C00 red, 0x7FFF white
     v.push_back({"info16_555", s, 2, 1, {R, W}});
   }
   {  // 16 bits 5-6-5 bit fields after a 40-byte header.
-    TBmpSpec s{.Width = 3, .Height = 1, .BitCount = 16, .Compression = 3, .Masks = {0xF800, 0x07E0, 0x001F}};
+    TBmpLayout s{.Width = 3, .Height = 1, .BitCount = 16, .Compression = 3, .Masks = {0xF800, 0x07E0, 0x001F}};
     // 0x07E0 green, 0x001F blue, 0x0400: green 32 of 63 -> round(32*255/63) = 130
     s.Pixels = {0xE0, 0x07, 0x1F, 0x00, 0x00, 0x04, 0, 0};
     v.push_back({"bitfields565", s, 3, 1, {G, B, 0x008200}});
@@ -179,7 +173,7 @@ std::vector<TVariant> Variants() {
     v.push_back({"v5_565", s, 3, 1, {G, B, 0x008200}});
   }
   {  // 32 bits with the colours in unusual places: R in the top byte.
-    TBmpSpec s{.Width = 2, .Height = 1, .BitCount = 32, .Compression = 3,
+    TBmpLayout s{.Width = 2, .Height = 1, .BitCount = 32, .Compression = 3,
                .Masks = {0xFF000000, 0x00FF0000, 0x0000FF00}};
     s.Pixels = {0x00, 0x33, 0x22, 0x11, 0x99, 0xCC, 0xBB, 0xAA};
     v.push_back({"bitfields32", s, 2, 1, {0x112233, 0xAABBCC}});
@@ -191,7 +185,7 @@ std::vector<TVariant> Variants() {
     v.push_back({"v4_bitfields32", s, 2, 1, {0x112233, 0xAABBCC}});
   }
   {  // RLE8, 4 x 3, bottom row first.
-    TBmpSpec s{.Width = 4, .Height = 3, .BitCount = 8, .Compression = 1, .Palette = {K, R, G, B}};
+    TBmpLayout s{.Width = 4, .Height = 3, .BitCount = 8, .Compression = 1, .Palette = {K, R, G, B}};
     s.Pixels = {
         3, 1,        // three pixels of colour 1
         0, 0,        // end of line (pixel 3 stays black)
@@ -205,7 +199,7 @@ std::vector<TVariant> Variants() {
     v.push_back({"rle8", s, 4, 3, {K, G, G, K, G, B, R, B, R, R, R, K}});
   }
   {  // RLE4, 5 x 2.
-    TBmpSpec s{.Width = 5, .Height = 2, .BitCount = 4, .Compression = 2, .Palette = {K, R, G, B}};
+    TBmpLayout s{.Width = 5, .Height = 2, .BitCount = 4, .Compression = 2, .Palette = {K, R, G, B}};
     s.Pixels = {
         5, 0x12,     // five pixels alternating 1 and 2: 1 2 1 2 1
         0, 0,        // end of line
@@ -222,7 +216,7 @@ class BmpVariant : public testing::TestWithParam<TVariant> {};
 
 TEST_P(BmpVariant, DecodesEveryPixel) {
   const TVariant& c = GetParam();
-  Bytes file = c.Spec.Make();
+  Bytes file = c.Layout.Make();
   const size_t imageEnd = file.size();
   // Bytes after the image are not read.
   file.insert(file.end(), {'T', 'A', 'I', 'L'});
@@ -240,8 +234,8 @@ INSTANTIATE_TEST_SUITE_P(Bmp, BmpVariant, testing::ValuesIn(Variants()),
 
 TEST(Bmp, ReadsFromTheStreamPositionAndStopsAfterTheImage) {
   // Two pictures back to back, as in an image container.
-  TBmpSpec a{.Width = 1, .Height = 1, .BitCount = 24, .Pixels = {1, 2, 3, 0}};
-  TBmpSpec b{.Width = 1, .Height = 1, .BitCount = 24, .Pixels = {4, 5, 6, 0}};
+  TBmpLayout a{.Width = 1, .Height = 1, .BitCount = 24, .Pixels = {1, 2, 3, 0}};
+  TBmpLayout b{.Width = 1, .Height = 1, .BitCount = 24, .Pixels = {4, 5, 6, 0}};
   Bytes file = {'x', 'y', 'z'};
   const Bytes fa = a.Make(), fb = b.Make();
   file.insert(file.end(), fa.begin(), fa.end());
@@ -261,7 +255,7 @@ TEST(Bmp, ReadsFromTheStreamPositionAndStopsAfterTheImage) {
 }
 
 TEST(Bmp, LastRowWithoutPaddingIsAccepted) {
-  TBmpSpec s{.Width = 1, .Height = 2, .BitCount = 24, .Pixels = {1, 2, 3, 0, 4, 5, 6}};
+  TBmpLayout s{.Width = 1, .Height = 2, .BitCount = 24, .Pixels = {1, 2, 3, 0, 4, 5, 6}};
   TMemoryStream m = StreamOf(s.Make());
   TBitmap bmp;
   bmp.LoadFromStream(m);
@@ -273,7 +267,7 @@ TEST(Bmp, LastRowWithoutPaddingIsAccepted) {
 TEST(Bmp, LargePictureRoundTrip) {
   // A 24-bit picture of 333 x 257 (odd widths exercise the padding).
   const int32_t w = 333, h = 257;
-  TBmpSpec s{.Width = w, .Height = h, .BitCount = 24};
+  TBmpLayout s{.Width = w, .Height = h, .BitCount = 24};
   const int32_t rowBytes = (w * 3 + 3) / 4 * 4;
   s.Pixels.assign(static_cast<size_t>(rowBytes) * h, 0);
   auto colour = [](int32_t x, int32_t y) { return static_cast<uint32_t>((x * 7 + y * 13) * 0x010203) & 0xFFFFFF; };
@@ -305,7 +299,7 @@ Bytes Patched(Bytes f, size_t at, std::initializer_list<uint8_t> bytes) {
 }
 
 std::vector<TDamaged> Damaged() {
-  const TBmpSpec good24{.Width = 3, .Height = 2, .BitCount = 24, .Pixels = Bytes(24, 0x40)};
+  const TBmpLayout good24{.Width = 3, .Height = 2, .BitCount = 24, .Pixels = Bytes(24, 0x40)};
   const Bytes g = good24.Make();  // header fields: width at 18, height at 22, bpp at 28, compression at 30
   std::vector<TDamaged> d;
   d.push_back({"OneByte", {'B'}});
@@ -336,44 +330,44 @@ std::vector<TDamaged> Damaged() {
   d.push_back({"OffBitsInsideHeader", Patched(g, 10, {20, 0, 0, 0})});
   d.push_back({"OffBitsHuge", Patched(g, 10, {0xFF, 0xFF, 0xFF, 0xFF})});
   {  // 8 bits whose pixels start right where the palette would: no colours at all.
-    TBmpSpec s{.Width = 1, .Height = 1, .BitCount = 8, .Palette = {R}, .Pixels = {0, 0, 0, 0}, .OffBitsDelta = -4};
+    TBmpLayout s{.Width = 1, .Height = 1, .BitCount = 8, .Palette = {R}, .Pixels = {0, 0, 0, 0}, .OffBitsDelta = -4};
     d.push_back({"PaletteOfNone", s.Make()});
   }
   {  // Non-contiguous colour mask.
-    TBmpSpec s{.Width = 1, .Height = 1, .BitCount = 16, .Compression = 3, .Masks = {0xF00F, 0x07E0, 0x001F},
+    TBmpLayout s{.Width = 1, .Height = 1, .BitCount = 16, .Compression = 3, .Masks = {0xF00F, 0x07E0, 0x001F},
                .Pixels = {0, 0, 0, 0}};
     d.push_back({"MaskWithGap", s.Make()});
   }
   {  // The masks after a 40-byte header are cut off.
-    TBmpSpec s{.Width = 1, .Height = 1, .BitCount = 16, .Compression = 3, .Masks = {0xF800}};
+    TBmpLayout s{.Width = 1, .Height = 1, .BitCount = 16, .Compression = 3, .Masks = {0xF800}};
     Bytes f = s.Make();
     f.resize(14 + 40 + 4);
     d.push_back({"BitfieldsTruncatedMasks", f});
   }
-  const TBmpSpec rle{.Width = 4, .Height = 2, .BitCount = 8, .Compression = 1, .Palette = {K, R}};
+  const TBmpLayout rle{.Width = 4, .Height = 2, .BitCount = 8, .Compression = 1, .Palette = {K, R}};
   {  // Run-length data that stops before every row is reached.
-    TBmpSpec s = rle;
+    TBmpLayout s = rle;
     s.Pixels = {4, 1, 0, 0};
     d.push_back({"RleWithoutEnd", s.Make()});
   }
   {  // An absolute run longer than the data.
-    TBmpSpec s = rle;
+    TBmpLayout s = rle;
     s.Pixels = {0, 200, 1, 1};
     d.push_back({"RleAbsolutePastEnd", s.Make()});
   }
   {  // A delta cut off after its marker.
-    TBmpSpec s = rle;
+    TBmpLayout s = rle;
     s.Pixels = {0, 2};
     d.push_back({"RleDeltaCut", s.Make()});
   }
   {  // Top-down run-length pictures do not exist.
-    TBmpSpec s = rle;
+    TBmpLayout s = rle;
     s.Height = -2;
     s.Pixels = {0, 1};
     d.push_back({"RleTopDown", s.Make()});
   }
   {  // 16000 x 16000 pixels claimed by four bytes of run-length data.
-    TBmpSpec s = rle;
+    TBmpLayout s = rle;
     s.Width = s.Height = 16000;
     s.Pixels = {0, 1, 0, 1};
     d.push_back({"RleHugeClaim", s.Make()});
@@ -384,7 +378,7 @@ std::vector<TDamaged> Damaged() {
 class BmpDamaged : public testing::TestWithParam<TDamaged> {};
 
 TEST_P(BmpDamaged, RaisesInvalidGraphicAndKeepsThePicture) {
-  TBmpSpec before{.Width = 1, .Height = 1, .BitCount = 24, .Pixels = {9, 8, 7, 0}};
+  TBmpLayout before{.Width = 1, .Height = 1, .BitCount = 24, .Pixels = {9, 8, 7, 0}};
   TMemoryStream good = StreamOf(before.Make());
   TBitmap bmp;
   bmp.LoadFromStream(good);
@@ -407,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Bmp, BmpDamaged, testing::ValuesIn(Damaged()),
 // Every prefix of a valid file is either refused or decodes without reading
 // past its end (the sanitizer build checks the reads).
 TEST(Bmp, EveryTruncationIsRefusedOrSafe) {
-  TBmpSpec s{.Width = 4, .Height = 3, .BitCount = 8, .Compression = 1, .Palette = {K, R, G, B}};
+  TBmpLayout s{.Width = 4, .Height = 3, .BitCount = 8, .Compression = 1, .Palette = {K, R, G, B}};
   s.Pixels = {3, 1, 0, 0, 0, 3, 2, 3, 1, 0, 1, 3, 0, 0, 0, 2, 1, 0, 2, 2, 0, 1};
   const Bytes full = s.Make();
   for (size_t n = 1; n < full.size(); ++n) {

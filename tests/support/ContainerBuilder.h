@@ -7,14 +7,10 @@
 #include <vector>
 
 #include "showsaver/showfiles/CaUnpack.h"
+#include "tests/support/Pictures.h"
 
 namespace show::test {
 
-using Bytes = std::vector<uint8_t>;
-
-inline void Put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 // Builds a container: signature, pictures, index, index length.
 class TContainerBuilder {

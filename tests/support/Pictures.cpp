@@ -8,16 +8,6 @@
 
 namespace show::test {
 
-namespace {
-void Put16(Bytes& b, uint32_t v) {
-  b.push_back(v & 0xFF);
-  b.push_back((v >> 8) & 0xFF);
-}
-void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-}  // namespace
 
 Bytes MakeBmp24(int32_t w, int32_t h, uint32_t colour) {
   const uint32_t rowBytes = (static_cast<uint32_t>(w) * 3 + 3) / 4 * 4;

@@ -10,6 +10,16 @@ namespace show::test {
 
 using Bytes = std::vector<uint8_t>;
 
+// Little-endian integers appended to a file being made.
+inline void Put16(Bytes& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v & 0xFF));
+  b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+inline void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+
 // A bottom-up 24-bit BMP file of one colour (0x00RRGGBB).
 Bytes MakeBmp24(int32_t w, int32_t h, uint32_t colour);
 
