@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <cairo.h>
@@ -147,7 +148,33 @@ Window WindowProperty(Display* d, Window w, Atom property) {
 
 TRect DisplayBounds(Display* display) {
   const int s = DefaultScreen(display);
-  return Bounds(0, 0, DisplayWidth(display, s), DisplayHeight(display, s));
+  const TRect whole = Bounds(0, 0, DisplayWidth(display, s), DisplayHeight(display, s));
+  int eventBase = 0, errorBase = 0;
+  if (!XRRQueryExtension(display, &eventBase, &errorBase)) return whole;
+  const Window root = RootWindow(display, s);
+  XRRScreenResources* res = XRRGetScreenResourcesCurrent(display, root);
+  if (!res) return whole;
+  // The rectangle a CRTC shows, when it is lit and lies on the screen.
+  auto crtcRect = [&](RRCrtc crtc, TRect& out) {
+    XRRCrtcInfo* info = crtc ? XRRGetCrtcInfo(display, res, crtc) : nullptr;
+    if (!info) return false;
+    const TRect r = Bounds(info->x, info->y, static_cast<int32_t>(info->width), static_cast<int32_t>(info->height));
+    const bool lit = info->mode != 0 && !Intersect(r, whole).IsEmpty();
+    XRRFreeCrtcInfo(info);
+    if (lit) out = Intersect(r, whole);
+    return lit;
+  };
+  TRect result = whole;
+  bool found = false;
+  if (const RROutput primary = XRRGetOutputPrimary(display, root)) {
+    if (XRROutputInfo* output = XRRGetOutputInfo(display, res, primary)) {
+      found = crtcRect(output->crtc, result);
+      XRRFreeOutputInfo(output);
+    }
+  }
+  for (int i = 0; !found && i < res->ncrtc; ++i) found = crtcRect(res->crtcs[i], result);
+  XRRFreeScreenResources(res);
+  return result;
 }
 
 bool WindowManagerRuns(Display* display) {

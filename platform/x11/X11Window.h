@@ -95,7 +95,8 @@ class TX11Window : private TCanvasObserver {
   TCanvas canvas_;
 };
 
-// The size of the display's default screen in pixels.
+// The primary monitor's rectangle on the display's default screen: the
+// RandR primary output, else the first lit one, else the whole screen.
 TRect DisplayBounds(Display* display);
 
 // Whether a window manager that follows the extended window-manager hints

@@ -12,20 +12,28 @@ namespace show {
 
 namespace {
 
+// The form's bounds are counted from the top-left corner of the monitor it
+// covers (origin): the full-screen window sits on the primary monitor,
+// wherever that lies on the X screen.
 class TX11FormWindow : public TSaverFormWindow {
  public:
-  explicit TX11FormWindow(TX11Window& window) : window_(window) {}
+  TX11FormWindow(TX11Window& window, int32_t originX = 0, int32_t originY = 0)
+      : window_(window), originX_(originX), originY_(originY) {}
   void SetColor(TColor color) override { window_.SetColor(color); }
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override {
-    window_.SetBounds(left, top, width, height);
+    window_.SetBounds(originX_ + left, originY_ + top, width, height);
   }
-  TRect BoundsRect() const override { return window_.BoundsRect(); }
+  TRect BoundsRect() const override {
+    const TRect r = window_.BoundsRect();
+    return Bounds(r.Left - originX_, r.Top - originY_, r.Width(), r.Height());
+  }
   TCanvas& Canvas() override { return window_.Canvas(); }
   void Close() override { window_.Close(); }
   void ShowCursor(bool show) override { window_.SetCursorVisible(show); }
 
  private:
   TX11Window& window_;
+  int32_t originX_, originY_;
 };
 
 // The form's handlers on the window's events. Close requests of the window
@@ -46,22 +54,23 @@ void Connect(TX11Window& window, TCaSaverForm& form) {
 // connection's windows get input, and the box must be answerable.
 void ShareDisplayWithReport(Display* display) { fl_open_display(display); }
 
-void SetScreenFromDisplay(Display* display) {
+// The primary monitor: its size is the screen's size for the show.
+TRect SetScreenFromDisplay(Display* display) {
   const TRect r = DisplayBounds(display);
   Screen().Width = r.Width();
   Screen().Height = r.Height();
+  return r;
 }
 
 }  // namespace
 
 void RunX11FullScreen(Display* display, const TErrorReport& report, TScreenSaverFactory factory) {
-  SetScreenFromDisplay(display);
+  const TRect monitor = SetScreenFromDisplay(display);
   ShareDisplayWithReport(display);
   TX11App app(display);
   app.OnException = report;
-  TX11Window window(app, DefaultRootWindow(display), Bounds(0, 0, Screen().Width, Screen().Height),
-                    TX11WindowKind::FullScreen);
-  TX11FormWindow formWindow(window);
+  TX11Window window(app, DefaultRootWindow(display), monitor, TX11WindowKind::FullScreen);
+  TX11FormWindow formWindow(window, monitor.Left, monitor.Top);
   {
     TCaSaverForm form(formWindow, std::move(factory));
     Connect(window, form);

@@ -81,6 +81,12 @@ class X11WindowTest : public ::testing::Test {
 test::Xvfb* X11WindowTest::xvfb_ = nullptr;
 Display* X11WindowTest::keeper_ = nullptr;
 
+// One monitor: the primary monitor is the whole screen (Xvfb offers RandR
+// with a single output).
+TEST_F(X11WindowTest, ThePrimaryMonitorOfOneScreenIsTheWholeScreen) {
+  EXPECT_EQ(DisplayBounds(display_), Rect(0, 0, 320, 240));
+}
+
 // Every drawing operation is on the screen when the call returns, without
 // the loop running, through shared memory and through plain XPutImage alike.
 TEST_F(X11WindowTest, EachDrawingOperationReachesTheScreenAtOnce) {
