@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "showsaver/showfiles/SaverSettings.h"
@@ -150,10 +151,39 @@ class SettingsDialogScreen : public ::testing::Test {
     Shell("xdotool type --delay 30 '" + text + "'");
     std::this_thread::sleep_for(100ms);
   }
-  // The effect check box k, clicked on its square.
-  void ClickEffect(int k) {
+  // The top-left corner of effect check box k within the dialog.
+  static std::pair<int, int> EffectBox(int k) {
     const int columns[] = {8, 132, 256, 380, 508}, rows[] = {8, 32, 56, 80};
-    Click(dialog_, 8 + columns[(k - 1) / 4] + 6, 128 + rows[(k - 1) % 4] + 8);
+    return {8 + columns[(k - 1) / 4], 128 + rows[(k - 1) % 4]};
+  }
+  // Whether the dialog shows a check mark in box k (the mark's middle is
+  // dark, an empty box is white there).
+  bool EffectShownChecked(int k) {
+    const auto [x, y] = EffectBox(k);
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    XImage* image = XGetImage(d, dialog_, x + 7, y + 8, 1, 1, AllPlanes, ZPixmap);
+    bool dark = false;
+    if (image) {
+      const unsigned long p = XGetPixel(image, 0, 0);
+      dark = ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 80;
+      XDestroyImage(image);
+    }
+    XCloseDisplay(d);
+    return dark;
+  }
+  // Clicks the square of effect check box k and waits until the dialog
+  // shows the new state. A click that lands while the dialog still comes
+  // back from a message box can be lost on a busy machine: it is given again.
+  void ClickEffect(int k) {
+    const auto [x, y] = EffectBox(k);
+    const bool want = !EffectShownChecked(k);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Click(dialog_, x + 6, y + 8);
+      for (int i = 0; i < 60 && EffectShownChecked(k) != want; ++i) std::this_thread::sleep_for(50ms);
+      if (EffectShownChecked(k) == want) return;
+    }
+    ADD_FAILURE() << "check box " << k << " did not change";
   }
   void Screenshot(unsigned long w, const std::string& name) {
     if (w == 0) return;  // import would wait for a window to be picked
