@@ -140,11 +140,12 @@ class SettingsDialogScreen : public ::testing::Test {
         " click 1");
     std::this_thread::sleep_for(60ms);
   }
-  // Keys go to the window under the pointer: rest it on an empty spot of w
-  // first (the dialog's bottom left; a message box's top left corner).
+  // Keys go to w: it takes the input focus first (a message box that just
+  // closed may have left the focus nowhere), and the pointer rests on an
+  // empty spot of it (the dialog's bottom left; a message box's top left).
   static void Keys(unsigned long w, const std::string& keys, int x = 300, int y = 362) {
-    Shell("xdotool mousemove --window " + std::to_string(w) + " " + std::to_string(x) + " " + std::to_string(y) +
-          " key --delay 30 " + keys);
+    Shell("xdotool windowfocus --sync " + std::to_string(w) + " mousemove --window " + std::to_string(w) + " " +
+          std::to_string(x) + " " + std::to_string(y) + " key --delay 30 " + keys);
     std::this_thread::sleep_for(100ms);
   }
   static void Type(const std::string& text) {
