@@ -68,10 +68,11 @@ std::string Shell(const std::string& cmd) {
   return out;
 }
 
-// The first mapped window whose name is exactly name, waiting up to 20
-// seconds (the machine may be busy); 0 when none came.
-unsigned long FindWindow(const std::string& name) {
-  for (int i = 0; i < 400; ++i) {
+// The first mapped window whose name is exactly name, waiting up to about
+// 20 seconds (the machine may be busy) or the given number of 50 ms rounds;
+// 0 when none came.
+unsigned long FindWindow(const std::string& name, int rounds = 400) {
+  for (int i = 0; i < rounds; ++i) {
     const std::string out = Shell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null");
     if (!out.empty()) {
       std::this_thread::sleep_for(200ms);  // let the program draw it and take input
@@ -113,11 +114,30 @@ class SettingsDialogScreen : public ::testing::Test {
       ::_exit(127);
     }
   }
-  // False when the dialog did not open.
+  // False when the dialog did not open. Waits until it is drawn (its face
+  // colour at an empty spot), so that what tests read from it is real.
   [[nodiscard]] bool WaitForDialog() {
     dialog_ = FindWindow(kDialog);
-    return dialog_ != 0;
+    if (dialog_ == 0) return false;
+    for (int i = 0; i < 200 && DialogPixel(300, 362) != 0xD4D0C8; ++i) std::this_thread::sleep_for(50ms);
+    return true;
   }
+  // What the dialog shows at (x, y), as 0x00RRGGBB.
+  unsigned long DialogPixel(int x, int y) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 0;
+    unsigned long p = 0xFFFFFFFF;
+    if (XImage* image = XGetImage(d, dialog_, x, y, 1, 1, AllPlanes, ZPixmap)) {
+      p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+      XDestroyImage(image);
+    }
+    XCloseDisplay(d);
+    return p;
+  }
+  // Clicks OK. (Enter, the default button, is driven in the first test;
+  // right after a click on a check box, xdotool's Enter now and then reaches
+  // the dialog as another key, which says nothing about the dialog.)
+  void ClickOk() { Click(dialog_, 472 + 37, 344 + 12); }
   // The program's exit code, waiting up to 20 seconds; -1 when it still runs.
   int WaitForExit() {
     for (int i = 0; i < 400; ++i) {
@@ -161,17 +181,8 @@ class SettingsDialogScreen : public ::testing::Test {
   // dark, an empty box is white there).
   bool EffectShownChecked(int k) {
     const auto [x, y] = EffectBox(k);
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
-    XImage* image = XGetImage(d, dialog_, x + 7, y + 8, 1, 1, AllPlanes, ZPixmap);
-    bool dark = false;
-    if (image) {
-      const unsigned long p = XGetPixel(image, 0, 0);
-      dark = ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 80;
-      XDestroyImage(image);
-    }
-    XCloseDisplay(d);
-    return dark;
+    const unsigned long p = DialogPixel(x + 7, y + 8);
+    return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 80;
   }
   // Clicks the square of effect check box k and waits until the dialog
   // shows the new state. A click that lands while the dialog still comes
@@ -294,7 +305,7 @@ TEST_F(SettingsDialogScreen, NoEffectCheckedSaysOopsAndKeepsTheFileUntilOneIsChe
   Start("/c");
   ASSERT_TRUE(WaitForDialog()) << "the settings dialog did not open";
   ClickEffect(1);  // the only one: now none is checked
-  Keys(dialog_, "Return");
+  ClickOk();
   const unsigned long oops = FindWindow("Oops!");
   ASSERT_NE(oops, 0u);
   Screenshot(oops, "settings-oops.png");
@@ -303,7 +314,7 @@ TEST_F(SettingsDialogScreen, NoEffectCheckedSaysOopsAndKeepsTheFileUntilOneIsChe
   ASSERT_TRUE(WindowGone("Oops!"));
   EXPECT_TRUE(Running()) << "the dialog must stay open";
   ClickEffect(2);
-  Keys(dialog_, "Return");
+  ClickOk();
   ASSERT_EQ(WaitForExit(), 0);
   TSaverSettings expected = s;
   expected.Effects[0] = 0;
@@ -320,7 +331,7 @@ TEST_F(SettingsDialogScreen, MissingFileIsReportedAndOkWritesANewOne) {
   ASSERT_TRUE(WindowGone("Show"));
   ASSERT_TRUE(WaitForDialog()) << "the settings dialog did not open";
   ClickEffect(3);
-  Keys(dialog_, "Return");
+  ClickOk();
   ASSERT_EQ(WaitForExit(), 0);
   TSaverSettings expected = ZeroSettings();
   expected.Interval = 5;

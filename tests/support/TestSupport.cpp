@@ -40,35 +40,34 @@ Xvfb::Xvfb(int width, int height) {
     hadDisplay_ = true;
     oldDisplay_ = d;
   }
-  // Pick a display number whose lock file is free; Xvfb refuses a taken one.
-  for (int n = 90 + (::getpid() % 200);; ++n) {
-    const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-    if (fs::exists(lock)) continue;
-    display_ = ":" + std::to_string(n);
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-               "-ac", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-    for (int i = 0; i < 200; ++i) {
-      if (fs::exists(socket)) break;
-      int status;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    if (pid_ > 0 && fs::exists(socket)) break;
+  // The server picks a free display number itself and writes it to the pipe
+  // once it accepts connections (-displayfd), so no two servers share a
+  // number and no test talks to a server that is still starting or going.
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("cannot start Xvfb: pipe");
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string fd = std::to_string(fds[1]);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(fds[0]);
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+             "-noreset", "-ac", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string number;
+  char c;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  ::close(fds[0]);
+  if (pid_ < 0 || number.empty()) {
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
     }
-    if (n > 90 + (::getpid() % 200) + 50) throw std::runtime_error("cannot start Xvfb");
+    pid_ = -1;
+    throw std::runtime_error("cannot start Xvfb");
   }
+  display_ = ":" + number;
   ::setenv("DISPLAY", display_.c_str(), 1);
 }
 
