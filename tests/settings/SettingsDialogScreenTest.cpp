@@ -123,17 +123,7 @@ class SettingsDialogScreen : public ::testing::Test {
     return true;
   }
   // What the dialog shows at (x, y), as 0x00RRGGBB.
-  unsigned long DialogPixel(int x, int y) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return 0;
-    unsigned long p = 0xFFFFFFFF;
-    if (XImage* image = XGetImage(d, dialog_, x, y, 1, 1, AllPlanes, ZPixmap)) {
-      p = XGetPixel(image, 0, 0) & 0xFFFFFF;
-      XDestroyImage(image);
-    }
-    XCloseDisplay(d);
-    return p;
-  }
+  uint32_t DialogPixel(int x, int y) { return test::WindowPixel(dialog_, x, y); }
   // Clicks OK. (Enter, the default button, is driven in the first test;
   // right after a click on a check box, xdotool's Enter now and then reaches
   // the dialog as another key, which says nothing about the dialog.)
@@ -181,7 +171,7 @@ class SettingsDialogScreen : public ::testing::Test {
   // dark, an empty box is white there).
   bool EffectShownChecked(int k) {
     const auto [x, y] = EffectBox(k);
-    const unsigned long p = DialogPixel(x + 7, y + 8);
+    const uint32_t p = DialogPixel(x + 7, y + 8);
     return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 80;
   }
   // Clicks the square of effect check box k and waits until the dialog

@@ -171,14 +171,7 @@ class SaverWindowE2E : public ::testing::Test {
     if (display_) XCloseDisplay(display_);
   }
 
-  uint32_t Pixel(Window w, int x, int y) {
-    XSync(display_, False);
-    XImage* image = XGetImage(display_, w, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return 0xDEADBEEF;
-    const uint32_t p = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
-    XDestroyImage(image);
-    return p;
-  }
+  uint32_t Pixel(Window w, int x, int y) { return test::WindowPixel(w, x, y, display_); }
   static bool Near(uint32_t a, uint32_t b) {
     for (int s = 0; s < 24; s += 8)
       if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > 24) return false;

@@ -13,6 +13,7 @@
 #include "platform/x11/X11App.h"
 #include "platform/x11/X11Window.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/X11Requests.h"
 
 namespace show {
 namespace {
@@ -45,14 +46,7 @@ class X11WindowTest : public ::testing::Test {
   }
 
   // What the server shows at (x, y) of the window, as 0x00RRGGBB.
-  uint32_t ScreenPixel(unsigned long window, int x, int y) {
-    XSync(display_, False);
-    XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return 0xDEADBEEF;
-    const uint32_t p = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
-    XDestroyImage(image);
-    return p;
-  }
+  uint32_t ScreenPixel(unsigned long window, int x, int y) { return test::WindowPixel(window, x, y, display_); }
 
   std::unique_ptr<TX11Window> MappedWindow(const TRect& bounds, bool shm) {
     auto w = std::make_unique<TX11Window>(*app_, DefaultRootWindow(display_), bounds, TX11WindowKind::FullScreen, shm);
