@@ -14,7 +14,7 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
 demo: there is no X display here, so the show cannot be shown now.
       Run it later on a desktop with:   build/demo-show/Demo.scr /s
       Its settings dialog:              build/demo-show/Demo.scr /c
-      Or look at its frames off-screen: build/dev/tools/showrender/showrender build/demo-show/Demo.scr --size 1280x720 --ticks 8 -o build/demo-frames
+      Or look at its frames off-screen: build/dev/bin/showrender build/demo-show/Demo.scr --size 1280x720 --ticks 8 -o build/demo-frames
 EOT
   exit 0
 fi

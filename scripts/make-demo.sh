@@ -12,12 +12,16 @@ if [ $# -ne 2 ]; then
   exit 1
 fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(cd "$1" && pwd)"
 out="$2"
+if [ ! -d "$1/bin" ]; then
+  echo "make-demo: $1/bin is missing; build the project first (cmake --preset dev && cmake --build --preset dev)" >&2
+  exit 1
+fi
+build="$(cd "$1" && pwd)"
 
-showpack="$build/tools/showpack/showpack"
-saver="$build/showsaver/host/showsaver"
-uninst="$build/showuninst/showuninst"
+showpack="$build/bin/showpack"
+saver="$build/bin/showsaver"
+uninst="$build/bin/showuninst"
 for program in "$showpack" "$saver" "$uninst"; do
   if [ ! -x "$program" ]; then
     echo "make-demo: $program is missing; build the project first (cmake --build $1)" >&2
