@@ -1,34 +1,45 @@
 #!/usr/bin/env bash
-# Builds the demo show from demo/demo.json into OUT_DIR with the programs of a
-# build folder: Demo.epc, Demo.epi, Demo.mid (a tune showpack writes), and
-# Demo.scr and showuninst as links to the built showsaver and showuninst.
-# Run the show afterwards with: OUT_DIR/Demo.scr /s
+# Builds the demo show from its description into OUT_DIR: Demo.epc, Demo.epi,
+# Demo.mid (a tune showpack writes), and Demo.scr and showuninst as links to
+# showsaver and showuninst. Run the show afterwards with: OUT_DIR/Demo.scr /s
 #
-# usage: scripts/make-demo.sh BUILD_DIR OUT_DIR
+# usage: make-demo.sh [BUILD_DIR] OUT_DIR
+#   With BUILD_DIR, the programs of that build folder (BUILD_DIR/bin) and the
+#   description of the source tree; without it, the installed programs and the
+#   description installed beside this script.
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-  echo "usage: $0 BUILD_DIR OUT_DIR" >&2
-  exit 1
-fi
-root="$(cd "$(dirname "$0")/.." && pwd)"
-out="$2"
-if [ ! -d "$1/bin" ]; then
-  echo "make-demo: $1/bin is missing; build the project first (cmake --preset dev && cmake --build --preset dev)" >&2
-  exit 1
-fi
-build="$(cd "$1" && pwd)"
+here="$(cd "$(dirname "$0")" && pwd)"
+case $# in
+  2)
+    if [ ! -d "$1/bin" ]; then
+      echo "make-demo: $1/bin is missing; build the project first (cmake --preset dev && cmake --build --preset dev)" >&2
+      exit 1
+    fi
+    bin="$(cd "$1/bin" && pwd)"
+    out="$2"
+    ;;
+  1)
+    # Installed as PREFIX/share/showsaver/demo/make-demo.sh beside PREFIX/bin.
+    bin="$(cd "$here/../../.." && pwd)/bin"
+    out="$1"
+    ;;
+  *)
+    echo "usage: $0 [BUILD_DIR] OUT_DIR" >&2
+    exit 1
+    ;;
+esac
+description="$here/demo.json"
+[ -r "$description" ] || description="$here/../demo/demo.json"
 
-showpack="$build/bin/showpack"
-saver="$build/bin/showsaver"
-uninst="$build/bin/showuninst"
-for program in "$showpack" "$saver" "$uninst"; do
-  if [ ! -x "$program" ]; then
-    echo "make-demo: $program is missing; build the project first (cmake --build $1)" >&2
+showpack="$bin/showpack"
+for program in showpack showsaver showuninst; do
+  if [ ! -x "$bin/$program" ]; then
+    echo "make-demo: $bin/$program is missing; build the project first" >&2
     exit 1
   fi
 done
-for photo in $(grep -o '"/usr/share/backgrounds/[^"]*"' "$root/demo/demo.json" | tr -d '"'); do
+for photo in $(grep -o '"/usr/share/backgrounds/[^"]*"' "$description" | tr -d '"'); do
   if [ ! -r "$photo" ]; then
     echo "make-demo: $photo is missing; install the package mate-backgrounds" >&2
     exit 1
@@ -39,7 +50,8 @@ done
 # lies beside the generated tune.
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-cp "$root/demo/demo.json" "$work/demo.json"
+cp "$description" "$work/demo.json"
 "$showpack" tune "$work/tune.mid"
-"$showpack" build "$work/demo.json" -o "$out" --saver "$saver" --uninstaller "$uninst" >/dev/null
+# showpack links the showsaver and showuninst that lie beside it.
+"$showpack" build "$work/demo.json" -o "$out" >/dev/null
 echo "make-demo: the demo show is in $out; run it with: $out/Demo.scr /s" >&2

@@ -1,0 +1,55 @@
+# Install rules and the Debian package.
+#
+#   cmake --install build/dev --prefix /usr/local     programs, manual pages, demo
+#   cpack --config build/dev/CPackConfig.cmake -G DEB    showsaver_<version>_amd64.deb
+include(GNUInstallDirs)
+
+install(TARGETS showsaver showuninst showpack showrender RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages, compressed as Debian keeps them.
+set(SHOW_MAN_PAGES showsaver showuninst showpack showrender)
+set(show_man_outputs)
+foreach(page ${SHOW_MAN_PAGES})
+  set(src ${PROJECT_SOURCE_DIR}/docs/man/${page}.1)
+  set(out ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND gzip -9 -n -c ${src} > ${out}
+    DEPENDS ${src} VERBATIM)
+  list(APPEND show_man_outputs ${out})
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${show_man_outputs})
+install(FILES ${show_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The demo: its description and the script that builds it with the installed programs.
+install(FILES demo/demo.json DESTINATION ${CMAKE_INSTALL_DATADIR}/showsaver/demo)
+install(PROGRAMS scripts/make-demo.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/showsaver/demo)
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package. Libraries the programs link come from dpkg-shlibdeps;
+# the rest is what they open at run time without linking it: the fonts that
+# the show's font names map to, the General MIDI sound font, and fluidsynth,
+# which SDL2_mixer loads only when a MIDI file plays.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME showsaver)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "showsaver developers <showsaver@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "slide-show screen saver for X11")
+# The summary line comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY; cpack indents these lines.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A show is a ring of still pictures brought onto the screen by one of twenty
+transition effects, with an optional title screen, captions and background
+music. The package holds the screen saver, the uninstaller of a show, the
+authoring tool showpack, which builds a show from pictures and a JSON
+description, and the off-screen renderer showrender.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core, timgm6mb-soundfont | fluid-soundfont-gm, libfluidsynth3")
+# The demo show is made of its photographs.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mate-backgrounds")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+include(CPack)
