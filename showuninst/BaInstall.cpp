@@ -1,23 +1,59 @@
 #include "showuninst/BaInstall.h"
 
+#include <unistd.h>
+
+#include <sstream>
+
 #include "platform/Registry.h"
 
 namespace show {
 
 const char* const UninstallKey = "Software/Microsoft/Windows/CurrentVersion/Uninstall/";
+const char* const InstalledFilesValue = "InstalledFiles";
 
 bool IsSafeShowName(const std::string& name) {
   if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
   return name.find_first_of(std::string("/\\*?[\0", 6)) == std::string::npos;
 }
 
-void RemoveUninstallEntry(const std::string& name) {
-  if (!IsSafeShowName(name)) return;
+std::vector<std::string> RecordedFiles(const std::string& name) {
+  std::vector<std::string> files;
+  if (!IsSafeShowName(name)) return files;
   TRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
-  // Only below the uninstall key: when it cannot be opened, nothing goes.
-  if (reg.OpenKey(UninstallKey, true)) reg.DeleteKey(name);
-  reg.CloseKey();
+  if (!reg.OpenKey(std::string(UninstallKey) + name, false)) return files;
+  std::istringstream lines(reg.ReadString(InstalledFilesValue));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) files.push_back(line);
+  return files;
+}
+
+namespace {
+
+// Removes the folders of the uninstall key and of its parents while they are
+// empty, deepest first, up to and including the registry's own folder.
+void RemoveEmptyParents() {
+  std::string path = RegistryFolder() + "/" + RootKeyName(HKEY_LOCAL_MACHINE) + "/" + UninstallKey;
+  const std::string top = RegistryFolder();
+  while (path.size() > top.size()) {
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    // rmdir removes only an empty folder: the first one in use ends the walk.
+    if (::rmdir(path.c_str()) != 0) return;
+    path.erase(path.rfind('/') + 1);
+  }
+}
+
+}  // namespace
+
+void RemoveUninstallEntry(const std::string& name) {
+  if (!IsSafeShowName(name)) return;
+  {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    // Only below the uninstall key: when it cannot be opened, nothing goes.
+    if (reg.OpenKey(UninstallKey, true)) reg.DeleteKey(name);
+  }
+  RemoveEmptyParents();
 }
 
 }  // namespace show

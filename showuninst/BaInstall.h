@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace show {
 
@@ -10,14 +11,23 @@ namespace show {
 // the values "DisplayName" and "UninstallString".
 extern const char* const UninstallKey;
 
+// The value of a show's entry that lists the files its installer wrote into
+// the show's folder, one name per line.
+extern const char* const InstalledFilesValue;
+
 // True for a show name that is safe to use in a file pattern and as one key
 // name: not empty, not "." or "..", and free of path separators ('/', '\'),
 // of ".." and of the wildcard characters '*', '?' and '['.
 bool IsSafeShowName(const std::string& name);
 
+// The files that the show's entry records (InstalledFilesValue), in order;
+// empty without an entry or a record.
+std::vector<std::string> RecordedFiles(const std::string& name);
+
 // Deletes the subkey name of the uninstall key with everything below it. The
-// uninstall key is created when it is missing. Nothing is reported; a name
-// that IsSafeShowName refuses deletes nothing.
+// uninstall key is created when it is missing. Keys left empty on the way up
+// to the registry's own folder go too, and that folder when it is empty.
+// Nothing is reported; a name that IsSafeShowName refuses deletes nothing.
 void RemoveUninstallEntry(const std::string& name);
 
 }  // namespace show

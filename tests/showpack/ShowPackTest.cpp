@@ -16,9 +16,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "platform/Jpeg.h"
 #include "platform/Registry.h"
+#include "showuninst/BaInstall.h"
 #include "showsaver/showfiles/CaUnpackImages.h"
 #include "showsaver/showfiles/EffectNames.h"
 #include "showsaver/showfiles/SaverSettings.h"
@@ -551,6 +553,12 @@ TEST_F(ShowPack, RegistersTheUninstallEntry) {
   ASSERT_TRUE(reg.OpenKey("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Garden", false));
   EXPECT_EQ(reg.ReadString("DisplayName"), "Garden Show");
   EXPECT_EQ(reg.ReadString("UninstallString"), "\"" + dir.File("out") + "/showuninst\" \"Garden\"");
+  // The files the build wrote, for the uninstaller: the names it printed.
+  std::string written;
+  std::istringstream lines(r.Out);
+  for (std::string line; std::getline(lines, line);) written += fs::path(line).filename().string() + "\n";
+  EXPECT_EQ(reg.ReadString(InstalledFilesValue), written);
+  EXPECT_NE(written.find("showuninst\n"), std::string::npos);
   ::unsetenv("XDG_DATA_HOME");
 }
 

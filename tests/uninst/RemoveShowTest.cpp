@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "platform/Registry.h"
 #include "platform/SysUtils.h"
+#include "showsaver/showfiles/SaverSettings.h"
 #include "showuninst/BaInstall.h"
 #include "tests/uninst/UninstTestSupport.h"
 
@@ -42,6 +45,19 @@ class RemoveShowTest : public ::testing::Test {
     reg.WriteString("UninstallString", app_ + "/showuninst \"" + name + "\"");
   }
 
+  // NAME.epc in the program's folder, naming the sound extension ext.
+  void WriteSettings(const std::string& name, const char* ext) {
+    TSaverSettings settings = ZeroSettings();
+    std::memcpy(settings.SoundExt, ext, std::min(std::strlen(ext), sizeof settings.SoundExt));
+    SaveSettingsFile(app_ + "/" + name + ".epc", settings);
+  }
+  void RecordFiles(const std::string& name, const std::string& files) {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(UninstallKey + name, true));
+    reg.WriteString(InstalledFilesValue, files);
+  }
+
   std::string Entry(const std::string& name) const {
     return tmp_.File("data/showsaver/HKEY_LOCAL_MACHINE/") + UninstallKey + name;
   }
@@ -63,30 +79,87 @@ class RemoveShowTest : public ::testing::Test {
   ScopedEnv xdg_{"XDG_DATA_HOME", tmp_.File("data").c_str()};
 };
 
-TEST_F(RemoveShowTest, DeletesEveryFileOfTheShowAndItsEntry) {
-  for (const char* name : {"Show.scr", "Show.epc", "Show.epi", "Show.mp3", "Show.scr.bak", "Show.",
-                           "ShowX.scr", "show.scr", "Show", "XShow.scr", ".Show.x", "Other.scr"})
+// The show's own files go; what the user keeps beside them under the same
+// name (a description, a photograph, a backup) stays.
+TEST_F(RemoveShowTest, DeletesTheShowsFilesAndEntryAndLeavesTheUsersOwn) {
+  WriteSettings("Show", ".mp3");
+  for (const char* name : {"Show.scr", "Show.epi", "Show.mp3", "Show.mid", "Show.json", "Show.jpg", "Show.scr.bak",
+                           "Show.", "ShowX.scr", "show.scr", "Show", "XShow.scr", ".Show.x", "Other.scr"})
     WriteFile(app_ + "/" + name, name);
   fs::create_directories(app_ + "/Show.d");
-  WriteFile(app_ + "/Show.d/Show.scr", "in a subfolder");
-  WriteFile(tmp_.File("other/Show.scr"), "elsewhere");
-  WriteFile(tmp_.File("other/target.txt"), "target");
-  fs::create_symlink(tmp_.File("other/target.txt"), app_ + "/Show.lnk");
-  fs::create_directory_symlink(tmp_.File("other"), app_ + "/Show.dirlink");
-  fs::create_symlink(tmp_.File("other/gone"), app_ + "/Show.dangling");
+  WriteFile(tmp_.File("other/target.epi"), "target");
+  fs::create_symlink(tmp_.File("other/target.epi"), app_ + "/Show.epi.lnk");
+  fs::remove(app_ + "/Show.epi");
+  fs::create_symlink(tmp_.File("other/target.epi"), app_ + "/Show.epi");
 
   Run({"Show"});
 
-  for (const char* gone : {"Show.scr", "Show.epc", "Show.epi", "Show.mp3", "Show.scr.bak", "Show.",
-                           "Show.lnk", "Show.dirlink", "Show.dangling"})
+  for (const char* gone : {"Show.scr", "Show.epc", "Show.epi", "Show.mp3"})
     EXPECT_FALSE(Exists("app/" + std::string(gone))) << gone;
-  for (const char* kept : {"app/ShowX.scr", "app/show.scr", "app/Show", "app/XShow.scr",
-                           "app/.Show.x", "app/Other.scr", "app/showuninst", "app/Show.d/Show.scr",
-                           "other/Show.scr", "other/target.txt"})
+  for (const char* kept : {"app/Show.mid", "app/Show.json", "app/Show.jpg", "app/Show.scr.bak", "app/Show.",
+                           "app/ShowX.scr", "app/show.scr", "app/Show", "app/XShow.scr", "app/.Show.x",
+                           "app/Other.scr", "app/showuninst", "app/Show.epi.lnk", "other/target.epi"})
     EXPECT_TRUE(Exists(kept)) << kept;
   EXPECT_TRUE(fs::is_directory(app_ + "/Show.d"));
   EXPECT_FALSE(HasEntry("Show"));
   EXPECT_TRUE(HasEntry("Other"));
+}
+
+// The sound file is the one the settings file names; an extension that would
+// leave the folder or name a hidden file names none.
+TEST_F(RemoveShowTest, TheSoundFileIsTheOneTheSettingsName) {
+  struct Case {
+    const char* ext;
+    const char* sound;  // the file that goes, or nullptr
+  };
+  for (const Case& c : {Case{".wav", "Show.wav"}, Case{".MID", "Show.MID"}, Case{"", nullptr}, Case{".", nullptr},
+                        Case{"./x", nullptr}, Case{"/../x", nullptr}, Case{"x.mp3", nullptr}}) {
+    WriteSettings("Show", c.ext);
+    for (const char* name : {"Show.wav", "Show.MID", "Show.", "Showx.mp3"}) WriteFile(app_ + "/" + name, name);
+    WriteFile(tmp_.File("x"), "outside");
+    const std::vector<std::string> expected =
+        c.sound ? std::vector<std::string>{"Show.epc", c.sound} : std::vector<std::string>{"Show.epc"};
+    EXPECT_EQ(CollectShowFiles(app_ + "/", "Show"), expected)
+        << "extension \"" << c.ext << "\"";
+  }
+  // A settings file that is too short for the field, or unreadable, names no sound.
+  WriteFile(app_ + "/Show.epc", "short");
+  EXPECT_EQ(CollectShowFiles(app_ + "/", "Show"), std::vector<std::string>{"Show.epc"});
+}
+
+// Files the installer recorded in the entry go too, but never a path outside
+// the folder or a hidden file, and the uninstaller only when no other show
+// still needs it.
+TEST_F(RemoveShowTest, RecordedFilesGoAndTheUninstallerOnlyWithTheLastShow) {
+  RecordFiles("Show", "Show.scr\nShow.epc\nShow.extra\n../other/target.txt\n.hidden\n/etc/x\nshowuninst\n");
+  for (const char* name : {"Show.scr", "Show.epc", "Show.extra", ".hidden", "Other.scr"})
+    WriteFile(app_ + "/" + name, name);
+  WriteFile(tmp_.File("other/target.txt"), "target");
+  EXPECT_EQ(CollectShowFiles(app_ + "/", "Show", RecordedFiles("Show")),
+            (std::vector<std::string>{"Show.scr", "Show.epc", "Show.extra"}));
+
+  fs::remove(app_ + "/Other.scr");
+  Run({"Show"});
+  for (const char* gone : {"Show.scr", "Show.epc", "Show.extra", "showuninst"})
+    EXPECT_FALSE(Exists("app/" + std::string(gone))) << gone;
+  EXPECT_TRUE(Exists("app/.hidden"));
+  EXPECT_TRUE(Exists("other/target.txt"));
+}
+
+// The keys above the removed entry go while they are empty, up to the
+// registry's own folder; a key with anything left in it stays.
+TEST_F(RemoveShowTest, EmptyKeysAboveTheEntryGoWithIt) {
+  Run({"Other"});
+  EXPECT_TRUE(fs::is_directory(tmp_.File("data/showsaver/HKEY_LOCAL_MACHINE/") + UninstallKey));
+  Run({"Show"});
+  EXPECT_FALSE(fs::exists(tmp_.File("data/showsaver")));
+  EXPECT_TRUE(fs::is_directory(tmp_.File("data")));
+
+  AddEntry("Show");
+  WriteFile(tmp_.File("data/showsaver/HKEY_LOCAL_MACHINE/Software/Vendor"), "value");
+  Run({"Show"});
+  EXPECT_FALSE(fs::exists(tmp_.File("data/showsaver/HKEY_LOCAL_MACHINE/Software/Microsoft")));
+  EXPECT_TRUE(fs::exists(tmp_.File("data/showsaver/HKEY_LOCAL_MACHINE/Software/Vendor")));
 }
 
 TEST_F(RemoveShowTest, EntryGoesWithItsSubkeysAlsoWhenNoFileMatches) {

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "showsaver/showfiles/SaverSettings.h"
 #include "tests/support/X11Requests.h"
 #include "tests/uninst/UninstTestSupport.h"
 
@@ -57,7 +59,11 @@ class UninstE2ETest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(app_);
     fs::copy_file(SHOWUNINST_EXE, exe_);
-    for (const char* name : {"Show.scr", "Show.epc", "Show.epi", "Show.mp3", "ShowX.scr"})
+    // The show's files, and the user's own description and photograph of it.
+    TSaverSettings settings = ZeroSettings();
+    std::memcpy(settings.SoundExt, ".mp3", 4);
+    SaveSettingsFile(app_ + "/Show.epc", settings);
+    for (const char* name : {"Show.scr", "Show.epi", "Show.mp3", "ShowX.scr", "Show.json", "Show.jpg"})
       WriteFile(app_ + "/" + name, name);
     fs::create_directories(tmp_.File(kEntryPath + "Show/Sub"));
     WriteFile(tmp_.File(kEntryPath + "Show/DisplayName"), "Show");
@@ -122,7 +128,7 @@ TEST_F(UninstE2ETest, EnterRemovesTheShow) {
   EXPECT_EQ(WaitExit(), 0);
   for (const char* gone : {"Show.scr", "Show.epc", "Show.epi", "Show.mp3"})
     EXPECT_FALSE(fs::exists(app_ + "/" + gone)) << gone;
-  EXPECT_TRUE(fs::exists(app_ + "/ShowX.scr"));
+  for (const char* kept : {"ShowX.scr", "Show.json", "Show.jpg"}) EXPECT_TRUE(fs::exists(app_ + "/" + kept)) << kept;
   EXPECT_TRUE(fs::exists(exe_));
   EXPECT_FALSE(fs::exists(tmp_.File(kEntryPath + "Show")));
   EXPECT_TRUE(fs::is_directory(tmp_.File(kEntryPath + "Other")));

@@ -11,14 +11,13 @@
 #include <random>
 
 #include "platform/Registry.h"
+#include "showuninst/BaInstall.h"
 #include "tools/showpack/ShowContainer.h"
 #include "tools/showpack/ShowImages.h"
 
 namespace show::pack {
 
 namespace fs = std::filesystem;
-
-const char* const UninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 std::string OwnFolder() {
   std::error_code ec;
@@ -318,6 +317,10 @@ std::vector<std::string> BuildShow(const TBuildOptions& options) {
         std::string where = fs::absolute(folder).lexically_normal().string();
         if (where.back() != '/') where += '/';
         reg.WriteString("UninstallString", "\"" + where + "showuninst\" \"" + name + "\"");
+        // What the uninstaller may remove besides the show's own files.
+        std::string files;
+        for (const std::string& path : pending.Finals()) files += fs::path(path).filename().string() + "\n";
+        reg.WriteString(InstalledFilesValue, files);
       } catch (const Exception& e) {
         throw EShowPack(std::string("--register: ") + e.what());
       }

@@ -22,9 +22,6 @@ struct TBuildOptions {
 // The folder of the running tool, ending with '/'.
 std::string OwnFolder();
 
-// The uninstall key below HKEY_LOCAL_MACHINE.
-extern const char* const UninstallKey;
-
 // Builds the show: NAME.epc, NAME.epi, the sound as NAME plus its extension,
 // NAME.scr (a link to the saver) and showuninst (a link to the uninstaller).
 // Every file is written under a temporary name in the folder first and
