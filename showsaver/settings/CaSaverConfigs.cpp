@@ -4,7 +4,6 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Input.H>
-#include <FL/Fl_Round_Button.H>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -14,7 +13,7 @@
 #include "platform/SysUtils.h"
 #include "showsaver/engine/DisplayName.h"
 #include "showsaver/host/SaverModes.h"
-#include "showsaver/settings/ConfigControls.h"
+#include "platform/fltk/Controls.h"
 #include "showsaver/settings/SettingsOwner.h"
 
 namespace show {
@@ -40,11 +39,6 @@ int EffectBoxWidth(int k) {
   }
 }
 
-void UseDialogFont(Fl_Widget* w) {
-  w->labelfont(DialogFont());
-  w->labelsize(kDialogFontSize);
-}
-
 template <class T>
 void UseDialogTextFont(T* w) {
   UseDialogFont(w);
@@ -61,7 +55,7 @@ T* TCaSaverConfig::Add(T* control, const char* name) {
 }
 
 TCaSaverConfig::TCaSaverConfig(TMessageBoxes& boxes)
-    : Fl_Double_Window(kClientWidth, kClientHeight, "Screen Saver Settings"), FSettings(ZeroSettings()),
+    : TDialogWindow(kClientWidth, kClientHeight, "Screen Saver Settings"), FSettings(ZeroSettings()),
       FBoxes(boxes) {
   color(FlColor(clBtnFace));
   xclass("showsaver");
@@ -92,11 +86,8 @@ void TCaSaverConfig::BuildControls() {
     return Add(new TLabel(parent->x() + x, parent->y() + y, w, h, caption), name);
   };
   auto radio = [&](const char* name, Fl_Group* parent, int x, int y, int w, int h, const char* caption) {
-    auto* r = Add(new Fl_Round_Button(parent->x() + x, parent->y() + y, w, h), name);
-    r->copy_label(caption);
-    r->type(FL_RADIO_BUTTON);
+    auto* r = Add(new TRadioButton(parent->x() + x, parent->y() + y, w, h, caption), name);
     r->color(panelColor);
-    UseDialogFont(r);
     return r;
   };
   auto edit = [&](const char* name, Fl_Group* parent, int x, int y, int w, int h) {
@@ -140,11 +131,9 @@ void TCaSaverConfig::BuildControls() {
   Panel2 = panel("Panel2", 8, 128, 621, 105);
   for (int k = 1; k <= kEffectCount; ++k) {
     const std::string name = "CheckBox" + std::to_string(k);
-    auto* box = new Fl_Check_Button(Panel2->x() + kEffectColumns[(k - 1) / 4], Panel2->y() + kEffectRows[(k - 1) % 4],
-                                    EffectBoxWidth(k), 17);
-    box->label(EffectNames[k - 1]);  // the name of effect k
+    auto* box = new TCheckBox(Panel2->x() + kEffectColumns[(k - 1) / 4], Panel2->y() + kEffectRows[(k - 1) % 4],
+                              EffectBoxWidth(k), 17, EffectNames[k - 1]);  // the name of effect k
     box->color(panelColor);
-    UseDialogFont(box);
     Add(box, name.c_str());
   }
   Panel2->end();
@@ -190,7 +179,7 @@ void TCaSaverConfig::show() {
     Fl::screen_xywh(sx, sy, sw, sh, 0);
     position(sx + (sw - w()) / 2, sy + (sh - h()) / 2);
   }
-  Fl_Double_Window::show();
+  TDialogWindow::show();
   if (first) CreateParams();
 }
 

@@ -3,33 +3,25 @@
 // show, and writes the show's settings file back on OK.
 #pragma once
 
-#include <FL/Fl_Double_Window.H>
 
 #include <array>
 #include <map>
 #include <string>
 
+#include "platform/fltk/Controls.h"
 #include "showsaver/settings/ErrorReport.h"
 #include "showsaver/showfiles/EffectNames.h"
 #include "showsaver/showfiles/SaverSettings.h"
 
-class Fl_Check_Button;
 class Fl_Choice;
 class Fl_Input;
-class Fl_Round_Button;
 
 namespace show {
-
-class TBuddyEdit;
-class TLabel;
-class TPanel;
-class TPushButton;
-class TUpDown;
 
 // The form is built and FormCreate runs (loading the settings file named
 // after the program) when it is constructed; nothing is shown until show().
 // Message boxes, the error reports included, go to boxes.
-class TCaSaverConfig : public Fl_Double_Window {
+class TCaSaverConfig : public TDialogWindow {
  public:
   explicit TCaSaverConfig(TMessageBoxes& boxes = ScreenMessageBoxes());
   ~TCaSaverConfig() override;
@@ -44,13 +36,13 @@ class TCaSaverConfig : public Fl_Double_Window {
   Fl_Choice* cboImageSize;
   TPanel* Panel11;
   TPanel* Panel4;
-  Fl_Round_Button* rdoSeqNor;
-  Fl_Round_Button* rdoSeqRnd;
+  TRadioButton* rdoSeqNor;
+  TRadioButton* rdoSeqRnd;
   TPanel* Panel12;
   TPanel* Panel2;
   TPanel* pnlSound;
-  Fl_Round_Button* rdoSoundOn;
-  Fl_Round_Button* rdoSoundOff;
+  TRadioButton* rdoSoundOn;
+  TRadioButton* rdoSoundOff;
   TPanel* Panel6;
   TPanel* Panel1;
   TLabel* Label2;

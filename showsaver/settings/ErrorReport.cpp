@@ -2,14 +2,13 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
-#include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
 
 #include "platform/SysUtils.h"
+#include "platform/fltk/Controls.h"
 #include "showsaver/engine/DisplayName.h"
-#include "showsaver/settings/ConfigControls.h"
 
 namespace show {
 
@@ -70,7 +69,7 @@ class TScreenMessageBoxes : public TMessageBoxes {
     const int W = std::max(kMargin + iconW + tw + kMargin, 160);
     const int H = kMargin + th + kMargin + 25 + kMargin;
 
-    Fl_Window win(W, H);
+    TDialogWindow win(W, H);
     win.copy_label(caption.c_str());
     win.color(fl_rgb_color(uchar(ColorToPixel(clBtnFace) >> 16), uchar(ColorToPixel(clBtnFace) >> 8),
                            uchar(ColorToPixel(clBtnFace))));

@@ -19,7 +19,7 @@
 #include "platform/SysUtils.h"
 #include "showsaver/host/SaverModes.h"
 #include "showsaver/settings/CaSaverConfigs.h"
-#include "showsaver/settings/ConfigControls.h"
+#include "platform/fltk/Controls.h"
 #include "showsaver/settings/ErrorReport.h"
 #include "tests/support/TestSupport.h"
 

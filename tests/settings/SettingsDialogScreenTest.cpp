@@ -124,9 +124,7 @@ class SettingsDialogScreen : public ::testing::Test {
   }
   // What the dialog shows at (x, y), as 0x00RRGGBB.
   uint32_t DialogPixel(int x, int y) { return test::WindowPixel(dialog_, x, y); }
-  // Clicks OK. (Enter, the default button, is driven in the first test;
-  // right after a click on a check box, xdotool's Enter now and then reaches
-  // the dialog as another key, which says nothing about the dialog.)
+  // Clicks OK (Enter, the default button, is driven in the tests of keys).
   void ClickOk() { Click(dialog_, 472 + 37, 344 + 12); }
   // The program's exit code, waiting up to 20 seconds; -1 when it still runs.
   int WaitForExit() {
@@ -249,6 +247,45 @@ TEST_F(SettingsDialogScreen, ChangesWithMouseAndKeyboardAreSavedOnEnter) {
   expected.Effects[0] = 0;
   expected.Effects[6] = 1;
   expected.Effects[19] = 1;
+  EXPECT_EQ(test::ReadFile(Epc()), ToBytes(expected));
+}
+
+constexpr int kSeqNorX = 8 + 48 + 8, kSeqNorY = 76 + 16 + 8;
+
+// The keys of a dialog: Space toggles the focused check box, the arrows move
+// the check within a radio group (wrapping at its ends), Tab and Shift+Tab
+// stop once at a radio group, and Enter right after a click on a check box
+// presses OK.
+TEST_F(SettingsDialogScreen, KeysWorkAsInADialog) {
+  const TSaverSettings s = ShowRecord();
+  test::WriteFile(Epc(), ToBytes(s));
+  Start("/c");
+  ASSERT_TRUE(WaitForDialog()) << "the settings dialog did not open";
+
+  ClickEffect(5);  // on, and focused
+  Keys(dialog_, "space");
+  EXPECT_FALSE(EffectShownChecked(5));
+  Keys(dialog_, "space");
+  EXPECT_TRUE(EffectShownChecked(5));
+
+  Click(dialog_, kSeqNorX, kSeqNorY);  // already checked: only the focus comes
+  Keys(dialog_, "Right");              // Randomize
+  Keys(dialog_, "Tab space");          // past Randomize, to Slide Left: off
+  EXPECT_FALSE(EffectShownChecked(1));
+  Keys(dialog_, "shift+Tab Left Left");  // back to the group: Normalize, then round to Randomize
+  Keys(dialog_, "Tab Tab space");        // Slide Left, then Slide Right: on
+  EXPECT_TRUE(EffectShownChecked(2));
+
+  ClickEffect(9);
+  Keys(dialog_, "Return");
+  ASSERT_EQ(WaitForExit(), 0) << "Enter after a click on a check box did not press OK";
+
+  TSaverSettings expected = s;
+  expected.Sequential = 0;
+  expected.Effects[0] = 0;
+  expected.Effects[1] = 1;
+  expected.Effects[4] = 1;
+  expected.Effects[8] = 1;
   EXPECT_EQ(test::ReadFile(Epc()), ToBytes(expected));
 }
 

@@ -1,15 +1,19 @@
-// The kinds of control the settings dialog is built from, on FLTK: bevelled
-// panels, labels, the up-down with its buddy text box, and push buttons that
-// can be the default (Enter) or cancel (Esc) button.
+// The controls the dialogs are built from, on FLTK: the dialog window with
+// its keyboard interface, bevelled panels, labels, push buttons that can be
+// the default (Enter) or cancel (Esc) button, check boxes, radio buttons, and
+// the up-down with its buddy text box.
 //
-// FLTK places every child in window coordinates; the dialog's builder adds
+// FLTK places every child in window coordinates; a dialog's builder adds
 // each parent's origin to the positions it is given.
 #pragma once
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Widget.H>
 
 #include <cstdint>
@@ -27,17 +31,42 @@ Fl_Color FlColor(TColor color);
 Fl_Font DialogFont();
 constexpr int kDialogFontSize = 12;  // pixels
 
+// Gives the widget's label the dialog font.
+void UseDialogFont(Fl_Widget* widget);
+
 // Draws the panel frame: a lowered outer bevel (shadow on top and left,
 // highlight on bottom and right) around a raised inner bevel (the reverse),
 // one pixel each, and fills the rest with fill.
 void DrawPanelBevels(int x, int y, int w, int h, Fl_Color fill);
 
+// A dialog window with the keyboard interface dialog users expect:
+// - Enter presses the focused push button, and from every other control the
+//   default button (TPushButton::Default);
+// - Esc presses the cancel button (TPushButton::Cancel), or closes the window
+//   (its callback) when it has none;
+// - Tab and Shift+Tab move the focus to the next and previous control in
+//   creation order, stopping once at a group of radio buttons (on its checked
+//   button);
+// - the arrow keys move the check within a group of radio buttons (the radio
+//   buttons of one parent) and the focus with it;
+// - Space toggles the focused check box or presses the focused button.
+class TDialogWindow : public Fl_Double_Window {
+ public:
+  TDialogWindow(int w, int h, const char* caption = nullptr) : Fl_Double_Window(w, h, caption) {}
+  int handle(int event) override;
+
+ private:
+  bool MoveFocus(int direction);
+  bool MoveInRadioGroup(int direction);
+};
+
 // A panel: bevelled frame, colour, and a caption centred in it. '&&' in the
-// caption shows one ampersand.
+// caption shows one ampersand. Keys pass through to the dialog.
 class TPanel : public Fl_Group {
  public:
   TPanel(int x, int y, int w, int h, const char* caption = nullptr);
   void draw() override;
+  int handle(int event) override;
 };
 
 // A static text at the top left of its bounds, on its parent's colour.
@@ -46,10 +75,9 @@ class TLabel : public Fl_Box {
   TLabel(int x, int y, int w, int h, const char* caption);
 };
 
-// A push button. The default button is pressed by Enter anywhere in its
-// window (unless a focused button takes Enter itself) and draws a dark
-// frame; the cancel button is pressed by Esc. Enter or space press the
-// focused button.
+// A push button. The default button draws a dark frame; the dialog presses
+// it on Enter, and the cancel button on Esc. Enter or space press the focused
+// button.
 class TPushButton : public Fl_Button {
  public:
   TPushButton(int x, int y, int w, int h, const char* caption);
@@ -57,6 +85,21 @@ class TPushButton : public Fl_Button {
   bool Cancel = false;
   int handle(int event) override;
   void draw() override;
+};
+
+// A check box: the mouse or Space toggle it; the dialog's keys pass through.
+class TCheckBox : public Fl_Check_Button {
+ public:
+  TCheckBox(int x, int y, int w, int h, const char* caption = nullptr);
+  int handle(int event) override;
+};
+
+// A radio button; the radio buttons of one parent form a group, of which one
+// is checked.
+class TRadioButton : public Fl_Round_Button {
+ public:
+  TRadioButton(int x, int y, int w, int h, const char* caption = nullptr);
+  int handle(int event) override;
 };
 
 class TUpDown;

@@ -1,4 +1,4 @@
-#include "showsaver/settings/ConfigControls.h"
+#include "platform/fltk/Controls.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 namespace show {
 
@@ -21,6 +22,11 @@ Fl_Font DialogFont() {
     return f;
   }();
   return font;
+}
+
+void UseDialogFont(Fl_Widget* widget) {
+  widget->labelfont(DialogFont());
+  widget->labelsize(kDialogFontSize);
 }
 
 void DrawPanelBevels(int x, int y, int w, int h, Fl_Color fill) {
@@ -43,6 +49,125 @@ void DrawPanelBevels(int x, int y, int w, int h, Fl_Color fill) {
   }
 }
 
+// ---- TDialogWindow ----------------------------------------------------------
+
+namespace {
+
+bool Plain(bool shiftAllowed = false) {
+  const int mods = FL_CTRL | FL_ALT | FL_META | (shiftAllowed ? 0 : FL_SHIFT);
+  return (Fl::event_state() & mods) == 0;
+}
+
+bool Usable(const Fl_Widget* w) { return w->visible_r() && w->active_r(); }
+
+// Every widget below group, depth first in creation order.
+void Descendants(Fl_Group* group, std::vector<Fl_Widget*>& out) {
+  for (int i = 0; i < group->children(); ++i) {
+    Fl_Widget* child = group->child(i);
+    out.push_back(child);
+    if (Fl_Group* g = child->as_group()) Descendants(g, out);
+  }
+}
+
+// The usable radio buttons of the radio button's group, in creation order.
+std::vector<TRadioButton*> RadioGroup(const TRadioButton* radio) {
+  std::vector<TRadioButton*> group;
+  Fl_Group* parent = radio->parent();
+  for (int i = 0; parent && i < parent->children(); ++i)
+    if (auto* r = dynamic_cast<TRadioButton*>(parent->child(i)); r && Usable(r)) group.push_back(r);
+  return group;
+}
+
+// The button of a radio group that Tab stops at: the checked one, else the first.
+TRadioButton* GroupStop(const TRadioButton* radio) {
+  const std::vector<TRadioButton*> group = RadioGroup(radio);
+  for (TRadioButton* r : group)
+    if (r->value()) return r;
+  return group.empty() ? nullptr : group.front();
+}
+
+TPushButton* FindButton(Fl_Group* window, bool TPushButton::*role) {
+  std::vector<Fl_Widget*> all;
+  Descendants(window, all);
+  for (Fl_Widget* w : all)
+    if (auto* b = dynamic_cast<TPushButton*>(w); b && b->*role) return b;
+  return nullptr;
+}
+
+}  // namespace
+
+bool TDialogWindow::MoveFocus(int direction) {
+  std::vector<Fl_Widget*> all, stops;
+  Descendants(this, all);
+  for (Fl_Widget* w : all) {
+    if (w->as_group() || !w->visible_focus() || !Usable(w)) continue;
+    if (auto* r = dynamic_cast<TRadioButton*>(w); r && GroupStop(r) != r) continue;
+    stops.push_back(w);
+  }
+  if (stops.empty()) return false;
+  // The focus on a radio button counts as the focus on its group's stop.
+  Fl_Widget* focus = Fl::focus();
+  if (auto* r = dynamic_cast<TRadioButton*>(focus)) focus = GroupStop(r);
+  const auto it = std::find(stops.begin(), stops.end(), focus);
+  const int n = static_cast<int>(stops.size());
+  const int from = it == stops.end() ? (direction > 0 ? -1 : 0) : static_cast<int>(it - stops.begin());
+  stops[static_cast<size_t>(((from + direction) % n + n) % n)]->take_focus();
+  return true;
+}
+
+bool TDialogWindow::MoveInRadioGroup(int direction) {
+  auto* radio = dynamic_cast<TRadioButton*>(Fl::focus());
+  if (!radio || radio->window() != this) return false;
+  const std::vector<TRadioButton*> group = RadioGroup(radio);
+  const auto it = std::find(group.begin(), group.end(), radio);
+  if (it == group.end()) return false;
+  const int n = static_cast<int>(group.size());
+  TRadioButton* next = group[static_cast<size_t>(((it - group.begin() + direction) % n + n) % n)];
+  next->take_focus();
+  if (!next->value()) {
+    next->setonly();
+    next->do_callback();
+  }
+  return true;
+}
+
+int TDialogWindow::handle(int event) {
+  if (event != FL_KEYBOARD && event != FL_SHORTCUT) return Fl_Double_Window::handle(event);
+  switch (Fl::event_key()) {
+    case FL_Enter:
+    case FL_KP_Enter:
+      if (!Plain()) break;
+      if (auto* focused = dynamic_cast<TPushButton*>(Fl::focus()); focused && focused->window() == this) {
+        if (focused->active_r()) focused->do_callback();
+        return 1;
+      }
+      if (TPushButton* b = FindButton(this, &TPushButton::Default); b && b->active_r()) b->do_callback();
+      return 1;
+    case FL_Escape:
+      if (!Plain()) break;
+      if (TPushButton* b = FindButton(this, &TPushButton::Cancel)) {
+        if (b->active_r()) b->do_callback();
+      } else {
+        do_callback();
+      }
+      return 1;
+    case FL_Tab:
+      if (!Plain(true)) break;
+      return MoveFocus(Fl::event_state(FL_SHIFT) ? -1 : 1) ? 1 : 0;
+    case FL_Left:
+    case FL_Up:
+      if (Plain() && MoveInRadioGroup(-1)) return 1;
+      break;
+    case FL_Right:
+    case FL_Down:
+      if (Plain() && MoveInRadioGroup(1)) return 1;
+      break;
+    default:
+      break;
+  }
+  return Fl_Double_Window::handle(event);
+}
+
 // ---- TPanel -----------------------------------------------------------------
 
 TPanel::TPanel(int x, int y, int w, int h, const char* caption) : Fl_Group(x, y, w, h) {
@@ -59,6 +184,12 @@ void TPanel::draw() {
     draw_label(x() + 2, y() + 2, w() - 4, h() - 4);
   }
   draw_children();
+}
+
+int TPanel::handle(int event) {
+  // Keys go on to the dialog, which owns the keyboard interface.
+  if (event == FL_KEYBOARD) return 0;
+  return Fl_Group::handle(event);
 }
 
 // ---- TLabel -----------------------------------------------------------------
@@ -80,13 +211,8 @@ TPushButton::TPushButton(int x, int y, int w, int h, const char* caption) : Fl_B
 
 int TPushButton::handle(int event) {
   const int key = Fl::event_key();
-  const bool plain = (Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) == 0;
-  const bool enter = key == FL_Enter || key == FL_KP_Enter;
-  if (event == FL_KEYBOARD && Fl::focus() == this && plain && enter && active_r()) {
-    do_callback();
-    return 1;
-  }
-  if (event == FL_SHORTCUT && plain && active_r() && ((Default && enter) || (Cancel && key == FL_Escape))) {
+  if (event == FL_KEYBOARD && Fl::focus() == this && (key == FL_Enter || key == FL_KP_Enter) && Plain() &&
+      active_r()) {
     do_callback();
     return 1;
   }
@@ -104,6 +230,46 @@ void TPushButton::draw() {
   draw_label(X, Y, W, H);
   if (Fl::focus() == this) draw_focus(FL_UP_BOX, X, Y, W, H);
 }
+
+// ---- TCheckBox, TRadioButton --------------------------------------------------
+
+namespace {
+
+// Whether the key is one of the dialog's own (Enter, Esc, Tab, the arrows),
+// which a check box or radio button leaves to its dialog.
+bool DialogKey(int event) {
+  if (event != FL_KEYBOARD) return false;
+  switch (Fl::event_key()) {
+    case FL_Enter:
+    case FL_KP_Enter:
+    case FL_Escape:
+    case FL_Tab:
+    case FL_Left:
+    case FL_Right:
+    case FL_Up:
+    case FL_Down:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TCheckBox::TCheckBox(int x, int y, int w, int h, const char* caption) : Fl_Check_Button(x, y, w, h) {
+  if (caption) copy_label(caption);
+  UseDialogFont(this);
+}
+
+int TCheckBox::handle(int event) { return DialogKey(event) ? 0 : Fl_Check_Button::handle(event); }
+
+TRadioButton::TRadioButton(int x, int y, int w, int h, const char* caption) : Fl_Round_Button(x, y, w, h) {
+  if (caption) copy_label(caption);
+  type(FL_RADIO_BUTTON);
+  UseDialogFont(this);
+}
+
+int TRadioButton::handle(int event) { return DialogKey(event) ? 0 : Fl_Round_Button::handle(event); }
 
 // ---- TBuddyEdit -------------------------------------------------------------
 
