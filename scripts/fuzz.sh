@@ -25,7 +25,7 @@ for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   crashes="$build/crashes/$t"
   mkdir -p "$corpus" "$crashes"
-  "$build/fuzz/fuzz_seeds" "$corpus"
+  "$build/fuzz/fuzz_seeds" "${t#fuzz_}" "$corpus"
   echo "== fuzzing $t for ${per}s" >&2
   if ! "$build/fuzz/$t" -max_total_time="$per" -max_len=16384 -timeout=20 -rss_limit_mb=2048 \
       -artifact_prefix="$crashes/" -print_final_stats=1 "$corpus" 2>"$build/$t.log"; then

@@ -1,0 +1,104 @@
+#include "fuzz/FuzzBodies.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/Classes.h"
+#include "platform/Graphics.h"
+#include "platform/Jpeg.h"
+#include "platform/SysUtils.h"
+#include "platform/sdl/RmiFile.h"
+#include "showsaver/showfiles/CaUnpackImages.h"
+#include "tools/showpack/ShowDescription.h"
+
+namespace show::fuzz {
+
+namespace {
+
+// Pictures larger than this are only opened, not decoded: a hostile header
+// may claim 65535 x 65535 for a JPEG that the library would then fill in,
+// and 256 entries may all name the same large picture.
+constexpr int64_t kMaxDrawnPixels = 1 << 18;
+
+// Draws the picture reduced first, then at its size, and touches the corners.
+void Draw(TGraphic& g) {
+  if (static_cast<int64_t>(g.Width()) * g.Height() > kMaxDrawnPixels) return;
+  for (int32_t div : {8, 1}) {
+    const TPixelView v = g.PixelsFor(g.Width() / div, g.Height() / div);
+    if (v.Bits && v.Width > 0 && v.Height > 0) {
+      volatile uint32_t touch = v.At(0, 0) ^ v.At(v.Width - 1, v.Height - 1);
+      (void)touch;
+    }
+  }
+}
+
+const std::string& ContainerPath() {
+  static const std::string path = "/tmp/fuzz_container_" + std::to_string(getpid()) + ".epi";
+  return path;
+}
+
+}  // namespace
+
+void Container(Input data) {
+  FILE* f = std::fopen(ContainerPath().c_str(), "wb");
+  if (!f) return;
+  if (!data.empty()) std::fwrite(data.data(), 1, data.size(), f);
+  std::fclose(f);
+  TCaUnpackImages unpack;
+  try {
+    unpack.Open(ContainerPath());
+  } catch (const Exception&) {
+    return;
+  }
+  for (int32_t i = 0; i < 256; ++i) {
+    try {
+      Draw(unpack.GetImage(i));
+    } catch (const Exception&) {
+    }
+  }
+}
+
+void Bmp(Input data) {
+  TMemoryStream stream;
+  if (!data.empty()) stream.Write(data.data(), data.size());
+  stream.SetPosition(0);
+  TBitmap bitmap;
+  try {
+    bitmap.LoadFromStream(stream);
+    Draw(bitmap);
+  } catch (const Exception&) {
+  }
+}
+
+void Jpeg(Input data) {
+  TJPEGImage jpeg;
+  try {
+    jpeg.LoadFromMemory(data.data(), data.size());
+    Draw(jpeg);
+  } catch (const Exception&) {
+  }
+}
+
+void Rmi(Input data) {
+  if (const auto midi = RmidMidiData(data)) {
+    // The payload lies inside the file.
+    if (!midi->empty() && (midi->data() < data.data() || midi->data() + midi->size() > data.data() + data.size()))
+      __builtin_trap();
+  }
+}
+
+void Description(Input data) {
+  const pack::Json doc = pack::Json::parse(data.begin(), data.end(), nullptr, false);
+  if (doc.is_discarded()) return;
+  try {
+    pack::ParseDescription(doc, "/nonexistent/");
+  } catch (const pack::EShowPack&) {
+  }
+}
+
+const std::vector<TTarget> Targets = {
+    {"container", Container}, {"bmp", Bmp}, {"jpeg", Jpeg}, {"rmi", Rmi}, {"description", Description},
+};
+
+}  // namespace show::fuzz
