@@ -368,6 +368,7 @@ void TX11Window::Present() {
   if (destroyed_ || !image_ || dirty_.IsEmpty() || image_->InFlight()) return;
   image_->Put(id_, static_cast<GC>(gc_), dirty_);
   dirty_ = {};
+  ++frames_;
 }
 
 void TX11Window::Drawn(TDrawKind, const TRect& rect) { Invalidate(rect); }

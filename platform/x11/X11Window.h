@@ -71,6 +71,8 @@ class TX11Window : private TCanvasObserver {
   void Present();
   // Whether the last frame still waits for the server's completion event.
   bool FrameInFlight() const;
+  // Frames put onto the window so far, for measurements.
+  int64_t FramesPresented() const { return frames_; }
 
   // Events, each called on the loop's thread. Activate comes when the window
   // is mapped and when it receives the input focus.
@@ -101,6 +103,7 @@ class TX11Window : private TCanvasObserver {
   unsigned long invisibleCursor_ = 0;
   TColor color_ = clBlack;
   TRect dirty_;  // drawn since the last frame
+  int64_t frames_ = 0;
   std::unique_ptr<TX11BackingImage> image_;
   TCanvas canvas_;
 };
