@@ -9,6 +9,8 @@
 // that destroys it on every path.
 #include "platform/Jpeg.h"
 
+#include "platform/Cancel.h"
+
 // jpeglib.h needs size_t and FILE declared first.
 #include <jerror.h>
 #include <jpeglib.h>
@@ -128,6 +130,7 @@ struct TDecodeJob {
   bool Cmyk, Inverted;
   uint8_t* CmykRows;  // 4 rows of Width * 4 bytes, for CMYK
   bool SizeMismatch;
+  bool Cancelled = false;  // the thread's work was asked to stop (Cancel.h)
 };
 
 }  // namespace
@@ -250,10 +253,17 @@ void TJPEGImage::Decode(int scaleNum) {
         }
       }
       if (got == 0) break;  // cannot happen with a memory source; no endless loop
+      // Checked here, outside the library's calls, and raised only once
+      // the guard has returned: no exception crosses libjpeg's frames.
+      if (CancelRequested()) {
+        j.Cancelled = true;
+        return;
+      }
     }
     // jpeg_finish_decompress is left out: it would only read on to the
     // end marker, and the owner's jpeg_destroy_decompress ends the decode.
   });
+  if (job.Cancelled) throw ECancelled();
   if (job.SizeMismatch) {
     char text[64];
     std::snprintf(text, sizeof text, SJPEGError, static_cast<int>(JERR_BAD_STATE));

@@ -28,6 +28,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Cancel.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -124,6 +126,7 @@ class TStretcher {
   void Run() {
     const size_t vw = static_cast<size_t>(vis_.Width());
     for (int32_t y = vis_.Top; y < vis_.Bottom; ++y) {
+      if ((y & 31) == 0) CheckCancel();  // a worker that composes may be asked to stop
       const int32_t iy = ay_.Index[y - vis_.Top];
       const uint32_t w = ay_.Weight[y - vis_.Top];
       uint32_t* out = surface_.Bits + static_cast<ptrdiff_t>(y) * surface_.Stride + vis_.Left;

@@ -71,6 +71,8 @@ class TTimer {
   TTimer& operator=(const TTimer&) = delete;
 
   int32_t Interval() const { return interval_; }
+  // Now on the clock of the timer's list.
+  int64_t NowMs() const { return list_.clock_.NowMs(); }
   // Restarts the wait when the timer is enabled.
   void SetInterval(int32_t ms);
   bool Enabled() const { return enabled_; }

@@ -55,30 +55,40 @@ void TX11App::FireTimers() {
   Guarded([] { TTimerList::Default().FireDue(); });
 }
 
+void TX11App::PresentWindows() {
+  for (auto& [id, window] : windows_) window->Present();
+}
+
 void TX11App::ProcessMessages() {
   XFlush(display_);
   HandleEvents();
   if (!terminated_) FireTimers();
+  PresentWindows();
   XFlush(display_);
 }
 
+// Each round: the events that are waiting (input first, so that a key
+// never waits behind drawing), the timers that are due, then one frame per
+// window of what they drew; then a wait for input, a completion or the
+// next timer.
 void TX11App::Run() {
   const int fd = ConnectionNumber(display_);
   while (!terminated_) {
-    XFlush(display_);
     HandleEvents();
     if (terminated_) break;
+    FireTimers();
+    if (terminated_) break;
+    PresentWindows();
+    // Flushes the frame and reads what arrived meanwhile.
+    if (XEventsQueued(display_, QueuedAfterFlush) > 0) continue;
     TTimerList& timers = TTimerList::Default();
     const int64_t due = timers.NextDue();
     int timeout = -1;
     if (due >= 0) timeout = static_cast<int>(std::clamp<int64_t>(due - timers.Clock().NowMs(), 0, INT_MAX));
-    // XPending above read whatever the connection held, so a quiet socket
-    // means no event is waiting.
     if (timeout != 0) {
       pollfd p{fd, POLLIN, 0};
       ::poll(&p, 1, timeout);
     }
-    FireTimers();
   }
 }
 

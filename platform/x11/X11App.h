@@ -1,8 +1,9 @@
 // The application object on X11: the one event loop of the program. It waits
 // on the X connection until input arrives or the next timer of
 // TTimerList::Default() is due, hands X events to the windows that belong to
-// them and fires the due timers, one thing at a time on the calling thread.
-// Input that arrives while a timer handler runs is handled after it.
+// them, fires the due timers and then lets each window present what was
+// drawn as one frame, one thing at a time on the calling thread. Input that
+// arrives while a timer handler runs is handled after it.
 #pragma once
 
 #include <exception>
@@ -49,6 +50,7 @@ class TX11App {
   void Dispatch(XEvent& event);
   void HandleEvents();
   void FireTimers();
+  void PresentWindows();
   template <class F>
   void Guarded(F&& f);
 

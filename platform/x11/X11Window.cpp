@@ -23,11 +23,23 @@ namespace show {
 // ---- Backing image -----------------------------------------------------------
 
 // The window's pixels in the program's memory, in the layout the canvas
-// draws (0x00RRGGBB words), shared with the server through MIT-SHM when it
-// can be, and seen by cairo as an RGB24 image surface over the same bytes.
+// draws (0x00RRGGBB words), seen by cairo as an RGB24 image surface.
+//
+// A frame goes to the window in one request, so that no other client (a
+// screenshot, a compositor) ever sees part of one:
+// - With MIT-SHM the canvas draws into a private buffer; a frame copies its
+//   changed part into the shared segment and puts it with XShmPutImage,
+//   which reports its completion. The server reads the segment after the
+//   call returns, so the segment is written only when no put is in flight:
+//   a frame waits for the completion of the one before.
+// - Without it the canvas draws into the XImage's own memory; XPutImage
+//   copies the pixels into the request at once (several requests for a
+//   large image), so they go to a pixmap of the window's size first and
+//   reach the window with one XCopyArea.
 class TX11BackingImage {
  public:
-  TX11BackingImage(Display* d, Visual* visual, int depth, int32_t width, int32_t height, bool tryShm)
+  TX11BackingImage(Display* d, unsigned long window, Visual* visual, int depth, int32_t width, int32_t height,
+                   bool tryShm)
       : display_(d) {
     if (tryShm && XShmQueryExtension(d)) MakeShared(visual, depth, width, height);
     if (!image_) MakePlain(visual, depth, width, height);
@@ -36,13 +48,21 @@ class TX11BackingImage {
       Release();
       throw Exception("the display's colour format is not supported: a 24-bit true-colour visual is needed");
     }
-    surface_.Bits = reinterpret_cast<uint32_t*>(image_->data);
+    std::memset(image_->data, 0, static_cast<size_t>(image_->bytes_per_line) * height);
+    char* bits = image_->data;
+    if (shared_) {
+      draw_.assign(static_cast<size_t>(image_->bytes_per_line / 4) * height, 0);
+      bits = reinterpret_cast<char*>(draw_.data());
+      completionType_ = XShmGetEventBase(d) + ShmCompletion;
+    } else {
+      pixmap_ = XCreatePixmap(d, window, width, height, depth);
+    }
+    surface_.Bits = reinterpret_cast<uint32_t*>(bits);
     surface_.Width = width;
     surface_.Height = height;
     surface_.Stride = image_->bytes_per_line / 4;
-    std::memset(image_->data, 0, static_cast<size_t>(image_->bytes_per_line) * height);
-    surface_.Cairo = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image_->data),
-                                                         CAIRO_FORMAT_RGB24, width, height, image_->bytes_per_line);
+    surface_.Cairo = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bits), CAIRO_FORMAT_RGB24,
+                                                         width, height, image_->bytes_per_line);
   }
   ~TX11BackingImage() { Release(); }
   TX11BackingImage(const TX11BackingImage&) = delete;
@@ -51,11 +71,26 @@ class TX11BackingImage {
   const TSurface& Surface() const { return surface_; }
   bool Shared() const { return shared_; }
 
+  // Whether a put still waits for the server's completion event.
+  bool InFlight() const { return inFlight_; }
+  // The event type of a completion, 0 without shared memory.
+  int CompletionType() const { return completionType_; }
+  void Completed() { inFlight_ = false; }
+
+  // Brings rect of the drawn pixels onto the window in one request. With
+  // shared memory it must not be called while a put is in flight.
   void Put(unsigned long window, GC gc, const TRect& r) {
-    if (shared_)
-      XShmPutImage(display_, window, gc, image_, r.Left, r.Top, r.Left, r.Top, r.Width(), r.Height(), False);
-    else
-      XPutImage(display_, window, gc, image_, r.Left, r.Top, r.Left, r.Top, r.Width(), r.Height());
+    if (shared_) {
+      const size_t stride = static_cast<size_t>(surface_.Stride);
+      uint32_t* to = reinterpret_cast<uint32_t*>(image_->data);
+      for (int32_t y = r.Top; y < r.Bottom; ++y)
+        std::memcpy(to + y * stride + r.Left, draw_.data() + y * stride + r.Left, static_cast<size_t>(r.Width()) * 4);
+      XShmPutImage(display_, window, gc, image_, r.Left, r.Top, r.Left, r.Top, r.Width(), r.Height(), True);
+      inFlight_ = true;
+    } else {
+      XPutImage(display_, pixmap_, gc, image_, r.Left, r.Top, r.Left, r.Top, r.Width(), r.Height());
+      XCopyArea(display_, pixmap_, window, gc, r.Left, r.Top, r.Width(), r.Height(), r.Left, r.Top);
+    }
   }
 
  private:
@@ -104,6 +139,8 @@ class TX11BackingImage {
   void Release() {
     if (surface_.Cairo) cairo_surface_destroy(surface_.Cairo);
     surface_ = {};
+    if (pixmap_) XFreePixmap(display_, pixmap_);
+    pixmap_ = 0;
     if (!image_) return;
     if (shared_) {
       XShmDetach(display_, &shm_);
@@ -120,6 +157,10 @@ class TX11BackingImage {
   XShmSegmentInfo shm_{};
   bool shared_ = false;
   std::vector<uint32_t> plain_;
+  std::vector<uint32_t> draw_;  // what the canvas draws, with shared memory
+  Pixmap pixmap_ = 0;           // the window's next frame, without it
+  int completionType_ = 0;
+  bool inFlight_ = false;
   TSurface surface_;
 };
 
@@ -254,7 +295,8 @@ void TX11Window::MakeImage(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return;
   XWindowAttributes wa;
   XGetWindowAttributes(display_, id_, &wa);
-  image_ = std::make_unique<TX11BackingImage>(display_, wa.visual, wa.depth, width, height, useShm_);
+  image_ = std::make_unique<TX11BackingImage>(display_, id_, wa.visual, wa.depth, width, height, useShm_);
+  dirty_ = {};
   canvas_.SetSurface(image_->Surface());
   if (color_ != clBlack) {
     canvas_.Brush.Color = color_;
@@ -309,20 +351,32 @@ void TX11Window::SetCursorVisible(bool visible) {
   XFlush(display_);
 }
 
-void TX11Window::Put(const TRect& rect) {
-  if (destroyed_ || !image_) return;
+// The part of the window drawn since the last frame grows by rect.
+void TX11Window::Invalidate(const TRect& rect) {
   const TRect r = Intersect(rect, canvas_.ClipRect());
   if (r.IsEmpty()) return;
-  image_->Put(id_, static_cast<GC>(gc_), r);
-  XFlush(display_);
+  if (dirty_.IsEmpty())
+    dirty_ = r;
+  else
+    dirty_ = Rect(std::min(dirty_.Left, r.Left), std::min(dirty_.Top, r.Top), std::max(dirty_.Right, r.Right),
+                  std::max(dirty_.Bottom, r.Bottom));
 }
 
-void TX11Window::Drawn(TDrawKind, const TRect& rect) { Put(rect); }
+bool TX11Window::FrameInFlight() const { return image_ && image_->InFlight(); }
+
+void TX11Window::Present() {
+  if (destroyed_ || !image_ || dirty_.IsEmpty() || image_->InFlight()) return;
+  image_->Put(id_, static_cast<GC>(gc_), dirty_);
+  dirty_ = {};
+  ++frames_;
+}
+
+void TX11Window::Drawn(TDrawKind, const TRect& rect) { Invalidate(rect); }
 
 void TX11Window::HandleEvent(XEvent& e) {
   switch (e.type) {
     case Expose:
-      Put(Bounds(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
+      Invalidate(Bounds(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
       break;
     case MapNotify:
       mapped_ = true;
@@ -357,6 +411,7 @@ void TX11Window::HandleEvent(XEvent& e) {
       }
       break;
     default:
+      if (image_ && image_->CompletionType() && e.type == image_->CompletionType()) image_->Completed();
       break;
   }
 }

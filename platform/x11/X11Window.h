@@ -2,10 +2,12 @@
 //
 // The canvas draws into a backing image of the window's size (MIT-SHM shared
 // memory when the server offers it, else an image in the program's memory
-// sent with XPutImage). After every drawing operation the operation's
-// rectangle goes onto the window at once and the request is flushed, so a
-// transition appears step by step as the effect draws it. Exposed parts of
-// the window are put back from the backing image.
+// sent with XPutImage). Drawing only marks the part it changed; the loop
+// brings the changed part onto the window as one frame after each round of
+// events and timers (Present), once the server has taken the frame before:
+// so the window shows whole drawing steps only, never a half-drawn one, and
+// a transition reaches it at the pace its steps are drawn. Exposed parts of
+// the window are put back from the backing image with the next frame.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +65,15 @@ class TX11Window : private TCanvasObserver {
 
   TCanvas& Canvas() { return canvas_; }
 
+  // Puts what was drawn since the last frame onto the window, unless the
+  // server has not yet taken the last frame (then the next call does). The
+  // loop calls it; the request is not flushed here.
+  void Present();
+  // Whether the last frame still waits for the server's completion event.
+  bool FrameInFlight() const;
+  // Frames put onto the window so far, for measurements.
+  int64_t FramesPresented() const { return frames_; }
+
   // Events, each called on the loop's thread. Activate comes when the window
   // is mapped and when it receives the input focus.
   std::function<void()> OnActivate;
@@ -77,7 +88,7 @@ class TX11Window : private TCanvasObserver {
   friend class TX11App;
   void HandleEvent(XEvent& event);
   void Drawn(TDrawKind kind, const TRect& rect) override;
-  void Put(const TRect& rect);
+  void Invalidate(const TRect& rect);
   void MakeImage(int32_t width, int32_t height);
 
   TX11App& app_;
@@ -91,6 +102,8 @@ class TX11Window : private TCanvasObserver {
   void* gc_ = nullptr;
   unsigned long invisibleCursor_ = 0;
   TColor color_ = clBlack;
+  TRect dirty_;  // drawn since the last frame
+  int64_t frames_ = 0;
   std::unique_ptr<TX11BackingImage> image_;
   TCanvas canvas_;
 };

@@ -3,16 +3,24 @@
 //
 // Effects 1 to 8 copy the whole picture to a moving place; effects 9 to 20
 // fill growing or random rectangles with the picture as the brush pattern,
-// which uncovers the picture in place. Every step draws at once: there is
-// no waiting between steps, and the old picture is never read.
+// which uncovers the picture in place. The old picture is never read.
+//
+// Each effect is a row of one table (CcTransition.cpp): its number of steps,
+// how it draws, and a function that gives the rectangles of step i. One
+// runner walks every row. Execute draws all steps at once; Begin and Step
+// let a caller spread the same steps over time (the engine's paced
+// transitions) without changing a single drawing operation.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/Graphics.h"
 #include "showsaver/showfiles/EffectNames.h"  // EffectNames[k - 1] names effect k
 
 namespace show {
+
+struct TEffectRow;
 
 class TCcTransition {
  public:
@@ -26,9 +34,27 @@ class TCcTransition {
   // exception ends the effect where it is.
   void Execute(TBitmap& bitmap, TCanvas& canvas, int32_t effect);
 
+  // Prepares effect `effect` to be drawn step by step; nothing is drawn yet.
+  // Returns whether there is anything to draw (false for a number outside
+  // 1..20). The bitmap and the canvas must outlive the effect.
+  bool Begin(TBitmap& bitmap, TCanvas& canvas, int32_t effect);
+  // Steps of the effect begun last (its loop; the final fill goes with the
+  // last step), 0 when none.
+  int32_t StepCount() const;
+  // Steps drawn so far.
+  int32_t StepsDone() const { return FStep; }
+  // Whether the effect begun last still has steps to draw.
+  bool Running() const { return FRow != nullptr; }
+  // Draws the next step; after the last one (or one that saw the abort
+  // flag) the final fill of the effects that have one. Never raises: an
+  // exception ends the effect where it is.
+  void Step();
+
   // Sets the abort flag and releases the runner, which must have been made
-  // with new. The caller's pointer is invalid afterwards. Not to be called
-  // while Execute runs.
+  // with new. An effect still running ends as an abort between two steps
+  // does: the step that sees the flag draws nothing, the final fill follows.
+  // The caller's pointer is invalid afterwards. Not to be called from
+  // inside Execute or Step.
   void Abort();
 
  private:
@@ -36,23 +62,19 @@ class TCcTransition {
   // canvas observer), which Abort cannot do since it releases the runner.
   friend class TCcTransitionTestAccess;
 
-  void DoSlide(int32_t direction);
-  void DoWipe(int32_t direction);
-  void DoZoomIn();
-  void DoZoomOut();
-  void DoWindowOpen();
-  void DoWindowClose();
-  void DoRandomStrips(int32_t direction);
-  void DoBlinds(int32_t direction);
-  // Fills Rect(0, 0, w, h): the end of effects 14 and 16 to 20.
-  void FinalFill();
+  // Ends the effect: the final fill when its row has one.
+  void Finish();
 
+  const TEffectRow* FRow = nullptr;  // the running effect's row
   TBitmap* FBitmap = nullptr;
   TCanvas* FCanvas = nullptr;
   int32_t FEffect = 0;
   int32_t FWidth = 0;
   int32_t FHeight = 0;
+  int32_t FStep = 0;
   bool FAborted = false;
+  // The random strips' used-flags, numbered 1 to 800.
+  std::array<bool, 801> FUsed{};
 };
 
 }  // namespace show

@@ -1,7 +1,9 @@
 #include "showsaver/engine/CbScreenSaver.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/Cancel.h"
 #include "platform/Screen.h"
 #include "platform/SysUtils.h"
 #include "showsaver/effects/CcTransition.h"
@@ -22,6 +24,10 @@ TCbScreenSaver::TCbScreenSaver(TCanvas& ACanvas, const TRect& ABounds, const TSa
   FTimer = std::make_unique<TTimer>();
   FTimer->SetEnabled(false);
   FTimer->OnTimer = [this] { OnTimer(); };
+  FFrameTimer = std::make_unique<TTimer>();
+  FFrameTimer->SetEnabled(false);
+  FFrameTimer->SetInterval(kFrameMs);
+  FFrameTimer->OnTimer = [this] { OnFrame(); };
 
   FTitleBitmap = std::make_unique<TBitmap>();
   FTitleBitmap->SetWidth(Screen().Width);
@@ -43,7 +49,10 @@ TCbScreenSaver::TCbScreenSaver(TCanvas& ACanvas, const TRect& ABounds, const TSa
 TCbScreenSaver::~TCbScreenSaver() {
   // The timer goes first, so that no tick can follow; the sound player's
   // destruction stops a running sound. The runner was released by Stop.
+  FCancelCompose = true;
+  JoinComposer();
   FTimer.reset();
+  FFrameTimer.reset();
   FTitleBitmap.reset();
   FFrameBitmap.reset();
   FWindowBitmap.reset();
@@ -67,6 +76,11 @@ void TCbScreenSaver::StartSound() {
 
 void TCbScreenSaver::Stop() {
   FStopping = true;
+  // A composition under way gives up at its next check (the decoder and the
+  // scaler look at the flag every few rows).
+  FCancelCompose = true;
+  JoinComposer();
+  // A transition under way ends as an abort between two steps does.
   if (FTransition) FTransition->Abort();
   FTransition = nullptr;
   delete this;
@@ -79,14 +93,75 @@ void TCbScreenSaver::OnTimer() {
     FTimer->SetEnabled(false);
     if (FStopping) return;
     FLastEffect = 0;
+    // The slot is chosen here, on the loop's thread, so that the shared
+    // generator's draws keep their order: the slot's, then the effect's,
+    // then the effect's own.
+    ChooseNextIndex();
+    if (FPacing.ComposeInBackground) {
+      StartComposer();
+      return;
+    }
     ComposeFrame();
     RunTransition();
-    FTimer->SetInterval(FIntervalMs);
-    FTimer->SetEnabled(true);
   } catch (const std::exception& e) {
-    FHaltMessage = e.what();
+    Halt(e.what());
   } catch (...) {
-    FHaltMessage = "unknown error";
+    Halt("unknown error");
+  }
+}
+
+void TCbScreenSaver::Halt(const std::string& message) {
+  FHaltMessage = message;
+  FTransitionRunning = false;
+  FFrameTimer->SetEnabled(false);
+}
+
+void TCbScreenSaver::EndTick() {
+  FFrameTimer->SetEnabled(false);
+  FTimer->SetInterval(FIntervalMs);
+  FTimer->SetEnabled(true);
+}
+
+// The worker touches only the engine's bitmaps and the picture source, which
+// nothing else uses until it is done: the loop's thread waits for
+// FComposeDone before it draws from them again, and Stop joins the worker
+// before anything goes.
+void TCbScreenSaver::StartComposer() {
+  FComposeDone = false;
+  FComposeError = nullptr;
+  FComposing = true;
+  FComposer = std::thread([this] {
+    try {
+      TCancelScope cancel(FCancelCompose);
+      ComposeFrame();
+    } catch (...) {
+      FComposeError = std::current_exception();
+    }
+    FComposeDone = true;
+  });
+  FFrameTimer->SetEnabled(true);
+}
+
+void TCbScreenSaver::JoinComposer() {
+  if (FComposer.joinable()) FComposer.join();
+  FComposing = false;
+}
+
+void TCbScreenSaver::OnFrame() {
+  try {
+    if (FStopping) return;
+    if (FComposing) {
+      if (!FComposeDone) return;
+      JoinComposer();
+      if (FComposeError) std::rethrow_exception(std::exchange(FComposeError, nullptr));
+      RunTransition();
+      return;
+    }
+    if (FTransitionRunning) AdvanceTransition();
+  } catch (const std::exception& e) {
+    Halt(e.what());
+  } catch (...) {
+    Halt("unknown error");
   }
 }
 
@@ -96,7 +171,6 @@ void TCbScreenSaver::ComposeFrame() {
 }
 
 void TCbScreenSaver::PrepareSlide() {
-  ChooseNextIndex();
   TCanvas& frame = FFrameBitmap->Canvas();
   if (FSlideIndex == 0) {
     frame.Draw(0, 0, *FTitleBitmap);
@@ -156,6 +230,7 @@ void TCbScreenSaver::RunTransition() {
     // A show without an enabled effect brings its pictures in by a plain copy.
     FLastEffect = 0;
     FCanvas.Draw(0, 0, *FWindowBitmap);
+    EndTick();
     return;
   }
   int32_t e;
@@ -163,7 +238,28 @@ void TCbScreenSaver::RunTransition() {
     e = Random(20);
   } while (!FSettings.Effects[e]);
   FLastEffect = e + 1;
-  FTransition->Execute(*FWindowBitmap, FCanvas, e + 1);
+  if (FPacing.TransitionMs <= 0) {
+    FTransition->Execute(*FWindowBitmap, FCanvas, e + 1);
+    EndTick();
+    return;
+  }
+  FTransition->Begin(*FWindowBitmap, FCanvas, e + 1);
+  FTransitionRunning = true;
+  FTransitionStart = FFrameTimer->NowMs();
+  FFrameTimer->SetEnabled(true);
+}
+
+// Step k of n is due at k / n of the duration, so the steps spread evenly
+// and the last one (with the final fill) comes exactly at its end; a late
+// frame catches up with every step that fell due meanwhile.
+void TCbScreenSaver::AdvanceTransition() {
+  const int64_t elapsed = FFrameTimer->NowMs() - FTransitionStart;
+  const int64_t n = FTransition->StepCount();
+  const int64_t due = elapsed >= FPacing.TransitionMs ? n : n * elapsed / FPacing.TransitionMs;
+  while (FTransition->Running() && FTransition->StepsDone() < due) FTransition->Step();
+  if (FTransition->Running()) return;
+  FTransitionRunning = false;
+  EndTick();
 }
 
 }  // namespace show

@@ -3,11 +3,20 @@
 // scales it to the window and brings it onto the window with one of the
 // enabled transition effects. The engine knows nothing of files: pictures and
 // the sound file's path come from two virtual operations.
+//
+// Pacing (SetPacing): by default a tick composes and draws the whole
+// transition at once. A paced engine spreads the transition's steps evenly
+// over a fixed duration, drawing on a frame timer the steps that are due,
+// and may compose the next slot on a worker thread; either way nothing in
+// the engine waits, and the event loop runs between two frames.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/Graphics.h"
 #include "platform/Timer.h"
@@ -17,6 +26,20 @@ namespace show {
 
 class TCcTransition;
 class TCdSound;
+
+// How the engine spreads its work over time.
+struct TShowPacing {
+  // How long a transition lasts, from its start to its last step; 0 draws
+  // all its steps at once, in the tick.
+  int32_t TransitionMs = 0;
+  // Whether the next slot is composed (its picture decoded and scaled) on a
+  // worker thread while the event loop goes on.
+  bool ComposeInBackground = false;
+};
+
+// The frame timer's interval: steps due are drawn at most this often, about
+// once per refresh of a 60 Hz display.
+constexpr int32_t kFrameMs = 16;
 
 class TCbScreenSaver {
  public:
@@ -32,6 +55,12 @@ class TCbScreenSaver {
   // Ends all drawing, sound and timing and destroys the engine: the caller's
   // reference is dead once Stop returns.
   void Stop();
+
+  // Before Start.
+  void SetPacing(const TShowPacing& pacing) { FPacing = pacing; }
+  const TShowPacing& Pacing() const { return FPacing; }
+  // Whether a tick's work (composition or transition) is still going on.
+  bool Busy() const { return FComposing || FTransitionRunning; }
 
   // The slot composed last (0 is the title screen), for tools that follow
   // the show.
@@ -54,10 +83,19 @@ class TCbScreenSaver {
 
  private:
   void OnTimer();
+  // The frame timer: a finished background composition starts its
+  // transition; a running transition draws the steps that are due.
+  void OnFrame();
   void ComposeFrame();
   void PrepareSlide();
   void ChooseNextIndex();
   void RunTransition();
+  void AdvanceTransition();
+  // The tick's work is done: the next tick comes FIntervalMs later.
+  void EndTick();
+  void Halt(const std::string& message);
+  void StartComposer();
+  void JoinComposer();
   void StartSound();
 
   TCanvas& FCanvas;
@@ -74,6 +112,18 @@ class TCbScreenSaver {
   int32_t FIntervalMs = 0;
   int32_t FLastEffect = 0;
   std::string FHaltMessage;
+
+  TShowPacing FPacing;
+  std::unique_ptr<TTimer> FFrameTimer;
+  bool FTransitionRunning = false;
+  int64_t FTransitionStart = 0;
+  // The background composition: running while FComposing; the worker sets
+  // FComposeDone last, after FComposeError.
+  bool FComposing = false;
+  std::thread FComposer;
+  std::atomic<bool> FComposeDone{false};
+  std::atomic<bool> FCancelCompose{false};
+  std::exception_ptr FComposeError;
 };
 
 }  // namespace show

@@ -3,11 +3,14 @@
 #include "platform/Screen.h"
 #include "showsaver/engine/CaScreenSaverMain.h"
 #include "showsaver/host/SaverModes.h"
+#include "showsaver/host/TransitionPacing.h"
 
 namespace show {
 
 TCbScreenSaver* NewScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview) {
-  return new TCaScreenSaverMain(ACanvas, ABounds, APreview);
+  auto* engine = new TCaScreenSaverMain(ACanvas, ABounds, APreview);
+  engine->SetPacing(SaverPacing());
+  return engine;
 }
 
 TCaSaverForm::TCaSaverForm(TSaverFormWindow& window, TScreenSaverFactory factory)

@@ -36,7 +36,8 @@ class TSaverFormWindow {
 
 // Makes the engine: TCaScreenSaverMain in the program, a fake in tests.
 using TScreenSaverFactory = std::function<TCbScreenSaver*(TCanvas& ACanvas, const TRect& ABounds, bool APreview)>;
-// new TCaScreenSaverMain(ACanvas, ABounds, APreview).
+// new TCaScreenSaverMain(ACanvas, ABounds, APreview), paced as SaverPacing()
+// (TransitionPacing.h) says.
 TCbScreenSaver* NewScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview);
 
 // The two window messages the form's window procedure acts on.

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
+#include "platform/Cancel.h"
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
 #include "platform/Jpeg.h"
@@ -255,3 +257,22 @@ TEST(Jpeg, ScaleChoice) {
 }
 
 }  // namespace
+
+// A worker that composes a slide is asked to stop: the decode gives up with
+// ECancelled, and decodes on other threads (or after the scope) go on.
+TEST(Jpeg, ADecodeAskedToStopGivesUpAndTheNextOneWorks) {
+  const Bytes a = MakeJpeg(64, 48, 0x0000FF);
+  TMemoryStream s = StreamOf(a);
+  TJPEGImage jpeg;
+  jpeg.LoadFromStream(s);
+  std::atomic<bool> stop{true};
+  {
+    TCancelScope scope(stop);
+    EXPECT_THROW(jpeg.PixelsFor(64, 48), ECancelled);
+    TBitmap big, small;
+    big.SetSize(400, 300);
+    small.SetSize(40, 30);
+    EXPECT_THROW(small.Canvas().StretchDraw(small.Canvas().ClipRect(), big), ECancelled);
+  }
+  EXPECT_LE(MaxChannelDiff(jpeg.PixelsFor(64, 48).At(32, 24), 0x0000FF), 6);
+}

@@ -434,3 +434,73 @@ TEST(EngineTarget, APictureOnePixelLargerCoversTheWholeTarget) {
 
 }  // namespace
 }  // namespace show
+
+// ---- Step by step ------------------------------------------------------------
+
+namespace show {
+namespace {
+
+// The steps one Step call draws, for each effect: the unit the engine
+// spreads over a transition's duration.
+int32_t StepsOf(int32_t e) {
+  if (e <= 12 || e == 15) return 100;
+  if (e == 13) return 250;
+  if (e == 14 || e == 16) return 50;
+  if (e <= 18) return 800;
+  return 20;
+}
+
+TEST(StepByStep, DrawsTheSameOperationsAsExecuteInStepCountCalls) {
+  for (int32_t e = 1; e <= 20; ++e) {
+    RandSeed = 7;
+    TRun whole(83, 61);
+    whole.Execute(e);
+    RandSeed = 7;
+    TRun stepped(83, 61);
+    ASSERT_TRUE(stepped.Runner->Begin(stepped.Picture, stepped.Target.Canvas(), e));
+    EXPECT_EQ(stepped.Runner->StepCount(), StepsOf(e)) << e;
+    int32_t calls = 0;
+    while (stepped.Runner->Running()) {
+      // Between two steps the brush is a plain brush: nothing else that
+      // draws on the target meanwhile paints with the picture.
+      EXPECT_EQ(stepped.Target.Canvas().Brush.Bitmap, nullptr);
+      stepped.Runner->Step();
+      ++calls;
+    }
+    EXPECT_EQ(calls, StepsOf(e)) << e;
+    EXPECT_EQ(stepped.Rec.Ops, whole.Rec.Ops) << e;
+  }
+  TRun none(10, 10);
+  EXPECT_FALSE(none.Runner->Begin(none.Picture, none.Target.Canvas(), 21));
+  EXPECT_EQ(none.Runner->StepCount(), 0);
+}
+
+// Abort between two steps of a running effect: the next step sees the flag
+// and draws nothing; effects with a final fill still end on the whole
+// picture.
+TEST(StepByStep, AbortBetweenStepsKeepsTheAbortRule) {
+  for (const int32_t e : {1, 14, 17, 19}) {
+    RandSeed = 0;
+    TBitmap target, picture;
+    Paint(target, 80, 60, kOld);
+    Paint(picture, 80, 60, kNew);
+    TRecordingObserver rec;
+    target.Canvas().SetObserver(&rec);
+    auto* runner = new TCcTransition;
+    runner->Begin(picture, target.Canvas(), e);
+    for (int i = 0; i < 5; ++i) runner->Step();
+    const size_t before = rec.Ops.size();
+    runner->Abort();
+    if (HasFinalFill(e)) {
+      ASSERT_EQ(rec.Ops.size(), before + 1) << e;
+      EXPECT_EQ(rec.Ops.back().Rect, Rect(0, 0, 80, 60));
+      EXPECT_EQ(target.Pixel(0, 0), Tagged(0, 0, kNew));
+    } else {
+      EXPECT_EQ(rec.Ops.size(), before) << e;
+    }
+    EXPECT_EQ(target.Canvas().Brush.Bitmap, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace show

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <thread>
 #include <vector>
 
 #include "tests/effects/RecordingObserver.h"
@@ -312,6 +313,155 @@ TEST(Engine, ASlideWithoutAPictureShowsItsBackgroundAndCaption) {
   ASSERT_TRUE(h.Tick());
   EXPECT_TRUE(e->HaltMessage().empty());
   EXPECT_EQ(h.window.Pixel(32, 24), 0xFFFF00u);
+  e->Stop();
+}
+
+// ---- Paced transitions and background composition ------------------------
+
+// Runs frames until the tick's work is done (at most `limit` events); a
+// background composition runs on a real thread, so the loop yields to it.
+void RunUntilIdle(EngineHarness& h, TestEngine* e, int limit = 100000) {
+  for (int i = 0; i < limit && e->Busy() && h.Tick(); ++i) std::this_thread::yield();
+}
+
+struct TPacedCase {
+  int32_t Effect, DurationMs;
+};
+
+class PacedTransition : public testing::TestWithParam<TPacedCase> {};
+
+// The steps spread evenly: about half the operations by half the duration,
+// the last one at the end (and not before), every operation the same as in
+// an unpaced tick, and the next tick one interval after the last frame.
+TEST_P(PacedTransition, SpreadsTheSameOperationsEvenlyOverTheDuration) {
+  const TPacedCase c = GetParam();
+  std::vector<TDrawOp> unpaced;
+  {
+    EngineHarness h(160, 120, 160, 120);
+    auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {c.Effect}), false,
+                             Slides(1));
+    e->Start();
+    TRecordingObserver rec;
+    h.window.Canvas().SetObserver(&rec);
+    ASSERT_TRUE(h.Tick());
+    unpaced = rec.Ops;
+    h.window.Canvas().SetObserver(nullptr);
+    e->Stop();
+  }
+  EngineHarness h(160, 120, 160, 120);
+  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {c.Effect}), false,
+                           Slides(1));
+  e->SetPacing({c.DurationMs, false});
+  e->Start();
+  TRecordingObserver rec;
+  h.window.Canvas().SetObserver(&rec);
+  ASSERT_TRUE(h.Tick());
+  const int64_t start = h.clock.NowMs();
+  EXPECT_TRUE(rec.Ops.empty()) << "the tick itself draws nothing";
+  int64_t last = start;
+  size_t atHalf = 0;
+  int framesThatDrew = 0;
+  while (e->Busy()) {
+    const size_t before = rec.Ops.size();
+    ASSERT_TRUE(h.Tick());
+    const int64_t t = h.clock.NowMs() - start;
+    ASSERT_LE(t - (h.clock.NowMs() - last), c.DurationMs) << "a frame after the end";
+    last = h.clock.NowMs();
+    if (rec.Ops.size() != before) ++framesThatDrew;
+    if (t <= c.DurationMs / 2) atHalf = rec.Ops.size();
+    if (e->Busy()) {
+      ASSERT_LT(rec.Ops.size(), unpaced.size()) << "done before the end, at " << t;
+    }
+  }
+  const int64_t took = last - start;
+  EXPECT_GE(took, c.DurationMs);
+  EXPECT_LT(took, c.DurationMs + kFrameMs);
+  EXPECT_EQ(rec.Ops, unpaced);
+  EXPECT_NEAR(static_cast<double>(atHalf) / unpaced.size(), 0.5, 0.06);
+  // One frame per step while there are fewer steps than frames, else every
+  // frame draws.
+  const int frames = static_cast<int>(c.DurationMs / kFrameMs);
+  EXPECT_GE(framesThatDrew, std::min<int>(frames, unpaced.size() > 500 ? frames : 20) - 1);
+  EXPECT_EQ(h.timers.NextDue(), last + 5000);
+  h.window.Canvas().SetObserver(nullptr);
+  e->Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, PacedTransition,
+                         testing::Values(TPacedCase{9, 1000}, TPacedCase{14, 1000}, TPacedCase{17, 1000},
+                                         TPacedCase{19, 1000}, TPacedCase{1, 10000}, TPacedCase{13, 250}));
+
+TEST(PacedTransition, AFrameThatComesLateCatchesUp) {
+  EngineHarness h(160, 120, 160, 120);
+  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {9}), false, Slides(1));
+  e->SetPacing({1000, false});
+  e->Start();
+  TRecordingObserver rec;
+  h.window.Canvas().SetObserver(&rec);
+  ASSERT_TRUE(h.Tick());
+  h.clock.Set(h.clock.NowMs() + 700);  // the loop was held up
+  h.timers.FireDue();
+  EXPECT_EQ(rec.Ops.size(), 70u);
+  h.window.Canvas().SetObserver(nullptr);
+  e->Stop();
+}
+
+// Stop between two frames: the effect ends as an abort does, so one with a
+// final fill leaves the whole new picture, and no timer is left.
+TEST(PacedTransition, StopInTheMiddleFollowsTheAbortRule) {
+  for (const int effect : {17, 9}) {
+    EngineHarness h(160, 120, 160, 120);
+    auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {effect}), false,
+                             Slides(1));
+    e->SetPacing({1000, false});
+    e->Start();
+    ASSERT_TRUE(h.Tick());
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(h.Tick());
+    ASSERT_TRUE(e->Busy());
+    e->Stop();
+    EXPECT_EQ(h.timers.NextDue(), -1);
+    const bool whole = h.window.Pixel(0, 0) == 0x302010u && h.window.Pixel(159, 119) == 0x302010u;
+    EXPECT_EQ(whole, effect == 17) << effect;
+  }
+}
+
+// Composing on a worker gives the same pictures, operations and slots as
+// composing in the tick; an error there halts the show as in the tick.
+TEST(BackgroundComposition, DrawsWhatTheTickDraws) {
+  auto run = [](bool background, std::vector<TDrawOp>& ops, std::vector<uint32_t>& pixels) {
+    EngineHarness h(160, 120, 120, 90);
+    auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(3, false, true, {9, 13, 17}), false,
+                             {{64, 48}, {30, 90}, {200, 20}});
+    e->SetPacing({background ? 200 : 0, background});
+    e->Start();
+    TRecordingObserver rec;
+    h.window.Canvas().SetObserver(&rec);
+    for (int tick = 0; tick < 5; ++tick) {
+      ASSERT_TRUE(h.Tick());
+      RunUntilIdle(h, e);
+      ASSERT_TRUE(e->HaltMessage().empty());
+      pixels.push_back(h.window.Pixel(60, 45));
+      pixels.push_back(static_cast<uint32_t>(e->SlideIndex() * 100 + e->LastEffect()));
+    }
+    ops = rec.Ops;
+    h.window.Canvas().SetObserver(nullptr);
+    e->Stop();
+  };
+  std::vector<TDrawOp> inTick, onWorker;
+  std::vector<uint32_t> pixelsInTick, pixelsOnWorker;
+  run(false, inTick, pixelsInTick);
+  run(true, onWorker, pixelsOnWorker);
+  EXPECT_EQ(onWorker, inTick);
+  EXPECT_EQ(pixelsOnWorker, pixelsInTick);
+
+  EngineHarness h(64, 48, 64, 48);
+  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {1}), false, {{16, 0}});
+  e->SetPacing({1000, true});
+  e->Start();
+  ASSERT_TRUE(h.Tick());
+  RunUntilIdle(h, e);
+  EXPECT_FALSE(e->HaltMessage().empty());
+  EXPECT_EQ(h.timers.NextDue(), -1);
   e->Stop();
 }
 

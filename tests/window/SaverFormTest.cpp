@@ -11,6 +11,7 @@
 #include "showsaver/engine/CbScreenSaver.h"
 #include "showsaver/host/CaSaverForms.h"
 #include "showsaver/host/SaverModes.h"
+#include "showsaver/host/TransitionPacing.h"
 
 namespace show {
 namespace {
@@ -234,6 +235,20 @@ TEST_F(SaverFormTest, CloseAndDestroyMessagesCloseTheWindowWithoutStoppingTheEng
   EXPECT_FALSE(form.Dismissed());
   EXPECT_NE(form.ScreenSaver(), nullptr);
   EXPECT_EQ(log_.freed, 0);
+}
+
+}  // namespace
+}  // namespace show
+
+namespace show {
+namespace {
+
+TEST(TransitionPacing, TheEnvironmentSetsTheDurationWithinItsRange) {
+  struct Case { const char* value; int32_t ms; };
+  for (const Case& c : {Case{nullptr, 1000}, Case{"", 1000}, Case{"250", 250}, Case{"0", 0}, Case{"10000", 10000},
+                        Case{"10001", 10000}, Case{"-5", 0}, Case{"99999999999999999999", 10000}, Case{"1s", 1000},
+                        Case{"fast", 1000}})
+    EXPECT_EQ(TransitionMsFrom(c.value), c.ms) << (c.value ? c.value : "(unset)");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/Xfixes.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -100,10 +101,13 @@ std::string BuildShow(const test::TempDir& dir, const std::string& name, bool so
 // The program, started as the system starts a screen saver.
 class Saver {
  public:
-  Saver(const std::string& exe, const std::vector<std::string>& args, const std::string& audioFile = "") {
+  // transitionMs: the SHOWSAVER_TRANSITION_MS it runs with, unset when empty.
+  Saver(const std::string& exe, const std::vector<std::string>& args, const std::string& audioFile = "",
+        const std::string& transitionMs = "") {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setenv("LSAN_OPTIONS", kLsanOptions.c_str(), 1);
+      if (!transitionMs.empty()) ::setenv("SHOWSAVER_TRANSITION_MS", transitionMs.c_str(), 1);
       ::setenv("SDL_AUDIODRIVER", "disk", 1);
       if (!audioFile.empty()) ::setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(exe.c_str())};
@@ -130,11 +134,11 @@ class Saver {
     return true;
   }
   // Waits up to timeout for the end; the exit code, or -1 when still running.
-  int WaitExit(std::chrono::milliseconds timeout) {
+  int WaitExit(std::chrono::milliseconds timeout, std::chrono::milliseconds poll = 10ms) {
     const auto end = Clock::now() + timeout;
     while (Running()) {
       if (Clock::now() > end) return -1;
-      std::this_thread::sleep_for(10ms);
+      std::this_thread::sleep_for(poll);
     }
     return exitCode_;
   }
@@ -362,6 +366,109 @@ TEST_F(SaverWindowE2E, ThePreviewPlaysNoSound) {
   XDestroyWindow(display_, host);
   XFlush(display_);
   EXPECT_EQ(saver.WaitExit(3000ms), 0);
+}
+
+// ---- Paced transitions -----------------------------------------------------
+
+// Where Wipe Down stands on the screen, read from one column at x = 80 (red
+// above the middle, blue below it): the number of rows from the top that
+// show the slide, or -1 when the column is not a slide part over a
+// background part (a torn or half-drawn frame would look so). Rows near the
+// middle, where the scaling blends red into blue, count with either side.
+int WipedRows(Display* d, Window root) {
+  XImage* image = XGetImage(d, root, 80, 0, 1, kScreenH, AllPlanes, ZPixmap);
+  if (!image) return -1;
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int s = 0; s < 24; s += 8)
+      if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > 24) return false;
+    return true;
+  };
+  int rows = 0;
+  bool background = false, torn = false;
+  for (int y = 0; y < kScreenH; ++y) {
+    const uint32_t p = static_cast<uint32_t>(XGetPixel(image, 0, y)) & 0xFFFFFF;
+    const bool blend = y > kScreenH / 2 - 6 && y < kScreenH / 2 + 6;
+    const bool slide = blend || near(p, y < kScreenH / 2 ? kQuadrant[0] : kQuadrant[2]);
+    if (near(p, kBackground)) {
+      background = true;
+    } else if (slide && !background) {
+      ++rows;
+    } else {
+      torn = true;
+    }
+  }
+  XDestroyImage(image);
+  return torn ? -1 : rows;
+}
+
+// Screenshots every few milliseconds during the first transition (one
+// second): the wipe is seen in many places between its start and its end,
+// over at least half the duration, always as a whole step (the slide above,
+// the background below) and never going back.
+TEST_F(SaverWindowE2E, ATransitionIsSeenStepByStepOverItsDuration) {
+  Saver saver(show_, {"/s"}, "", "1000");
+  // The window painted with the show's background: from here on, every
+  // screenshot is a step of the wipe.
+  ASSERT_TRUE(WaitFor([&] { return Near(Pixel(Root(), 80, kScreenH - 1), kBackground); }, 5000ms));
+  Clock::time_point first{}, last{};
+  std::vector<int> seen;
+  int last_rows = 0, torn = 0;
+  const auto end = Clock::now() + 5s;
+  while (Clock::now() < end && last_rows < kScreenH) {
+    const int rows = WipedRows(display_, Root());
+    if (rows < 0) {
+      if (++torn == 1) SaveScreen(test::OutputDir() + "/window_torn.png");
+    } else {
+      EXPECT_GE(rows, last_rows) << "the wipe went back";
+      if (rows > 0 && rows < kScreenH) {
+        if (seen.empty()) first = Clock::now();
+        last = Clock::now();
+        if (seen.empty() || seen.back() != rows) seen.push_back(rows);
+        if (seen.size() == 12) SaveScreen(test::OutputDir() + "/window_mid_transition.png");
+      }
+      last_rows = std::max(last_rows, rows);
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(last_rows, kScreenH) << "the transition did not end on the whole slide";
+  // Blank screens before the first step are no tear: the column is then all
+  // background, which counts as 0 rows.
+  EXPECT_EQ(torn, 0);
+  const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(last - first).count();
+  EXPECT_GE(span, 500) << seen.size() << " states";
+  EXPECT_GE(seen.size(), 20u);
+  RecordProperty("IntermediateStates", static_cast<int>(seen.size()));
+  RecordProperty("SpanMs", static_cast<int>(span));
+}
+
+// A key in the middle of a (long) transition ends the show at once: the
+// window goes and the program ends within the bound.
+TEST_F(SaverWindowE2E, AKeyInTheMiddleOfATransitionEndsTheProgramWithinTheBound) {
+  Saver saver(show_, {"/s"}, "", "4000");
+  ASSERT_TRUE(WaitFor([&] {
+    const int rows = WipedRows(display_, Root());
+    return rows > kScreenH / 4 && rows < kScreenH / 2;
+  })) << "no transition seen";
+  const Window w = SaverWindow();
+  ASSERT_NE(w, 0u);
+  XEvent key{};
+  key.xkey.type = KeyPress;
+  key.xkey.window = w;
+  key.xkey.root = Root();
+  key.xkey.keycode = XKeysymToKeycode(display_, XK_space);
+  key.xkey.same_screen = True;
+  const auto sent = Clock::now();
+  XSendEvent(display_, w, False, KeyPressMask, &key);
+  XFlush(display_);
+  ASSERT_EQ(saver.WaitExit(3000ms, 1ms), 0);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+  RecordProperty("KeyToExitMs", static_cast<int>(took));
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kBoundMs = 1000;  // the leak check at exit comes on top
+#else
+  constexpr int kBoundMs = 100;
+#endif
+  EXPECT_LT(took, kBoundMs);
 }
 
 }  // namespace

@@ -81,9 +81,9 @@ TEST_F(X11WindowTest, ThePrimaryMonitorOfOneScreenIsTheWholeScreen) {
   EXPECT_EQ(DisplayBounds(display_), Rect(0, 0, 320, 240));
 }
 
-// Every drawing operation is on the screen when the call returns, without
-// the loop running, through shared memory and through plain XPutImage alike.
-TEST_F(X11WindowTest, EachDrawingOperationReachesTheScreenAtOnce) {
+// Drawing reaches the screen as one frame when the loop presents it, not
+// before, through shared memory and through plain XPutImage alike.
+TEST_F(X11WindowTest, DrawingReachesTheScreenWithTheLoopsNextFrame) {
   for (const bool shm : {true, false}) {
     SCOPED_TRACE(shm ? "shared memory" : "plain XPutImage");
     auto w = MappedWindow(Bounds(0, 0, 120, 80), shm);
@@ -94,13 +94,14 @@ TEST_F(X11WindowTest, EachDrawingOperationReachesTheScreenAtOnce) {
 
     c.Brush.Color = 0x0000FF;  // red
     c.FillRect(Rect(10, 10, 30, 20));
-    EXPECT_EQ(ScreenPixel(w->Id(), 10, 10), 0xFF0000u);
-    EXPECT_EQ(ScreenPixel(w->Id(), 29, 19), 0xFF0000u);
-    EXPECT_EQ(ScreenPixel(w->Id(), 30, 19), 0x000000u);
-
     // A rectangle reaching beyond the window is clipped, not refused.
     c.Brush.Color = 0x00FF00;
     c.FillRect(Rect(100, 60, 500, 500));
+    EXPECT_EQ(ScreenPixel(w->Id(), 10, 10), 0x000000u) << "on the screen before the frame";
+    app_->ProcessMessages();
+    EXPECT_EQ(ScreenPixel(w->Id(), 10, 10), 0xFF0000u);
+    EXPECT_EQ(ScreenPixel(w->Id(), 29, 19), 0xFF0000u);
+    EXPECT_EQ(ScreenPixel(w->Id(), 30, 19), 0x000000u);
     EXPECT_EQ(ScreenPixel(w->Id(), 119, 79), 0x00FF00u);
 
     // Text goes through cairo over the same memory.
@@ -108,11 +109,30 @@ TEST_F(X11WindowTest, EachDrawingOperationReachesTheScreenAtOnce) {
     c.Font.Color = clWhite;
     c.Font.Size = 20;
     c.TextOut(40, 30, "WW");
+    app_->ProcessMessages();
     bool lit = false;
     for (int x = 40; x < 70 && !lit; ++x)
       for (int y = 30; y < 55 && !lit; ++y) lit = ScreenPixel(w->Id(), x, y) != 0;
     EXPECT_TRUE(lit);
   }
+}
+
+// With shared memory the server reads the pixels after the request: a frame
+// waits until the server reported the one before as taken, and then goes.
+TEST_F(X11WindowTest, AFrameWaitsUntilTheServerTookTheOneBefore) {
+  auto w = MappedWindow(Bounds(0, 0, 60, 40), true);
+  ASSERT_TRUE(PumpUntil([&] { return !w->FrameInFlight(); }));  // the frame of the first Expose
+  TCanvas& c = w->Canvas();
+  c.Brush.Color = 0x0000FF;  // red
+  c.FillRect(c.ClipRect());
+  w->Present();
+  EXPECT_TRUE(w->FrameInFlight());
+  c.Brush.Color = 0x00FF00;  // green
+  c.FillRect(c.ClipRect());
+  w->Present();  // the completion of the red frame has not been read yet
+  EXPECT_EQ(ScreenPixel(w->Id(), 30, 20), 0xFF0000u);
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(w->Id(), 30, 20) == 0x00FF00u; }));
+  EXPECT_TRUE(PumpUntil([&] { return !w->FrameInFlight(); }));
 }
 
 // A part of the window that another window uncovers comes back from the
