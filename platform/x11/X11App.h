@@ -38,6 +38,12 @@ class TX11App {
   // without waiting; for tests that drive the loop step by step.
   void ProcessMessages();
 
+  // From now until the object goes, SIGTERM and SIGINT end Run, as
+  // Terminate does, between two handlers: the signal handler only writes to
+  // a pipe that the loop waits on beside the X connection. The handlers that
+  // were there before come back when the object goes.
+  void EndOnSignals();
+
   // Called with an error that escaped an event or timer handler; the loop
   // goes on afterwards. Without a handler the message goes to stderr.
   std::function<void(const std::exception&)> OnException;
@@ -49,6 +55,9 @@ class TX11App {
   void Dispatch(XEvent& event);
   void HandleEvents();
   void FireTimers();
+  void Wait(int timeoutMs);
+  bool SignalArrived();
+  void RestoreSignals();
   template <class F>
   void Guarded(F&& f);
 
@@ -56,6 +65,7 @@ class TX11App {
   bool terminated_ = false;
   std::map<unsigned long, TX11Window*> windows_;
   int (*previousHandler_)(Display*, void*) = nullptr;
+  bool endOnSignals_ = false;
 };
 
 }  // namespace show

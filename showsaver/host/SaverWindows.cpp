@@ -38,4 +38,8 @@ void TX11SaverWindows::RunFullScreenWindow() {
   RunX11FullScreen(desktop_.Dpy(), [](const std::exception& e) { ShowException(e); });
 }
 
+void TX11SaverWindows::RunHackWindow(HWND window) {
+  RunX11Hack(desktop_.Dpy(), window, [](const std::exception& e) { ShowException(e); });
+}
+
 }  // namespace show

@@ -1,12 +1,15 @@
 #include "showsaver/host/X11SaverForm.h"
 
 #include <FL/x.H>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "platform/Screen.h"
 #include "platform/x11/X11App.h"
 #include "platform/x11/X11Errors.h"
 #include "platform/x11/X11Window.h"
+#include "showsaver/engine/CaScreenSaverMain.h"
+#include "showsaver/host/HackRules.h"
 
 namespace show {
 
@@ -62,7 +65,71 @@ TRect SetScreenFromDisplay(Display* display) {
   return r;
 }
 
+// The virtual root of a window manager that draws the desktop in a window
+// of its own (named by __SWM_VROOT on a child of the root), else the root.
+Window DesktopWindow(Display* display) {
+  const Window root = DefaultRootWindow(display);
+  const Atom vroot = XInternAtom(display, "__SWM_VROOT", False);
+  Window rootReturn, parent, *children = nullptr;
+  unsigned int n = 0;
+  Window result = root;
+  if (XQueryTree(display, root, &rootReturn, &parent, &children, &n)) {
+    for (unsigned int i = 0; i < n && result == root; ++i) {
+      Atom type;
+      int format;
+      unsigned long count, after;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(display, children[i], vroot, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                             &data) == Success &&
+          data && type == XA_WINDOW && format == 32 && count == 1)
+        result = *reinterpret_cast<Window*>(data);
+      if (data) XFree(data);
+    }
+  }
+  if (children) XFree(children);
+  return result;
+}
+
+// The window's rules from where it lies among the monitors; the show's
+// screen size set from them.
+THackRules ApplyHackRules(Display* display, const TX11Window& window) {
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(display, window.Id(), DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  const TRect r = window.BoundsRect();
+  const THackRules rules = HackRules(Bounds(x, y, r.Width(), r.Height()), Monitors(display));
+  Screen().Width = rules.ScreenWidth;
+  Screen().Height = rules.ScreenHeight;
+  return rules;
+}
+
 }  // namespace
+
+void RunX11Hack(Display* display, HWND window, const TErrorReport& report) {
+  TX11App app(display);
+  app.OnException = report;
+  app.EndOnSignals();
+  TX11Window target(app, window ? window : DesktopWindow(display), {}, TX11WindowKind::Foreign);
+  if (target.Destroyed()) return;
+  ShareDisplayWithReport(display);
+  THackRules rules = ApplyHackRules(display, target);
+  TX11FormWindow formWindow(target);
+  TCaSaverForm form(formWindow, [&rules](TCanvas& canvas, const TRect& bounds, bool) {
+    return new TCaScreenSaverMain(canvas, bounds, rules.Preview, !rules.Sound);
+  });
+  Connect(target, form);
+  // The daemon owns input: a key or a click is not the end here.
+  target.OnActivate = nullptr;
+  target.OnResize = [&](int32_t width, int32_t height) {
+    form.StopSaver();
+    target.SetBounds(0, 0, width, height);
+    rules = ApplyHackRules(display, target);
+    form.StartSaver();
+  };
+  // Not caught, as in the preview: an engine that cannot start ends it.
+  form.StartSaver();
+  app.Run();
+}
 
 void RunX11FullScreen(Display* display, const TErrorReport& report, TScreenSaverFactory factory) {
   const TRect monitor = SetScreenFromDisplay(display);
