@@ -4,6 +4,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/Screen.h"
 #include "platform/x11/X11App.h"
 #include "platform/x11/X11Errors.h"
@@ -63,6 +66,28 @@ TRect SetScreenFromDisplay(Display* display) {
   Screen().Width = r.Width();
   Screen().Height = r.Height();
   return r;
+}
+
+// A black window without a cursor over every monitor but the primary one
+// (except those that lie inside it), bound to the same handlers as the
+// show's window: the same key or mouse move ends the show on any of them.
+std::vector<std::unique_ptr<TX11Window>> CoverOtherMonitors(TX11App& app, Display* display, TCaSaverForm& form) {
+  std::vector<std::unique_ptr<TX11Window>> covers;
+  const std::vector<TRect> monitors = Monitors(display);
+  for (size_t i = 1; i < monitors.size(); ++i) {
+    if (Intersect(monitors[i], monitors[0]) == monitors[i]) continue;
+    auto cover = std::make_unique<TX11Window>(app, DefaultRootWindow(display), monitors[i], TX11WindowKind::FullScreen);
+    cover->SetCursorVisible(false);
+    cover->OnKeyDown = [&form](unsigned keycode, unsigned state) {
+      form.FormKeyDown(static_cast<uint16_t>(keycode), state);
+    };
+    cover->OnMouseMove = [&form](unsigned state, int x, int y) { form.FormMouseMove(state, x, y); };
+    cover->OnCloseRequest = [&form] { form.WndProc(WM_CLOSE); };
+    cover->OnDestroy = [&form] { form.WndProc(WM_DESTROY); };
+    cover->Show();
+    covers.push_back(std::move(cover));
+  }
+  return covers;
 }
 
 // The virtual root of a window manager that draws the desktop in a window
@@ -141,6 +166,9 @@ void RunX11FullScreen(Display* display, const TErrorReport& report, TScreenSaver
   {
     TCaSaverForm form(formWindow, std::move(factory));
     Connect(window, form);
+    // Mapped before the show's window, so that the show's comes out on top
+    // and takes the input focus last.
+    const auto covers = CoverOtherMonitors(app, display, form);
     window.Show();
     app.Run();
   }  // FormDestroy while the window still exists
