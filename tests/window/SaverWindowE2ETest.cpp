@@ -219,5 +219,91 @@ TEST_F(SaverWindowE2E, ThePreviewPlaysNoSound) {
   EXPECT_EQ(saver.WaitExit(3000ms), 0);
 }
 
+
+// Two monitors side by side on one screen: RandR monitors that xrandr sets up
+// on Xvfb (the server keeps them while it lives; its -noreset keeps it from
+// forgetting them when the last client goes).
+class TwoMonitorsE2E : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb_ = new test::Xvfb(1280, 480);
+    keeper_ = XOpenDisplay(nullptr);
+    dir_ = new test::TempDir;
+    show_ = BuildShow(*dir_, "Quad");
+  }
+  static void TearDownTestSuite() {
+    if (keeper_) XCloseDisplay(keeper_);
+    delete dir_;
+    delete xvfb_;
+  }
+  // The primary monitor is the left or the right half.
+  static void Layout(bool primaryLeft) {
+    Shell("xrandr --delmonitor L >/dev/null 2>&1; xrandr --delmonitor R >/dev/null 2>&1");
+    const std::string l = primaryLeft ? "'*L' 640/169x480/127+0+0 screen" : "L 640/169x480/127+0+0 none";
+    const std::string r = primaryLeft ? "R 640/169x480/127+640+0 none" : "'*R' 640/169x480/127+640+0 screen";
+    ASSERT_EQ(Shell("xrandr --setmonitor " + l + " >/dev/null && xrandr --setmonitor " + r + " >/dev/null"), 0);
+  }
+  static bool Black(int x0) {
+    for (int y : {2, 240, 477})
+      for (int x : {x0 + 2, x0 + 320, x0 + 637})
+        if (test::WindowPixel(DefaultRootWindow(keeper_), x, y, keeper_) != 0) return false;
+    return true;
+  }
+  static int SaverWindows() {
+    Window root, parent, *children = nullptr;
+    unsigned n = 0, count = 0;
+    XQueryTree(keeper_, DefaultRootWindow(keeper_), &root, &parent, &children, &n);
+    for (unsigned i = 0; i < n; ++i) {
+      XWindowAttributes a;
+      XClassHint hint{};
+      if (XGetWindowAttributes(keeper_, children[i], &a) && a.map_state == IsViewable &&
+          XGetClassHint(keeper_, children[i], &hint)) {
+        if (hint.res_class && std::string(hint.res_class) == "showsaver") ++count;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+      }
+    }
+    if (children) XFree(children);
+    return static_cast<int>(count);
+  }
+
+  static test::Xvfb* xvfb_;
+  static Display* keeper_;
+  static test::TempDir* dir_;
+  static std::string show_;
+};
+test::Xvfb* TwoMonitorsE2E::xvfb_ = nullptr;
+Display* TwoMonitorsE2E::keeper_ = nullptr;
+test::TempDir* TwoMonitorsE2E::dir_ = nullptr;
+std::string TwoMonitorsE2E::show_;
+
+TEST_F(TwoMonitorsE2E, TheShowIsOnThePrimaryTheOtherIsBlackAndAKeyEndsBoth) {
+  for (const bool primaryLeft : {true, false}) {
+    SCOPED_TRACE(primaryLeft ? "primary on the left" : "primary on the right");
+    Layout(primaryLeft);
+    const int showX = primaryLeft ? 0 : 640, otherX = primaryLeft ? 640 : 0;
+    Saver saver(show_, {"/s"});
+    ASSERT_TRUE(WaitFor([&] {
+      return kit::ShowsSlide(keeper_, DefaultRootWindow(keeper_), showX, 0, 640, 480);
+    })) << "the slide is not on the primary monitor";
+    EXPECT_TRUE(Black(otherX)) << "the other monitor is not covered in black";
+    EXPECT_EQ(SaverWindows(), 2);
+    Shell("xdotool key a");
+    EXPECT_EQ(saver.WaitExit(3000ms), 0);
+    EXPECT_EQ(SaverWindows(), 0);
+  }
+}
+
+TEST_F(TwoMonitorsE2E, MouseMovesOverEitherMonitorCountTowardsTheFourth) {
+  Layout(true);
+  Saver saver(show_, {"/s"});
+  ASSERT_TRUE(WaitFor([&] { return kit::ShowsSlide(keeper_, DefaultRootWindow(keeper_), 0, 0, 640, 480); }));
+  Shell("xdotool mousemove 900 100 mousemove 910 110 mousemove 100 100");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(saver.Running());
+  Shell("xdotool mousemove 1000 300");
+  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+}
+
 }  // namespace
 }  // namespace show
