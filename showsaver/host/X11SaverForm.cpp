@@ -136,14 +136,14 @@ void RunX11Hack(Display* display, HWND window, const TErrorReport& report) {
   app.EndOnSignals();
   TX11Window target(app, window ? window : DesktopWindow(display), {}, TX11WindowKind::Foreign);
   if (target.Destroyed()) return;
-  ShareDisplayWithReport(display);
   THackRules rules = ApplyHackRules(display, target);
   TX11FormWindow formWindow(target);
   TCaSaverForm form(formWindow, [&rules](TCanvas& canvas, const TRect& bounds, bool) {
     return new TCaScreenSaverMain(canvas, bounds, rules.Preview, !rules.Sound);
   });
   Connect(target, form);
-  // The daemon owns input: a key or a click is not the end here.
+  // The show starts below, at once; the window selects no input, which
+  // stays the daemon's.
   target.OnActivate = nullptr;
   target.OnResize = [&](int32_t width, int32_t height) {
     form.StopSaver();

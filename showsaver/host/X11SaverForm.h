@@ -31,7 +31,8 @@ void RunX11Preview(Display* display, HWND host, const TErrorReport& report,
 // No input is read; the program ends when the window is destroyed or on
 // SIGTERM or SIGINT, the engine stopped first (sound, files). The show
 // starts again at the new size when the window's size changes. An id that
-// names no window ends it at once.
+// names no window ends it at once. report should not open a window: the
+// daemon holds the keyboard and the mouse, so nobody could answer it.
 void RunX11Hack(Display* display, HWND window, const TErrorReport& report);
 
 }  // namespace show

@@ -198,5 +198,41 @@ TEST_F(HackModeE2E, TheShowFollowsItsWindowsSize) {
   EXPECT_EQ(saver.WaitExit(1000ms), 0);
 }
 
+// An error after the start (here the pictures damaged while the show runs,
+// read again when the window's size changes) goes to standard error, which
+// the daemon logs, and not into a message box that nobody could answer
+// while the daemon holds the keyboard; the program still ends on SIGTERM.
+TEST_F(HackModeE2E, ErrorsUnderADaemonGoToStandardErrorNotIntoABox) {
+  test::TempDir dir;
+  const std::string show = BuildShow(dir, "Damaged");
+  const Window w = DaemonWindow(0, 0, 640, 480);
+  const std::string err = dir.File("err.txt");
+  Saver saver(show, {"--window-id", Id(w)}, "", {}, err);
+  ASSERT_TRUE(WaitFor([&] { return Fills(w, 640, 480); }));
+  // The signature, then an index longer than the file.
+  test::WriteFile(dir.File("out/Damaged.epi"), std::string("ora light cabin\xff\xff\xff\x7f"));
+  XResizeWindow(display_, w, 400, 300);
+  XSync(display_, False);
+  const auto errText = [&] {
+    const std::vector<unsigned char> b = test::ReadFile(err);
+    return std::string(b.begin(), b.end());
+  };
+  EXPECT_TRUE(WaitFor([&] { return errText().find("showsaver: ") != std::string::npos; })) << errText();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(saver.Running());
+  // No window of the program's own: nothing but the daemon's window is mapped.
+  Window root, parent, *children = nullptr;
+  unsigned n = 0, mapped = 0;
+  XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &n);
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable) ++mapped;
+  }
+  if (children) XFree(children);
+  EXPECT_EQ(mapped, 1u);
+  saver.Signal(SIGTERM);
+  EXPECT_EQ(saver.WaitExit(1000ms), 0);
+}
+
 }  // namespace
 }  // namespace show

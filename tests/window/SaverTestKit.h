@@ -3,6 +3,7 @@
 // checks of what the server shows. Include after gtest and Xlib.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -104,9 +105,13 @@ inline std::string BuildShow(const TempDir& dir, const std::string& name, const 
 class Saver {
  public:
   Saver(const std::string& exe, const std::vector<std::string>& args, const std::string& audioFile = "",
-        const std::vector<std::pair<std::string, std::string>>& env = {}) {
+        const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& errFile = "") {
     pid_ = ::fork();
     if (pid_ == 0) {
+      if (!errFile.empty()) {
+        const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) ::dup2(fd, 2);
+      }
       ::setenv("LSAN_OPTIONS", kLsanOptions.c_str(), 1);
       ::setenv("SDL_AUDIODRIVER", "disk", 1);
       if (!audioFile.empty()) ::setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
