@@ -42,7 +42,8 @@ void TX11SaverWindows::RunFullScreenWindow() {
 // message box there could not be answered, since the daemon holds the
 // keyboard and the mouse.
 void TX11SaverWindows::RunHackWindow(HWND window) {
-  RunX11Hack(desktop_.Dpy(), window, [](const std::exception& e) { std::fprintf(stderr, "showsaver: %s\n", e.what()); });
+  RunX11Hack(desktop_.Dpy(), window,
+             [](const std::exception& e) { std::fprintf(stderr, "showsaver: %s\n", e.what()); });
 }
 
 }  // namespace show
