@@ -1,7 +1,12 @@
 #include "platform/x11/X11App.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <algorithm>
 #include <climits>
@@ -15,13 +20,59 @@ namespace show {
 namespace {
 // Requests on windows that went away meanwhile fail; they are dropped.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// The self-pipe of EndOnSignals: the handler writes one byte, the loop waits
+// on the reading end. Signal handlers are process-wide, so the pipe is too.
+int signalPipe[2] = {-1, -1};
+constexpr int kEndSignals[] = {SIGTERM, SIGINT};
+struct sigaction previousActions[2];
+
+void OnEndSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
 }  // namespace
+
+void TX11App::EndOnSignals() {
+  if (endOnSignals_) return;
+  if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < 2; ++i) sigaction(kEndSignals[i], &action, &previousActions[i]);
+  endOnSignals_ = true;
+}
+
+void TX11App::RestoreSignals() {
+  if (!endOnSignals_) return;
+  for (size_t i = 0; i < 2; ++i) sigaction(kEndSignals[i], &previousActions[i], nullptr);
+  endOnSignals_ = false;
+}
+
+// Reads what the pipe holds; true when a signal came.
+bool TX11App::SignalArrived() {
+  if (!endOnSignals_) return false;
+  bool arrived = false;
+  char buf[16];
+  while (::read(signalPipe[0], buf, sizeof buf) > 0) arrived = true;
+  return arrived;
+}
+
+// Until input arrives on the X connection, a signal of EndOnSignals comes or
+// the timeout (ms, -1 for none) runs out.
+void TX11App::Wait(int timeoutMs) {
+  pollfd p[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+  ::poll(p, endOnSignals_ ? 2 : 1, timeoutMs);
+}
 
 TX11App::TX11App(Display* display) : display_(display) {
   previousHandler_ = reinterpret_cast<int (*)(Display*, void*)>(XSetErrorHandler(IgnoreError));
 }
 
 TX11App::~TX11App() {
+  RestoreSignals();
   XSync(display_, False);
   XSetErrorHandler(reinterpret_cast<XErrorHandler>(previousHandler_));
 }
@@ -72,8 +123,11 @@ void TX11App::ProcessMessages() {
 // window of what they drew; then a wait for input, a completion or the
 // next timer.
 void TX11App::Run() {
-  const int fd = ConnectionNumber(display_);
   while (!terminated_) {
+    if (SignalArrived()) {
+      Terminate();
+      break;
+    }
     HandleEvents();
     if (terminated_) break;
     FireTimers();
@@ -85,10 +139,7 @@ void TX11App::Run() {
     const int64_t due = timers.NextDue();
     int timeout = -1;
     if (due >= 0) timeout = static_cast<int>(std::clamp<int64_t>(due - timers.Clock().NowMs(), 0, INT_MAX));
-    if (timeout != 0) {
-      pollfd p{fd, POLLIN, 0};
-      ::poll(&p, 1, timeout);
-    }
+    if (timeout != 0) Wait(timeout);
   }
 }
 

@@ -39,6 +39,12 @@ class TX11App {
   // without waiting; for tests that drive the loop step by step.
   void ProcessMessages();
 
+  // From now until the object goes, SIGTERM and SIGINT end Run, as
+  // Terminate does, between two handlers: the signal handler only writes to
+  // a pipe that the loop waits on beside the X connection. The handlers that
+  // were there before come back when the object goes.
+  void EndOnSignals();
+
   // Called with an error that escaped an event or timer handler; the loop
   // goes on afterwards. Without a handler the message goes to stderr.
   std::function<void(const std::exception&)> OnException;
@@ -51,6 +57,9 @@ class TX11App {
   void HandleEvents();
   void FireTimers();
   void PresentWindows();
+  void Wait(int timeoutMs);
+  bool SignalArrived();
+  void RestoreSignals();
   template <class F>
   void Guarded(F&& f);
 
@@ -58,6 +67,7 @@ class TX11App {
   bool terminated_ = false;
   std::map<unsigned long, TX11Window*> windows_;
   int (*previousHandler_)(Display*, void*) = nullptr;
+  bool endOnSignals_ = false;
 };
 
 }  // namespace show

@@ -2,7 +2,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <cairo.h>
@@ -187,37 +186,6 @@ Window WindowProperty(Display* d, Window w, Atom property) {
 
 }  // namespace
 
-TRect DisplayBounds(Display* display) {
-  const int s = DefaultScreen(display);
-  const TRect whole = Bounds(0, 0, DisplayWidth(display, s), DisplayHeight(display, s));
-  int eventBase = 0, errorBase = 0;
-  if (!XRRQueryExtension(display, &eventBase, &errorBase)) return whole;
-  const Window root = RootWindow(display, s);
-  XRRScreenResources* res = XRRGetScreenResourcesCurrent(display, root);
-  if (!res) return whole;
-  // The rectangle a CRTC shows, when it is lit and lies on the screen.
-  auto crtcRect = [&](RRCrtc crtc, TRect& out) {
-    XRRCrtcInfo* info = crtc ? XRRGetCrtcInfo(display, res, crtc) : nullptr;
-    if (!info) return false;
-    const TRect r = Bounds(info->x, info->y, static_cast<int32_t>(info->width), static_cast<int32_t>(info->height));
-    const bool lit = info->mode != 0 && !Intersect(r, whole).IsEmpty();
-    XRRFreeCrtcInfo(info);
-    if (lit) out = Intersect(r, whole);
-    return lit;
-  };
-  TRect result = whole;
-  bool found = false;
-  if (const RROutput primary = XRRGetOutputPrimary(display, root)) {
-    if (XRROutputInfo* output = XRRGetOutputInfo(display, res, primary)) {
-      found = crtcRect(output->crtc, result);
-      XRRFreeOutputInfo(output);
-    }
-  }
-  for (int i = 0; !found && i < res->ncrtc; ++i) found = crtcRect(res->crtcs[i], result);
-  XRRFreeScreenResources(res);
-  return result;
-}
-
 bool WindowManagerRuns(Display* display) {
   const Atom check = AtomOf(display, "_NET_SUPPORTING_WM_CHECK");
   const Window w = WindowProperty(display, DefaultRootWindow(display), check);
@@ -233,6 +201,13 @@ bool WindowManagerRuns(Display* display) {
 TX11Window::TX11Window(TX11App& app, unsigned long parent, const TRect& bounds, TX11WindowKind kind, bool useShm)
     : app_(app), display_(app.Dpy()), kind_(kind), useShm_(useShm), bounds_(bounds) {
   Display* d = display_;
+  if (kind == TX11WindowKind::Foreign) {
+    if (!Adopt(parent)) return;
+    gc_ = XCreateGC(d, id_, 0, nullptr);
+    MakeImage(bounds_.Width(), bounds_.Height());
+    canvas_.SetObserver(this);
+    return;
+  }
   const bool fullScreen = kind == TX11WindowKind::FullScreen;
   const bool wm = fullScreen && WindowManagerRuns(d);
 
@@ -275,6 +250,27 @@ TX11Window::TX11Window(TX11App& app, unsigned long parent, const TRect& bounds, 
   canvas_.SetObserver(this);
 }
 
+// Takes another program's window as it is: its size, and only the events
+// that tell of exposure, size and destruction (each client selects its own).
+bool TX11Window::Adopt(unsigned long window) {
+  TX11ErrorTrap trap(display_);
+  XWindowAttributes wa;
+  if (!XGetWindowAttributes(display_, window, &wa) || trap.Failed()) {
+    destroyed_ = true;
+    return false;
+  }
+  XSelectInput(display_, window, StructureNotifyMask | ExposureMask);
+  if (trap.Failed()) {
+    destroyed_ = true;
+    return false;
+  }
+  id_ = window;
+  bounds_ = Bounds(0, 0, wa.width, wa.height);
+  mapped_ = wa.map_state == IsViewable;
+  app_.AddWindow(id_, this);
+  return true;
+}
+
 TX11Window::~TX11Window() {
   canvas_.SetObserver(nullptr);
   image_.reset();
@@ -282,7 +278,11 @@ TX11Window::~TX11Window() {
   if (invisibleCursor_) XFreeCursor(display_, invisibleCursor_);
   if (id_) {
     app_.RemoveWindow(id_);
-    if (!destroyed_) XDestroyWindow(display_, id_);
+    if (kind_ == TX11WindowKind::Foreign) {
+      if (!destroyed_) XSelectInput(display_, id_, NoEventMask);
+    } else if (!destroyed_) {
+      XDestroyWindow(display_, id_);
+    }
   }
   XFlush(display_);
 }
@@ -305,7 +305,7 @@ void TX11Window::MakeImage(int32_t width, int32_t height) {
 }
 
 void TX11Window::Show() {
-  if (destroyed_) return;
+  if (destroyed_ || kind_ == TX11WindowKind::Foreign) return;
   if (kind_ == TX11WindowKind::FullScreen)
     XMapRaised(display_, id_);
   else
@@ -314,7 +314,7 @@ void TX11Window::Show() {
 }
 
 void TX11Window::Close() {
-  if (!destroyed_ && mapped_) XUnmapWindow(display_, id_);
+  if (!destroyed_ && mapped_ && kind_ != TX11WindowKind::Foreign) XUnmapWindow(display_, id_);
   mapped_ = false;
   XFlush(display_);
   app_.Terminate();
@@ -324,13 +324,14 @@ void TX11Window::SetBounds(int32_t left, int32_t top, int32_t width, int32_t hei
   const TRect old = bounds_;
   bounds_ = Bounds(left, top, width, height);
   if (destroyed_) return;
-  XMoveResizeWindow(display_, id_, left, top, std::max(1, width), std::max(1, height));
+  if (kind_ != TX11WindowKind::Foreign)
+    XMoveResizeWindow(display_, id_, left, top, std::max(1, width), std::max(1, height));
   if (width != old.Width() || height != old.Height()) MakeImage(width, height);
 }
 
 void TX11Window::SetColor(TColor color) {
   color_ = color;
-  if (destroyed_) return;
+  if (destroyed_ || kind_ == TX11WindowKind::Foreign) return;
   XSetWindowBackground(display_, id_, ColorToPixel(color));
 }
 
@@ -403,6 +404,9 @@ void TX11Window::HandleEvent(XEvent& e) {
           static_cast<Atom>(e.xclient.data.l[0]) == AtomOf(display_, "WM_DELETE_WINDOW") && OnCloseRequest)
         OnCloseRequest();
       break;
+    case ConfigureNotify:
+      if (e.xconfigure.window == id_) Resized(e);
+      break;
     case DestroyNotify:
       if (e.xdestroywindow.window == id_) {
         destroyed_ = true;
@@ -414,6 +418,16 @@ void TX11Window::HandleEvent(XEvent& e) {
       if (image_ && image_->CompletionType() && e.type == image_->CompletionType()) image_->Completed();
       break;
   }
+}
+
+// A resize reaches OnResize once per burst: the last of the size changes
+// already queued counts.
+void TX11Window::Resized(XEvent& e) {
+  while (XCheckTypedWindowEvent(display_, id_, ConfigureNotify, &e)) {
+  }
+  const int32_t width = e.xconfigure.width, height = e.xconfigure.height;
+  if (width == bounds_.Width() && height == bounds_.Height()) return;
+  if (OnResize) OnResize(width, height);
 }
 
 }  // namespace show

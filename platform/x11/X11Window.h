@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/Graphics.h"
 
@@ -31,6 +32,11 @@ enum class TX11WindowKind {
   FullScreen,
   // A child of another program's window; no input is selected.
   Child,
+  // Another program's window, drawn into as it is: an idle daemon's window
+  // or the desktop's root. Only exposure and structure events are selected;
+  // the window's attributes, position and life stay its owner's, so Show,
+  // Close, SetBounds and SetColor never change the window itself.
+  Foreign,
 };
 
 class TX11Window : private TCanvasObserver {
@@ -38,6 +44,7 @@ class TX11Window : private TCanvasObserver {
   // Creates the window (not yet mapped) inside parent, the root window for
   // FullScreen. useShm false forces the plain XPutImage path. When the parent
   // names no window, the window is born destroyed: Destroyed() is true.
+  // For Foreign, parent is the window itself and bounds are taken from it.
   TX11Window(TX11App& app, unsigned long parent, const TRect& bounds, TX11WindowKind kind, bool useShm = true);
   ~TX11Window() override;
   TX11Window(const TX11Window&) = delete;
@@ -83,6 +90,9 @@ class TX11Window : private TCanvasObserver {
   std::function<void()> OnCloseRequest;
   // The window was destroyed from outside, as when its host window goes.
   std::function<void()> OnDestroy;
+  // The window's size changed from outside (a Foreign window resized by its
+  // owner); the latest size of a burst of changes.
+  std::function<void(int32_t width, int32_t height)> OnResize;
 
  private:
   friend class TX11App;
@@ -90,6 +100,8 @@ class TX11Window : private TCanvasObserver {
   void Drawn(TDrawKind kind, const TRect& rect) override;
   void Invalidate(const TRect& rect);
   void MakeImage(int32_t width, int32_t height);
+  bool Adopt(unsigned long window);
+  void Resized(XEvent& event);
 
   TX11App& app_;
   Display* display_;
@@ -108,8 +120,14 @@ class TX11Window : private TCanvasObserver {
   TCanvas canvas_;
 };
 
-// The primary monitor's rectangle on the display's default screen: the
-// RandR primary output, else the first lit one, else the whole screen.
+// The monitors of the display's default screen, the primary one first, each
+// clipped to the screen and each rectangle once (mirrored outputs are one
+// monitor): RandR's monitors where the server has them, else its lit CRTCs
+// (the primary output's first), else the whole screen. Never empty.
+std::vector<TRect> Monitors(Display* display);
+
+// The primary monitor's rectangle on the display's default screen:
+// Monitors(display).front().
 TRect DisplayBounds(Display* display);
 
 // Whether a window manager that follows the extended window-manager hints

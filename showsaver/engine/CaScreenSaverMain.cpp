@@ -16,7 +16,7 @@ struct TCaScreenSaverMain::TLoaded {
 namespace {
 
 // LoadSettings, LoadImages and the preview's change, in this order.
-TCaScreenSaverMain::TLoaded LoadShow(bool preview) {
+TCaScreenSaverMain::TLoaded LoadShow(bool preview, bool muted) {
   TCaScreenSaverMain::TLoaded loaded;
   loaded.settings = std::make_unique<TSaverSettings>(ZeroSettings());
   const std::string settingsFile = ChangeFileExt(ExeName(), ".epc");
@@ -28,13 +28,17 @@ TCaScreenSaverMain::TLoaded LoadShow(bool preview) {
   }
   // The preview always fits the pictures to the screen; the file is not changed.
   if (preview) loaded.settings->FitToScreen = 1;
+  if (muted) loaded.settings->SoundOn = 0;
   return loaded;
 }
 
 }  // namespace
 
 TCaScreenSaverMain::TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview)
-    : TCaScreenSaverMain(ACanvas, ABounds, APreview, LoadShow(APreview)) {}
+    : TCaScreenSaverMain(ACanvas, ABounds, APreview, LoadShow(APreview, false)) {}
+
+TCaScreenSaverMain::TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview, bool AMuted)
+    : TCaScreenSaverMain(ACanvas, ABounds, APreview, LoadShow(APreview, AMuted)) {}
 
 TCaScreenSaverMain::TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview, TLoaded loaded)
     : TCbScreenSaver(ACanvas, ABounds, *loaded.settings, APreview),

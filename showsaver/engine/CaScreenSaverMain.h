@@ -18,6 +18,9 @@ class TCaScreenSaverMain : public TCbScreenSaver {
   // the engine. Raises the file errors of a settings file or container that
   // exists but cannot be read.
   TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview);
+  // As above; with AMuted the show plays no sound whatever its settings say
+  // (one of several windows of one show: only one of them plays).
+  TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview, bool AMuted);
   ~TCaScreenSaverMain() override;
 
  public:

@@ -1,5 +1,6 @@
 #include "showsaver/host/SaverModes.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/SysUtils.h"
@@ -11,8 +12,18 @@ HWND SettingsParent = 0;
 
 void HideFromTaskbar(TDesktop& desktop) { desktop.HideFromTaskbar(); }
 
+bool IsHackSwitch(const std::string& arg) {
+  return arg == "-root" || arg == "--root" || arg == "-window-id" || arg == "--window-id";
+}
+
 TSaverMode ParseMode() {
   if (ParamCount() == 0) return smSettings;
+  // The daemon's words, exactly as the daemons write them; every other first
+  // argument is read by its one letter.
+  if (IsHackSwitch(ParamStr(1))) {
+    SaverMode = smHack;
+    return smHack;
+  }
   std::string s = UpperCase(ParamStr(1));
   s.erase(0, 1);  // the switch character, whatever it is
   if (s.empty()) return smSettings;
@@ -52,6 +63,24 @@ void RunFullScreen(TDesktop& desktop, TSaverWindows& windows) {
   windows.RunFullScreenWindow();
 }
 
+void RunHack(TSaverWindows& windows) {
+  for (int i = 1; i <= ParamCount(); ++i) {
+    const std::string a = ParamStr(i);
+    if (a == "-window-id" || a == "--window-id") {
+      const HWND window = static_cast<HWND>(NumericValue(ParamStr(i + 1)));
+      if (window != 0) windows.RunHackWindow(window);
+      return;
+    }
+  }
+  HWND window = 0;
+  const char* env = std::getenv("XSCREENSAVER_WINDOW");
+  if (env && *env) {
+    window = static_cast<HWND>(NumericValue(env));
+    if (window == 0) return;
+  }
+  windows.RunHackWindow(window);
+}
+
 int SaverEntry(TDesktop& desktop, TSaverWindows& windows) {
   HideFromTaskbar(desktop);
   switch (ParseMode()) {
@@ -59,6 +88,7 @@ int SaverEntry(TDesktop& desktop, TSaverWindows& windows) {
     case smPreview: RunPreview(windows); break;
     case smRun: RunFullScreen(desktop, windows); break;
     case smPassword: break;  // this saver has no password
+    case smHack: RunHack(windows); break;
   }
   return 0;
 }

@@ -2,12 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/Desktop.h"
 
 namespace show {
 
-enum TSaverMode : uint8_t { smSettings = 0, smPreview = 1, smRun = 2, smPassword = 3 };
+enum TSaverMode : uint8_t { smSettings = 0, smPreview = 1, smRun = 2, smPassword = 3, smHack = 4 };
+
+// smHack: run by an idle daemon (xscreensaver and the ones that follow its
+// conventions) with the first argument exactly -root, --root, -window-id or
+// --window-id. The show draws into the daemon's window; the daemon owns
+// input and locking.
 
 // Settled by ParseMode before any window exists.
 extern TSaverMode SaverMode;
@@ -24,6 +30,10 @@ class TSaverWindows {
   virtual void RunPreviewWindow(HWND host) = 0;
   // Creates the full-screen saver window and runs the loop.
   virtual void RunFullScreenWindow() = 0;
+  // Draws the show into window, or into the desktop's (virtual) root window
+  // when window is 0, and runs the loop until the window goes or a
+  // termination signal comes.
+  virtual void RunHackWindow(HWND window) = 0;
 };
 
 // a when flag is true, else b.
@@ -34,6 +44,13 @@ TSaverMode ParseMode();
 void RunSettings(TDesktop& desktop, TSaverWindows& windows);
 void RunPreview(TSaverWindows& windows);
 void RunFullScreen(TDesktop& desktop, TSaverWindows& windows);
+// Whether arg is one of the daemon's switches that select smHack.
+bool IsHackSwitch(const std::string& arg);
+// The daemon mode: -window-id ID (or --window-id ID) anywhere on the line
+// names the window; otherwise the daemon's window from XSCREENSAVER_WINDOW,
+// else the desktop's root. A -window-id without a nonzero number, or an
+// XSCREENSAVER_WINDOW that is set but not a nonzero number, shows nothing.
+void RunHack(TSaverWindows& windows);
 
 // The program entry after the platform's start-up: hides from the task bar,
 // reads the mode and runs it. Returns the exit code, 0.

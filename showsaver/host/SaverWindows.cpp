@@ -38,4 +38,12 @@ void TX11SaverWindows::RunFullScreenWindow() {
   RunX11FullScreen(desktop_.Dpy(), [](const std::exception& e) { ShowException(e); });
 }
 
+// Under a daemon errors go to standard error, which the daemon logs: a
+// message box there could not be answered, since the daemon holds the
+// keyboard and the mouse.
+void TX11SaverWindows::RunHackWindow(HWND window) {
+  RunX11Hack(desktop_.Dpy(), window,
+             [](const std::exception& e) { std::fprintf(stderr, "showsaver: %s\n", e.what()); });
+}
+
 }  // namespace show

@@ -12,6 +12,7 @@ class TX11SaverWindows : public TSaverWindows {
   void RunSettingsDialog() override;
   void RunPreviewWindow(HWND host) override;
   void RunFullScreenWindow() override;
+  void RunHackWindow(HWND window) override;
 
  private:
   TX11Desktop& desktop_;

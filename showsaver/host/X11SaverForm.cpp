@@ -1,12 +1,18 @@
 #include "showsaver/host/X11SaverForm.h"
 
 #include <FL/x.H>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <memory>
+#include <vector>
 
 #include "platform/Screen.h"
 #include "platform/x11/X11App.h"
 #include "platform/x11/X11Errors.h"
 #include "platform/x11/X11Window.h"
+#include "showsaver/engine/CaScreenSaverMain.h"
+#include "showsaver/host/HackRules.h"
 
 namespace show {
 
@@ -62,7 +68,93 @@ TRect SetScreenFromDisplay(Display* display) {
   return r;
 }
 
+// A black window without a cursor over every monitor but the primary one
+// (except those that lie inside it), bound to the same handlers as the
+// show's window: the same key or mouse move ends the show on any of them.
+std::vector<std::unique_ptr<TX11Window>> CoverOtherMonitors(TX11App& app, Display* display, TCaSaverForm& form) {
+  std::vector<std::unique_ptr<TX11Window>> covers;
+  const std::vector<TRect> monitors = Monitors(display);
+  for (size_t i = 1; i < monitors.size(); ++i) {
+    if (Intersect(monitors[i], monitors[0]) == monitors[i]) continue;
+    auto cover = std::make_unique<TX11Window>(app, DefaultRootWindow(display), monitors[i], TX11WindowKind::FullScreen);
+    cover->SetCursorVisible(false);
+    cover->OnKeyDown = [&form](unsigned keycode, unsigned state) {
+      form.FormKeyDown(static_cast<uint16_t>(keycode), state);
+    };
+    cover->OnMouseMove = [&form](unsigned state, int x, int y) { form.FormMouseMove(state, x, y); };
+    cover->OnCloseRequest = [&form] { form.WndProc(WM_CLOSE); };
+    cover->OnDestroy = [&form] { form.WndProc(WM_DESTROY); };
+    cover->Show();
+    covers.push_back(std::move(cover));
+  }
+  return covers;
+}
+
+// The virtual root of a window manager that draws the desktop in a window
+// of its own (named by __SWM_VROOT on a child of the root), else the root.
+Window DesktopWindow(Display* display) {
+  const Window root = DefaultRootWindow(display);
+  const Atom vroot = XInternAtom(display, "__SWM_VROOT", False);
+  Window rootReturn, parent, *children = nullptr;
+  unsigned int n = 0;
+  Window result = root;
+  if (XQueryTree(display, root, &rootReturn, &parent, &children, &n)) {
+    for (unsigned int i = 0; i < n && result == root; ++i) {
+      Atom type;
+      int format;
+      unsigned long count, after;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(display, children[i], vroot, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                             &data) == Success &&
+          data && type == XA_WINDOW && format == 32 && count == 1)
+        result = *reinterpret_cast<Window*>(data);
+      if (data) XFree(data);
+    }
+  }
+  if (children) XFree(children);
+  return result;
+}
+
+// The window's rules from where it lies among the monitors; the show's
+// screen size set from them.
+THackRules ApplyHackRules(Display* display, const TX11Window& window) {
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(display, window.Id(), DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  const TRect r = window.BoundsRect();
+  const THackRules rules = HackRules(Bounds(x, y, r.Width(), r.Height()), Monitors(display));
+  Screen().Width = rules.ScreenWidth;
+  Screen().Height = rules.ScreenHeight;
+  return rules;
+}
+
 }  // namespace
+
+void RunX11Hack(Display* display, HWND window, const TErrorReport& report) {
+  TX11App app(display);
+  app.OnException = report;
+  app.EndOnSignals();
+  TX11Window target(app, window ? window : DesktopWindow(display), {}, TX11WindowKind::Foreign);
+  if (target.Destroyed()) return;
+  THackRules rules = ApplyHackRules(display, target);
+  TX11FormWindow formWindow(target);
+  TCaSaverForm form(formWindow, [&rules](TCanvas& canvas, const TRect& bounds, bool) {
+    return new TCaScreenSaverMain(canvas, bounds, rules.Preview, !rules.Sound);
+  });
+  Connect(target, form);
+  // The show starts below, at once; the window selects no input, which
+  // stays the daemon's.
+  target.OnActivate = nullptr;
+  target.OnResize = [&](int32_t width, int32_t height) {
+    form.StopSaver();
+    target.SetBounds(0, 0, width, height);
+    rules = ApplyHackRules(display, target);
+    form.StartSaver();
+  };
+  // Not caught, as in the preview: an engine that cannot start ends it.
+  form.StartSaver();
+  app.Run();
+}
 
 void RunX11FullScreen(Display* display, const TErrorReport& report, TScreenSaverFactory factory) {
   const TRect monitor = SetScreenFromDisplay(display);
@@ -74,6 +166,9 @@ void RunX11FullScreen(Display* display, const TErrorReport& report, TScreenSaver
   {
     TCaSaverForm form(formWindow, std::move(factory));
     Connect(window, form);
+    // Mapped before the show's window, so that the show's comes out on top
+    // and takes the input focus last.
+    const auto covers = CoverOtherMonitors(app, display, form);
     window.Show();
     app.Run();
   }  // FormDestroy while the window still exists

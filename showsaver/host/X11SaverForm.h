@@ -26,4 +26,13 @@ void RunX11FullScreen(Display* display, const TErrorReport& report,
 void RunX11Preview(Display* display, HWND host, const TErrorReport& report,
                    TScreenSaverFactory factory = NewScreenSaverMain);
 
+// The show drawn into another program's window, for an idle daemon: window,
+// or when it is 0 the desktop's virtual root (__SWM_VROOT), else the root.
+// No input is read; the program ends when the window is destroyed or on
+// SIGTERM or SIGINT, the engine stopped first (sound, files). The show
+// starts again at the new size when the window's size changes. An id that
+// names no window ends it at once. report should not open a window: the
+// daemon holds the keyboard and the mouse, so nobody could answer it.
+void RunX11Hack(Display* display, HWND window, const TErrorReport& report);
+
 }  // namespace show

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct FakeWindows : TSaverWindows {
   void RunSettingsDialog() override { log->push_back("settings owner " + std::to_string(SettingsParent)); }
   void RunPreviewWindow(HWND host) override { log->push_back("preview " + std::to_string(host)); }
   void RunFullScreenWindow() override { log->push_back("full screen"); }
+  void RunHackWindow(HWND window) override {
+    log->push_back(window ? "hack " + std::to_string(window) : std::string("hack root"));
+  }
 };
 
 struct RunResult {
@@ -98,6 +102,55 @@ TEST(CommandLine, EveryLineOfTheTableResolvesToItsModeAndOwner) {
   }
 }
 
+// The daemons' own words select the daemon mode; only these exact words do,
+// and the window comes from -window-id, else XSCREENSAVER_WINDOW, else the
+// root. Nothing here grabs input or tells the system a saver runs: the
+// daemon does that.
+TEST(CommandLine, TheDaemonsSwitchesDrawIntoTheirWindow) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* env;  // XSCREENSAVER_WINDOW; nullptr: not set
+    TSaverMode mode;
+    std::vector<std::string> log;  // after "hide"
+  };
+  const std::string fg = "settings owner " + std::to_string(0x500);
+  const std::vector<Case> cases{
+      {{"-root"}, nullptr, smHack, {"hack root"}},
+      {{"--root"}, nullptr, smHack, {"hack root"}},
+      {{"-root"}, "0x600008", smHack, {"hack " + std::to_string(0x600008)}},
+      {{"--root"}, "6291464", smHack, {"hack 6291464"}},
+      {{"-root"}, "", smHack, {"hack root"}},    // set but empty: as if not set
+      {{"-root"}, "junk", smHack, {}},           // names no window: nothing shown
+      {{"-root", "-window-id", "77"}, "0x600008", smHack, {"hack 77"}},
+      {{"-window-id", "0x4D2"}, "0x600008", smHack, {"hack 1234"}},
+      {{"--window-id", "1234"}, nullptr, smHack, {"hack 1234"}},
+      {{"-window-id"}, nullptr, smHack, {}},
+      {{"-window-id", "0"}, nullptr, smHack, {}},
+      {{"--window-id", "abc"}, nullptr, smHack, {}},
+      // Not the exact words: read by their letter as before.
+      {{"-ROOT"}, nullptr, smSettings, {fg}},
+      {{"/root"}, nullptr, smSettings, {fg}},
+      {{"-r"}, nullptr, smSettings, {fg}},
+      {{"-window"}, nullptr, smSettings, {fg}},
+      {{"---root"}, nullptr, smSettings, {fg}},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    if (c.env)
+      ::setenv("XSCREENSAVER_WINDOW", c.env, 1);
+    else
+      ::unsetenv("XSCREENSAVER_WINDOW");
+    const RunResult r = RunWith(c.args);
+    ::unsetenv("XSCREENSAVER_WINDOW");
+    EXPECT_TRUE(r.modeWritten) << line;
+    EXPECT_EQ(r.mode, c.mode) << line;
+    std::vector<std::string> want{"hide"};
+    want.insert(want.end(), c.log.begin(), c.log.end());
+    EXPECT_EQ(r.log, want) << line << (c.env ? c.env : "(unset)");
+  }
+}
+
 TEST(CommandLine, SettingsParentIsWrittenOnlyInTheSettingsMode) {
   RunWith({"/s"});
   EXPECT_EQ(SettingsParent, 0xDEADu);
@@ -110,6 +163,7 @@ TEST(FullScreen, NoticeIsWithdrawnAlsoWhenTheLoopEndsByAnError) {
     void RunSettingsDialog() override {}
     void RunPreviewWindow(HWND) override {}
     void RunFullScreenWindow() override { throw Exception("closed"); }
+    void RunHackWindow(HWND) override {}
   } w;
   std::vector<std::string> log;
   FakeDesktop d;

@@ -34,7 +34,8 @@ Result RunSaver(const std::vector<std::string>& args, const char* display) {
 // These command lines open no window, so they need no display at all.
 TEST(ShowSaverProgram, LinesThatShowNothingEndAtOnceWithExitCode0) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"/a"}, {"/p"}, {"/p:1234"}, {"/p", "0"}, {"/p", "abc"}, {"/p", "1", "2", "3"}, {"/a", "1234"}}) {
+           {"/a"}, {"/p"}, {"/p:1234"}, {"/p", "0"}, {"/p", "abc"}, {"/p", "1", "2", "3"}, {"/a", "1234"},
+           {"-window-id"}, {"--window-id", "0"}, {"-window-id", "abc"}}) {
     const Result r = RunSaver(args, nullptr);
     EXPECT_EQ(r.exitCode, 0) << args[0] << ": " << r.err;
     EXPECT_LT(r.seconds, 5.0);
@@ -42,9 +43,12 @@ TEST(ShowSaverProgram, LinesThatShowNothingEndAtOnceWithExitCode0) {
 }
 
 TEST(ShowSaverProgram, ModesThatNeedADisplaySayWhenThereIsNone) {
-  const Result r = RunSaver({"/c"}, nullptr);
-  EXPECT_NE(r.exitCode, 0);
-  EXPECT_NE(r.err.find("display"), std::string::npos) << r.err;
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"/c"}, {"/s"}, {"-root"}, {"--window-id", "1234"}}) {
+    const Result r = RunSaver(args, nullptr);
+    EXPECT_EQ(r.exitCode, 1) << args[0];
+    EXPECT_NE(r.err.find("display"), std::string::npos) << args[0] << ": " << r.err;
+  }
 }
 
 }  // namespace

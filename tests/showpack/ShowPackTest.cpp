@@ -586,6 +586,11 @@ TEST_F(ShowPack, ShowsProgressOnlyOnATerminal) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
   EXPECT_NE(seen.find("packing image 1 of 6: photo.jpg"), std::string::npos) << seen;
   EXPECT_NE(seen.find("packing image 6 of 6"), std::string::npos) << seen;
+  // The lines to paste into an idle daemon's settings, with the show's full path.
+  const std::string scr = fs::absolute(dir.File("tty")).lexically_normal().string() + "/" +
+                          "Garden.scr";
+  EXPECT_NE(seen.find(scr + " -root\r\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find(scr + " /s\r\n"), std::string::npos) << seen;
 
   const TRun piped = Build(description, dir.File("pipe"));
   ASSERT_EQ(piped.Code, 0);

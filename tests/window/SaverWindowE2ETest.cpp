@@ -4,8 +4,8 @@
 // Xlib after gtest: its macros (None, Bool) would break gtest's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -22,132 +22,15 @@
 #include "platform/Graphics.h"
 #include "tests/support/X11Requests.h"
 #include "tests/support/TestSupport.h"
+#include "tests/window/SaverTestKit.h"
 
 namespace show {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
+namespace kit = test::kit;
+using namespace kit;
 
 constexpr int kScreenW = 640, kScreenH = 480;
-const std::string kLsanOptions = "suppressions=" SHOW_SOURCE_DIR "/tests/window/lsan.supp";
-
-// The slide: four quadrants of 160 x 120, so that the picture fills a 4:3
-// screen or window whatever the scaling; colours far apart.
-constexpr uint32_t kQuadrant[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};  // TL, TR, BL, BR
-constexpr uint32_t kBackground = 0x000080;
-
-void WriteSlide(const std::string& path) {
-  TBitmap b;
-  b.SetSize(320, 240);
-  for (int q = 0; q < 4; ++q) {
-    b.Canvas().Brush.Color = static_cast<TColor>(((kQuadrant[q] & 0xFF) << 16) | (kQuadrant[q] & 0xFF00) |
-                                                 (kQuadrant[q] >> 16));
-    b.Canvas().FillRect(Bounds((q % 2) * 160, (q / 2) * 120, 160, 120));
-  }
-  test::WritePng(b, path);
-}
-
-// A 16-bit mono WAV of a sine tone.
-void WriteWave(const std::string& path) {
-  const int rate = 22050, samples = rate;  // one second, looped by the player
-  std::vector<unsigned char> f;
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) f.push_back(static_cast<unsigned char>(v >> (8 * i)));
-  };
-  auto u16 = [&](uint16_t v) {
-    f.push_back(static_cast<unsigned char>(v));
-    f.push_back(static_cast<unsigned char>(v >> 8));
-  };
-  const std::string riff = "RIFF", wave = "WAVEfmt ", data = "data";
-  f.insert(f.end(), riff.begin(), riff.end());
-  u32(36 + samples * 2);
-  f.insert(f.end(), wave.begin(), wave.end());
-  u32(16);
-  u16(1);  // PCM
-  u16(1);  // mono
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  f.insert(f.end(), data.begin(), data.end());
-  u32(samples * 2);
-  for (int i = 0; i < samples; ++i) u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.1))));
-  test::WriteFile(path, f);
-}
-
-int Shell(const std::string& cmd) { return std::system(cmd.c_str()); }
-
-// Builds the show NAME in dir with showpack; returns the path of NAME.scr.
-std::string BuildShow(const test::TempDir& dir, const std::string& name, bool sound) {
-  WriteSlide(dir.File("quad.png"));
-  std::string json = R"({"name": ")" + name + R"(", "file": ")" + name +
-                     R"(", "background": "#000080", "fit": "screen", "interval": 60, "order": "sequential",
-      "effects": ["Wipe Down"], "title_screen": false, "lossless": true,
-      "slides": [{"image": "quad.png"}, {"image": "quad.png"}])";
-  if (sound) {
-    WriteWave(dir.File("tone.wav"));
-    json += R"(, "sound": "tone.wav", "sound_on": true)";
-  }
-  json += "}";
-  test::WriteFile(dir.File("show.json"), json);
-  const std::string out = dir.File("out");
-  EXPECT_EQ(Shell("'" SHOWPACK_EXE "' build '" + dir.File("show.json") + "' -o '" + out +
-                "' --saver '" SHOWSAVER_EXE "' --uninstaller '" SHOWUNINST_EXE "' >/dev/null"),
-            0);
-  return out + "/" + name + ".scr";
-}
-
-// The program, started as the system starts a screen saver.
-class Saver {
- public:
-  // transitionMs: the SHOWSAVER_TRANSITION_MS it runs with, unset when empty.
-  Saver(const std::string& exe, const std::vector<std::string>& args, const std::string& audioFile = "",
-        const std::string& transitionMs = "") {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setenv("LSAN_OPTIONS", kLsanOptions.c_str(), 1);
-      if (!transitionMs.empty()) ::setenv("SHOWSAVER_TRANSITION_MS", transitionMs.c_str(), 1);
-      ::setenv("SDL_AUDIODRIVER", "disk", 1);
-      if (!audioFile.empty()) ::setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
-      std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(exe.c_str(), argv.data());
-      ::_exit(127);
-    }
-  }
-  ~Saver() {
-    if (pid_ > 0 && Running()) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Running() {
-    if (exited_) return false;
-    int status;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      exited_ = true;
-      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      return false;
-    }
-    return true;
-  }
-  // Waits up to timeout for the end; the exit code, or -1 when still running.
-  int WaitExit(std::chrono::milliseconds timeout, std::chrono::milliseconds poll = 10ms) {
-    const auto end = Clock::now() + timeout;
-    while (Running()) {
-      if (Clock::now() > end) return -1;
-      std::this_thread::sleep_for(poll);
-    }
-    return exitCode_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int exitCode_ = -1;
-};
 
 class SaverWindowE2E : public ::testing::Test {
  protected:
@@ -157,8 +40,8 @@ class SaverWindowE2E : public ::testing::Test {
     // goes, the server resets and refuses connections for a moment.
     keeper_ = XOpenDisplay(nullptr);
     dir_ = new test::TempDir;
-    show_ = BuildShow(*dir_, "Quad", false);
-    soundShow_ = BuildShow(*dir_, "Tone", true);
+    show_ = BuildShow(*dir_, "Quad");
+    soundShow_ = BuildShow(*dir_, "Tone", {.sound = true});
   }
   static void TearDownTestSuite() {
     if (keeper_) XCloseDisplay(keeper_);
@@ -176,34 +59,7 @@ class SaverWindowE2E : public ::testing::Test {
   }
 
   uint32_t Pixel(Window w, int x, int y) { return test::WindowPixel(w, x, y, display_); }
-  static bool Near(uint32_t a, uint32_t b) {
-    for (int s = 0; s < 24; s += 8)
-      if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > 24) return false;
-    return true;
-  }
-  // Whether w of size width x height shows the slide scaled over all of it:
-  // each quadrant's colour near its corners and its middle, away from the
-  // edges between quadrants where scaling blends.
-  bool ShowsSlide(Window w, int width, int height) {
-    for (int q = 0; q < 4; ++q) {
-      const int x0 = (q % 2) * width / 2, y0 = (q / 2) * height / 2;
-      const int qw = width / 2, qh = height / 2;
-      for (const auto& [fx, fy] : {std::pair{0.05, 0.05}, {0.5, 0.5}, {0.95, 0.95}, {0.05, 0.95}, {0.95, 0.05}}) {
-        const int x = x0 + static_cast<int>(fx * (qw - 1)), y = y0 + static_cast<int>(fy * (qh - 1));
-        if (!Near(Pixel(w, x, y), kQuadrant[q])) return false;
-      }
-    }
-    return true;
-  }
-  template <class F>
-  bool WaitFor(F cond, std::chrono::milliseconds timeout = 5000ms) {
-    const auto end = Clock::now() + timeout;
-    while (!cond()) {
-      if (Clock::now() > end) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
-  }
+  bool ShowsSlide(Window w, int width, int height) { return kit::ShowsSlide(display_, w, 0, 0, width, height); }
   Window Root() { return DefaultRootWindow(display_); }
   void SaveScreen(const std::string& path) {
     TBitmap b;
@@ -334,10 +190,6 @@ TEST_F(SaverWindowE2E, PreviewOfAnIdThatNamesNoWindowEndsAtOnce) {
   EXPECT_EQ(saver.WaitExit(5000ms), 0);
 }
 
-off_t FileSize(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
-}
 
 TEST_F(SaverWindowE2E, TheSoundPlaysDuringTheShowAndStopsWithIt) {
   const std::string audio = dir_->File("audio.raw");
@@ -365,6 +217,92 @@ TEST_F(SaverWindowE2E, ThePreviewPlaysNoSound) {
   EXPECT_LE(FileSize(audio), 0);
   XDestroyWindow(display_, host);
   XFlush(display_);
+  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+}
+
+
+// Two monitors side by side on one screen: RandR monitors that xrandr sets up
+// on Xvfb (the server keeps them while it lives; its -noreset keeps it from
+// forgetting them when the last client goes).
+class TwoMonitorsE2E : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb_ = new test::Xvfb(1280, 480);
+    keeper_ = XOpenDisplay(nullptr);
+    dir_ = new test::TempDir;
+    show_ = BuildShow(*dir_, "Quad");
+  }
+  static void TearDownTestSuite() {
+    if (keeper_) XCloseDisplay(keeper_);
+    delete dir_;
+    delete xvfb_;
+  }
+  // The primary monitor is the left or the right half.
+  static void Layout(bool primaryLeft) {
+    Shell("xrandr --delmonitor L >/dev/null 2>&1; xrandr --delmonitor R >/dev/null 2>&1");
+    const std::string l = primaryLeft ? "'*L' 640/169x480/127+0+0 screen" : "L 640/169x480/127+0+0 none";
+    const std::string r = primaryLeft ? "R 640/169x480/127+640+0 none" : "'*R' 640/169x480/127+640+0 screen";
+    ASSERT_EQ(Shell("xrandr --setmonitor " + l + " >/dev/null && xrandr --setmonitor " + r + " >/dev/null"), 0);
+  }
+  static bool Black(int x0) {
+    for (int y : {2, 240, 477})
+      for (int x : {x0 + 2, x0 + 320, x0 + 637})
+        if (test::WindowPixel(DefaultRootWindow(keeper_), x, y, keeper_) != 0) return false;
+    return true;
+  }
+  static int SaverWindows() {
+    Window root, parent, *children = nullptr;
+    unsigned n = 0, count = 0;
+    XQueryTree(keeper_, DefaultRootWindow(keeper_), &root, &parent, &children, &n);
+    for (unsigned i = 0; i < n; ++i) {
+      XWindowAttributes a;
+      XClassHint hint{};
+      if (XGetWindowAttributes(keeper_, children[i], &a) && a.map_state == IsViewable &&
+          XGetClassHint(keeper_, children[i], &hint)) {
+        if (hint.res_class && std::string(hint.res_class) == "showsaver") ++count;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+      }
+    }
+    if (children) XFree(children);
+    return static_cast<int>(count);
+  }
+
+  static test::Xvfb* xvfb_;
+  static Display* keeper_;
+  static test::TempDir* dir_;
+  static std::string show_;
+};
+test::Xvfb* TwoMonitorsE2E::xvfb_ = nullptr;
+Display* TwoMonitorsE2E::keeper_ = nullptr;
+test::TempDir* TwoMonitorsE2E::dir_ = nullptr;
+std::string TwoMonitorsE2E::show_;
+
+TEST_F(TwoMonitorsE2E, TheShowIsOnThePrimaryTheOtherIsBlackAndAKeyEndsBoth) {
+  for (const bool primaryLeft : {true, false}) {
+    SCOPED_TRACE(primaryLeft ? "primary on the left" : "primary on the right");
+    Layout(primaryLeft);
+    const int showX = primaryLeft ? 0 : 640, otherX = primaryLeft ? 640 : 0;
+    Saver saver(show_, {"/s"});
+    ASSERT_TRUE(WaitFor([&] {
+      return kit::ShowsSlide(keeper_, DefaultRootWindow(keeper_), showX, 0, 640, 480);
+    })) << "the slide is not on the primary monitor";
+    EXPECT_TRUE(Black(otherX)) << "the other monitor is not covered in black";
+    EXPECT_EQ(SaverWindows(), 2);
+    Shell("xdotool key a");
+    EXPECT_EQ(saver.WaitExit(3000ms), 0);
+    EXPECT_EQ(SaverWindows(), 0);
+  }
+}
+
+TEST_F(TwoMonitorsE2E, MouseMovesOverEitherMonitorCountTowardsTheFourth) {
+  Layout(true);
+  Saver saver(show_, {"/s"});
+  ASSERT_TRUE(WaitFor([&] { return kit::ShowsSlide(keeper_, DefaultRootWindow(keeper_), 0, 0, 640, 480); }));
+  Shell("xdotool mousemove 900 100 mousemove 910 110 mousemove 100 100");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(saver.Running());
+  Shell("xdotool mousemove 1000 300");
   EXPECT_EQ(saver.WaitExit(3000ms), 0);
 }
 
@@ -406,7 +344,7 @@ int WipedRows(Display* d, Window root) {
 // over at least half the duration, always as a whole step (the slide above,
 // the background below) and never going back.
 TEST_F(SaverWindowE2E, ATransitionIsSeenStepByStepOverItsDuration) {
-  Saver saver(show_, {"/s"}, "", "1000");
+  Saver saver(show_, {"/s"}, "", {{"SHOWSAVER_TRANSITION_MS", "1000"}});
   // The window painted with the show's background: from here on, every
   // screenshot is a step of the wipe.
   ASSERT_TRUE(WaitFor([&] { return Near(Pixel(Root(), 80, kScreenH - 1), kBackground); }, 5000ms));
@@ -444,7 +382,7 @@ TEST_F(SaverWindowE2E, ATransitionIsSeenStepByStepOverItsDuration) {
 // A key in the middle of a (long) transition ends the show at once: the
 // window goes and the program ends within the bound.
 TEST_F(SaverWindowE2E, AKeyInTheMiddleOfATransitionEndsTheProgramWithinTheBound) {
-  Saver saver(show_, {"/s"}, "", "4000");
+  Saver saver(show_, {"/s"}, "", {{"SHOWSAVER_TRANSITION_MS", "4000"}});
   ASSERT_TRUE(WaitFor([&] {
     const int rows = WipedRows(display_, Root());
     return rows > kScreenH / 4 && rows < kScreenH / 2;

@@ -4,10 +4,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/Timer.h"
 #include "platform/x11/X11App.h"
@@ -182,6 +187,88 @@ TEST_F(X11WindowTest, AParentThatNamesNoWindowGivesADestroyedWindow) {
   w.Show();
   w.Canvas().Brush.Color = clWhite;
   w.Canvas().FillRect(Rect(0, 0, 10, 10));
+}
+
+// A daemon's window: drawn into, but its size, colour, mapping and life
+// stay the daemon's, and our event selection goes with us.
+TEST_F(X11WindowTest, AForeignWindowIsDrawnIntoAndLeftAsItWas) {
+  const Window daemon = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 80, 60, 0, 0, 0xFFFFFF);
+  XMapWindow(display_, daemon);
+  XSync(display_, False);
+  {
+    TX11Window w(*app_, daemon, {}, TX11WindowKind::Foreign);
+    ASSERT_FALSE(w.Destroyed());
+    EXPECT_EQ(w.Id(), daemon);
+    EXPECT_EQ(w.BoundsRect(), Rect(0, 0, 80, 60));
+    w.Canvas().Brush.Color = 0x0000FF;  // red
+    w.Canvas().FillRect(Rect(0, 0, 80, 60));
+    app_->ProcessMessages();  // the frame goes out
+    EXPECT_EQ(ScreenPixel(daemon, 79, 59), 0xFF0000u);
+    w.SetColor(clBlue);
+    w.SetBounds(0, 0, 40, 30);
+    EXPECT_EQ(w.Canvas().ClipRect(), Rect(0, 0, 40, 30));
+    w.Show();
+    w.Close();
+    EXPECT_TRUE(app_->Terminated());
+  }
+  XWindowAttributes wa;
+  ASSERT_TRUE(XGetWindowAttributes(display_, daemon, &wa));
+  EXPECT_EQ(wa.map_state, IsViewable);
+  EXPECT_EQ(wa.width, 80);
+  EXPECT_EQ(wa.height, 60);
+  EXPECT_EQ(wa.your_event_mask, 0);
+  XClearWindow(display_, daemon);
+  EXPECT_EQ(ScreenPixel(daemon, 10, 10), 0xFFFFFFu) << "the daemon's background was changed";
+  XDestroyWindow(display_, daemon);
+}
+
+TEST_F(X11WindowTest, AForeignWindowReportsTheLastSizeOfABurstAndItsDestruction) {
+  const Window daemon = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 80, 60, 0, 0, 0);
+  XMapWindow(display_, daemon);
+  XSync(display_, False);
+  TX11Window w(*app_, daemon, {}, TX11WindowKind::Foreign);
+  std::vector<std::pair<int, int>> sizes;
+  w.OnResize = [&](int32_t width, int32_t height) { sizes.emplace_back(width, height); };
+  bool destroyed = false;
+  w.OnDestroy = [&] { destroyed = true; };
+  XResizeWindow(display_, daemon, 100, 70);
+  XResizeWindow(display_, daemon, 120, 90);
+  XMoveWindow(display_, daemon, 5, 5);  // a move alone is no resize
+  XSync(display_, False);
+  EXPECT_TRUE(PumpUntil([&] { return !sizes.empty(); }));
+  app_->ProcessMessages();
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{120, 90}}));
+  XDestroyWindow(display_, daemon);
+  EXPECT_TRUE(PumpUntil([&] { return destroyed; }));
+}
+
+TEST_F(X11WindowTest, AForeignIdThatNamesNoWindowGivesADestroyedWindow) {
+  TX11Window w(*app_, 0x7FFFFF01, {}, TX11WindowKind::Foreign);
+  EXPECT_TRUE(w.Destroyed());
+}
+
+// A termination signal ends the loop between two handlers, as Terminate
+// does; the program's earlier handlers come back with the loop's end.
+TEST_F(X11WindowTest, TerminationSignalsEndTheLoopWhenAskedFor) {
+  for (const int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    auto app = std::make_unique<TX11App>(display_);
+    app->EndOnSignals();
+    TTimer timer;
+    timer.SetInterval(5);
+    int ticks = 0;
+    timer.OnTimer = [&] {
+      if (++ticks == 2) ::kill(::getpid(), sig);
+    };
+    timer.SetEnabled(true);
+    app->Run();
+    EXPECT_EQ(ticks, 2);
+    EXPECT_TRUE(app->Terminated());
+    app.reset();
+    struct sigaction now {};
+    sigaction(sig, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+  }
 }
 
 TEST_F(X11WindowTest, CloseHidesTheWindowAndEndsTheLoop) {

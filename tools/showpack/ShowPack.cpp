@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -31,6 +32,18 @@ std::string Value(const std::vector<std::string>& args, size_t& i) {
   return args[++i];
 }
 
+// The command lines that make the show the desktop's screen saver, for the
+// user at a terminal to paste (README, "Use it as your screen saver").
+void PrintSaverLines(const std::vector<std::string>& written, std::ostream& out) {
+  for (const std::string& f : written) {
+    if (f.size() < 4 || f.compare(f.size() - 4, 4, ".scr") != 0) continue;
+    const std::string scr = std::filesystem::absolute(f).lexically_normal().string();
+    out << "showpack: to show it when the desktop is idle:\n"
+        << "  xscreensaver, a programs: line:  " << scr << " -root\n"
+        << "  xss-lock or xautolock command:   " << scr << " /s\n";
+  }
+}
+
 int Build(const std::vector<std::string>& args) {
   TBuildOptions o;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -49,6 +62,7 @@ int Build(const std::vector<std::string>& args) {
   RemoveTempFilesOnSignals();
   const std::vector<std::string> written = BuildShow(o);
   for (const std::string& f : written) std::cout << f << "\n";
+  if (o.Progress) PrintSaverLines(written, *o.Progress);
   return 0;
 }
 

@@ -1,0 +1,33 @@
+#include "showsaver/host/HackRules.h"
+
+namespace show {
+
+namespace {
+int64_t Area(const TRect& r) { return r.IsEmpty() ? 0 : int64_t{r.Width()} * r.Height(); }
+}  // namespace
+
+THackRules HackRules(const TRect& window, const std::vector<TRect>& monitors) {
+  size_t mine = 0;
+  int64_t best = 0;
+  for (size_t i = 0; i < monitors.size(); ++i) {
+    const int64_t overlap = Area(Intersect(window, monitors[i]));
+    if (overlap > best) {
+      best = overlap;
+      mine = i;
+    }
+  }
+  const TRect& monitor = monitors[mine];
+  THackRules rules;
+  rules.Preview = int64_t{window.Width()} * 2 < monitor.Width() || int64_t{window.Height()} * 2 < monitor.Height();
+  rules.Sound = !rules.Preview && best > 0 && mine == 0;
+  if (rules.Preview) {
+    rules.ScreenWidth = monitors.front().Width();
+    rules.ScreenHeight = monitors.front().Height();
+  } else {
+    rules.ScreenWidth = window.Width();
+    rules.ScreenHeight = window.Height();
+  }
+  return rules;
+}
+
+}  // namespace show

@@ -1,0 +1,204 @@
+// What the tests of the real program share: the four-quadrant show built by
+// showpack, the program started as a daemon or the system starts it, and
+// checks of what the server shows. Include after gtest and Xlib.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/Graphics.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/X11Requests.h"
+
+namespace show::test::kit {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+inline const std::string kLsanOptions = "suppressions=" SHOW_SOURCE_DIR "/tests/window/lsan.supp";
+
+// The slide: four quadrants of 160 x 120, so that the picture fills a 4:3
+// screen or window whatever the scaling; colours far apart.
+constexpr uint32_t kQuadrant[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};  // TL, TR, BL, BR
+constexpr uint32_t kBackground = 0x000080;
+
+inline void WriteSlide(const std::string& path) {
+  TBitmap b;
+  b.SetSize(320, 240);
+  for (int q = 0; q < 4; ++q) {
+    b.Canvas().Brush.Color = static_cast<TColor>(((kQuadrant[q] & 0xFF) << 16) | (kQuadrant[q] & 0xFF00) |
+                                                 (kQuadrant[q] >> 16));
+    b.Canvas().FillRect(Bounds((q % 2) * 160, (q / 2) * 120, 160, 120));
+  }
+  WritePng(b, path);
+}
+
+// A 16-bit mono WAV of a sine tone.
+inline void WriteWave(const std::string& path) {
+  const int rate = 22050, samples = rate;  // one second, looped by the player
+  std::vector<unsigned char> f;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) f.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  };
+  auto u16 = [&](uint16_t v) {
+    f.push_back(static_cast<unsigned char>(v));
+    f.push_back(static_cast<unsigned char>(v >> 8));
+  };
+  const std::string riff = "RIFF", wave = "WAVEfmt ", data = "data";
+  f.insert(f.end(), riff.begin(), riff.end());
+  u32(36 + samples * 2);
+  f.insert(f.end(), wave.begin(), wave.end());
+  u32(16);
+  u16(1);  // PCM
+  u16(1);  // mono
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  f.insert(f.end(), data.begin(), data.end());
+  u32(samples * 2);
+  for (int i = 0; i < samples; ++i) u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.1))));
+  WriteFile(path, f);
+}
+
+inline int Shell(const std::string& cmd) { return std::system(cmd.c_str()); }
+
+struct ShowOptions {
+  bool sound = false;
+  bool fit = true;  // false: pictures at their own size, centred
+  std::string saver = SHOWSAVER_EXE;
+};
+
+// Builds the show NAME in dir/out with showpack; returns the path of NAME.scr.
+inline std::string BuildShow(const TempDir& dir, const std::string& name, const ShowOptions& o = {}) {
+  WriteSlide(dir.File("quad.png"));
+  std::string json = R"({"name": ")" + name + R"(", "file": ")" + name + R"(", "background": "#000080", "fit": ")" +
+                     (o.fit ? "screen" : "original") + R"(", "interval": 60, "order": "sequential",
+      "effects": ["Wipe Down"], "title_screen": false, "lossless": true,
+      "slides": [{"image": "quad.png"}, {"image": "quad.png"}])";
+  if (o.sound) {
+    WriteWave(dir.File("tone.wav"));
+    json += R"(, "sound": "tone.wav", "sound_on": true)";
+  }
+  json += "}";
+  WriteFile(dir.File(name + ".json"), json);
+  const std::string out = dir.File("out");
+  EXPECT_EQ(Shell("'" SHOWPACK_EXE "' build '" + dir.File(name + ".json") + "' -o '" + out + "' --saver '" + o.saver +
+                  "' --uninstaller '" SHOWUNINST_EXE "' >/dev/null"),
+            0);
+  return out + "/" + name + ".scr";
+}
+
+// The program, started as the system or a daemon starts a screen saver,
+// with SDL's disk audio driver writing the sound to audioFile.
+class Saver {
+ public:
+  Saver(const std::string& exe, const std::vector<std::string>& args, const std::string& audioFile = "",
+        const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& errFile = "") {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (!errFile.empty()) {
+        const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) ::dup2(fd, 2);
+      }
+      ::setenv("LSAN_OPTIONS", kLsanOptions.c_str(), 1);
+      ::setenv("SDL_AUDIODRIVER", "disk", 1);
+      if (!audioFile.empty()) ::setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
+      for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+      std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(exe.c_str(), argv.data());
+      ::_exit(127);
+    }
+  }
+  ~Saver() {
+    if (pid_ > 0 && Running()) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Saver(const Saver&) = delete;
+  Saver& operator=(const Saver&) = delete;
+  bool Running() {
+    if (exited_) return false;
+    int status;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return false;
+    }
+    return true;
+  }
+  void Signal(int sig) { ::kill(pid_, sig); }
+  // Waits up to timeout for the end; the exit code, or -1 when still running.
+  int WaitExit(std::chrono::milliseconds timeout, std::chrono::milliseconds poll = 10ms) {
+    const auto end = Clock::now() + timeout;
+    while (Running()) {
+      if (Clock::now() > end) return -1;
+      std::this_thread::sleep_for(poll);
+    }
+    return exitCode_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int exitCode_ = -1;
+};
+
+template <class F>
+bool WaitFor(F cond, std::chrono::milliseconds timeout = 5000ms) {
+  const auto end = Clock::now() + timeout;
+  while (!cond()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+inline off_t FileSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// Whether the sound written to audioFile goes on growing.
+inline bool SoundFlows(const std::string& audioFile) {
+  if (!WaitFor([&] { return FileSize(audioFile) > 0; })) return false;
+  const off_t a = FileSize(audioFile);
+  return WaitFor([&] { return FileSize(audioFile) > a; });
+}
+
+inline bool Near(uint32_t a, uint32_t b) {
+  for (int s = 0; s < 24; s += 8)
+    if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > 24) return false;
+  return true;
+}
+
+// Whether the area (x0, y0, width, height) of window w shows the slide
+// scaled over all of it: each quadrant's colour near its corners and its
+// middle, away from the edges between quadrants where scaling blends.
+inline bool ShowsSlide(Display* d, unsigned long w, int x0, int y0, int width, int height) {
+  for (int q = 0; q < 4; ++q) {
+    const int qx = x0 + (q % 2) * width / 2, qy = y0 + (q / 2) * height / 2;
+    const int qw = width / 2, qh = height / 2;
+    for (const auto& [fx, fy] : {std::pair{0.05, 0.05}, {0.5, 0.5}, {0.95, 0.95}, {0.05, 0.95}, {0.95, 0.05}}) {
+      const int x = qx + static_cast<int>(fx * (qw - 1)), y = qy + static_cast<int>(fy * (qh - 1));
+      if (!Near(WindowPixel(w, x, y, d), kQuadrant[q])) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace show::test::kit
