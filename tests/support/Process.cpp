@@ -1,5 +1,6 @@
 #include "tests/support/Process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -11,12 +12,16 @@
 namespace show::test {
 
 Process::Process(const std::string& exe, const std::vector<std::string>& args,
-                 const std::vector<std::pair<std::string, std::string>>& env) {
+                 const std::vector<std::pair<std::string, std::string>>& env, const std::string& errFile) {
   std::vector<char*> argv{const_cast<char*>(exe.c_str())};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_ = ::fork();
   if (pid_ == 0) {
+    if (!errFile.empty()) {
+      const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) ::dup2(fd, 2);
+    }
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
     ::execv(exe.c_str(), argv.data());
     ::_exit(127);
@@ -41,11 +46,15 @@ bool Process::Running() {
   return true;
 }
 
-int Process::WaitExit(std::chrono::milliseconds timeout) {
+void Process::Signal(int sig) {
+  if (pid_ > 0 && Running()) ::kill(pid_, sig);
+}
+
+int Process::WaitExit(std::chrono::milliseconds timeout, std::chrono::milliseconds poll) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (Running()) {
     if (std::chrono::steady_clock::now() > end) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(poll);
   }
   return exitCode_;
 }

@@ -13,18 +13,20 @@ namespace show::test {
 
 class Process {
  public:
-  // Starts exe with args; env holds NAME=VALUE pairs set in the child only.
+  // Starts exe with args; env holds NAME=VALUE pairs set in the child only;
+  // standard error goes to errFile when one is named.
   Process(const std::string& exe, const std::vector<std::string>& args,
-          const std::vector<std::pair<std::string, std::string>>& env = {});
+          const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& errFile = "");
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
   pid_t Pid() const { return pid_; }
   bool Running();
-  // Waits up to timeout for the end: the exit code (128 + signal when a
-  // signal ended it), or -1 when it still runs.
-  int WaitExit(std::chrono::milliseconds timeout);
+  void Signal(int sig);
+  // Waits up to timeout for the end, looking every poll: the exit code (128 +
+  // signal when a signal ended it), or -1 when it still runs.
+  int WaitExit(std::chrono::milliseconds timeout, std::chrono::milliseconds poll = std::chrono::milliseconds(10));
 
  private:
   pid_t pid_ = -1;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "tests/support/Process.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/X11Requests.h"
 
@@ -102,60 +103,21 @@ inline std::string BuildShow(const TempDir& dir, const std::string& name, const 
 
 // The program, started as the system or a daemon starts a screen saver,
 // with SDL's disk audio driver writing the sound to audioFile.
-class Saver {
+class Saver : public Process {
  public:
   Saver(const std::string& exe, const std::vector<std::string>& args, const std::string& audioFile = "",
-        const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& errFile = "") {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      if (!errFile.empty()) {
-        const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) ::dup2(fd, 2);
-      }
-      ::setenv("LSAN_OPTIONS", kLsanOptions.c_str(), 1);
-      ::setenv("SDL_AUDIODRIVER", "disk", 1);
-      if (!audioFile.empty()) ::setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
-      for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-      std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(exe.c_str(), argv.data());
-      ::_exit(127);
-    }
-  }
-  ~Saver() {
-    if (pid_ > 0 && Running()) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  Saver(const Saver&) = delete;
-  Saver& operator=(const Saver&) = delete;
-  bool Running() {
-    if (exited_) return false;
-    int status;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      exited_ = true;
-      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      return false;
-    }
-    return true;
-  }
-  void Signal(int sig) { ::kill(pid_, sig); }
-  // Waits up to timeout for the end; the exit code, or -1 when still running.
-  int WaitExit(std::chrono::milliseconds timeout, std::chrono::milliseconds poll = 10ms) {
-    const auto end = Clock::now() + timeout;
-    while (Running()) {
-      if (Clock::now() > end) return -1;
-      std::this_thread::sleep_for(poll);
-    }
-    return exitCode_;
-  }
+        std::vector<std::pair<std::string, std::string>> env = {}, const std::string& errFile = "")
+      : Process(exe, args, WithSaverEnv(audioFile, std::move(env)), errFile) {}
 
  private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int exitCode_ = -1;
+  // Sound through SDL's disk driver (into audioFile when given), and the
+  // leak report without what the libraries keep until the end.
+  static std::vector<std::pair<std::string, std::string>> WithSaverEnv(
+      const std::string& audioFile, std::vector<std::pair<std::string, std::string>> env) {
+    env.insert(env.begin(), {{"LSAN_OPTIONS", kLsanOptions}, {"SDL_AUDIODRIVER", "disk"}});
+    if (!audioFile.empty()) env.insert(env.begin() + 2, {"SDL_DISKAUDIOFILE", audioFile});
+    return env;
+  }
 };
 
 template <class F>
