@@ -117,6 +117,18 @@ TEST_F(ShowRender, AShowThatCannotStartIsAnError) {
   EXPECT_NE(r.err.find("Range check error"), std::string::npos) << r.err;
 }
 
+// A path that names no show (no settings file beside it: a typo, a folder)
+// is refused before anything is written.
+TEST_F(ShowRender, APathThatNamesNoShowIsRefused) {
+  for (const std::string show : {dir.File("Nope.scr"), dir.Path(), std::string("/no/such/Nope.scr")}) {
+    const Result r = RunRender("'" + show + "' --size 64x48 --ticks 1 -o '" + out + "'");
+    EXPECT_EQ(r.exitCode, 1) << show;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("is not a show"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out)) << show;
+  }
+}
+
 TEST_F(ShowRender, PreviewComposesAtScreenSizeAndScalesDown) {
   WriteShow(ThreeSlides(), test::MakeContainer({{test::MakeBmp24(16, 12, 0xFF0000), ".bmp"},
                                             {test::MakeBmp24(16, 12, 0x00FF00), ".bmp"},

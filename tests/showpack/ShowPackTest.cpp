@@ -368,6 +368,19 @@ TEST_F(ShowPack, InspectReportsTheShowReadably) {
     EXPECT_NE(r.Out.find(part), std::string::npos) << part << "\n" << r.Out;
 }
 
+// A file that is no settings file (the program, a picture, a short file) is
+// refused, not printed as if it were one.
+TEST_F(ShowPack, InspectRefusesWhatIsNoShow) {
+  WriteFile(dir.File("photo.jpg"), pack::EncodeJpeg(Gradient(32, 24), 90));
+  WriteFile(dir.File("short.epc"), std::string(100, '\0'));
+  for (const std::string& file : {std::string(SHOWPACK_EXE), dir.File("photo.jpg"), dir.File("short.epc")}) {
+    const TRun r = Showpack({"inspect", file});
+    EXPECT_EQ(r.Code, 1) << file;
+    EXPECT_EQ(r.Out, "") << file;
+    EXPECT_NE(r.Err.find("not a show's settings file"), std::string::npos) << r.Err;
+  }
+}
+
 // ---- Refusals --------------------------------------------------------------------
 
 struct TBadCase {
@@ -470,6 +483,7 @@ TEST_F(ShowPack, RefusesBadInputAndLeavesTheFolderAsItWas) {
 
 TEST_F(ShowPack, RefusesUnreadableDescriptionsAndBadCommandLines) {
   WriteFile(dir.File("broken.json"), std::string("{\"name\": \"x\",,}"));
+  WriteFile(dir.File("zero.epc"), std::string(sizeof(TSaverSettings), '\0'));
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"build", dir.File("broken.json"), "-o", dir.File("o")}, "broken.json: not valid JSON"},
       {{"build", dir.File("absent.json"), "-o", dir.File("o")}, "absent.json: cannot read the description"},
@@ -480,7 +494,7 @@ TEST_F(ShowPack, RefusesUnreadableDescriptionsAndBadCommandLines) {
         "--uninstaller", dir.File("uninst")},
        "is not executable"},
       {{"inspect", dir.File("absent.epc")}, "Cannot open file"},
-      {{"inspect", dir.File("photo.jpg"), dir.File("photo.jpg")}, "not an image container"},
+      {{"inspect", dir.File("zero.epc"), dir.File("photo.jpg")}, "not an image container"},
       {{"frobnicate"}, "unknown command frobnicate"},
       {{"build", "--shiny"}, "unknown option --shiny"},
   };

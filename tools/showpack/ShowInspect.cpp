@@ -100,6 +100,11 @@ void InspectShow(const TInspectOptions& o, std::ostream& out) {
   } catch (const fs::filesystem_error& e) {
     throw EShowPack(o.Settings + ": " + e.code().message());
   }
+  // The settings file has no signature; its size is all that tells it from
+  // a program, a picture or anything else given by mistake.
+  if (settingsSize != static_cast<int64_t>(sizeof(TSaverSettings)))
+    throw EShowPack(o.Settings + ": not a show's settings file (" + std::to_string(settingsSize) +
+                    " bytes; a settings file has " + std::to_string(sizeof(TSaverSettings)) + ")");
   const std::string baseName = ExtractFileName(ChangeFileExt(o.Settings, ""));
 
   std::string containerPath = o.Container;

@@ -69,82 +69,118 @@ class StepWriter : public TCanvasObserver {
   int step_ = 0;
 };
 
-}  // namespace
+// What the command line asks for.
+struct TRenderOptions {
+  std::string ShowPath, OutDir;
+  int32_t Width = 0, Height = 0, ScreenW = 1024, ScreenH = 768;
+  long Ticks = -1;
+  bool Steps = false, Preview = false;
+};
 
-int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  std::string showPath = argv[1], outDir;
-  int32_t width = 0, height = 0, screenW = 1024, screenH = 768;
-  long ticks = -1;
-  bool steps = false, preview = false, screenGiven = false;
+// False for a command line that does not say what to render.
+bool ParseOptions(int argc, char** argv, TRenderOptions& o) {
+  if (argc < 2) return false;
+  o.ShowPath = argv[1];
+  bool screenGiven = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
     if (a == "--size" && hasValue) {
-      if (!ParseSize(argv[++i], width, height)) return Usage();
+      if (!ParseSize(argv[++i], o.Width, o.Height)) return false;
     } else if (a == "--screen" && hasValue) {
-      if (!ParseSize(argv[++i], screenW, screenH)) return Usage();
+      if (!ParseSize(argv[++i], o.ScreenW, o.ScreenH)) return false;
       screenGiven = true;
     } else if (a == "--ticks" && hasValue) {
       char* end = nullptr;
-      ticks = std::strtol(argv[++i], &end, 10);
-      if (*end || ticks < 0 || ticks > 100000) return Usage();
+      o.Ticks = std::strtol(argv[++i], &end, 10);
+      if (*end || o.Ticks < 0 || o.Ticks > 100000) return false;
     } else if (a == "-o" && hasValue) {
-      outDir = argv[++i];
+      o.OutDir = argv[++i];
     } else if (a == "--steps") {
-      steps = true;
+      o.Steps = true;
     } else if (a == "--preview") {
-      preview = true;
+      o.Preview = true;
     } else {
-      return Usage();
+      return false;
     }
   }
-  if (width == 0 || ticks < 0 || outDir.empty()) return Usage();
-  if (!preview && screenGiven) return Usage();
-  if (!preview) {
-    screenW = width;
-    screenH = height;
+  if (o.Width == 0 || o.Ticks < 0 || o.OutDir.empty()) return false;
+  if (!o.Preview && screenGiven) return false;
+  if (!o.Preview) {
+    o.ScreenW = o.Width;
+    o.ScreenH = o.Height;
   }
+  return true;
+}
 
+// A show has its settings file beside the path (the saver itself runs on an
+// empty record without one; a tool says the path names no show).
+void CheckIsShow(const std::string& showPath) {
+  const std::string settings = ChangeFileExt(showPath, ".epc");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(settings, ec))
+    throw Exception(showPath + " is not a show: its settings file " + settings + " is missing");
+}
+
+// The engine, stopped (which frees it) however the rendering ends.
+struct TEngineOwner {
+  TCbScreenSaver* Engine = nullptr;
+  ~TEngineOwner() {
+    if (Engine) Engine->Stop();
+  }
+};
+
+void Render(const TRenderOptions& o) {
+  std::filesystem::create_directories(o.OutDir);
+  SetExeName(o.ShowPath.c_str());
+  Screen() = TScreen{o.ScreenW, o.ScreenH};
+  TManualClock clock;
+  TTimerList timers(clock);
+  // The engine's timer goes into this list, until the engine is gone.
+  struct TDefaultTimers {
+    explicit TDefaultTimers(TTimerList& list) { TTimerList::SetDefault(&list); }
+    ~TDefaultTimers() { TTimerList::SetDefault(nullptr); }
+  } useTimers(timers);
+
+  TBitmap window;
+  window.SetSize(o.Width, o.Height);
+  StepWriter writer(window.Canvas(), o.OutDir);
+  if (o.Steps) window.Canvas().SetObserver(&writer);
+
+  TEngineOwner owner;
   try {
-    std::filesystem::create_directories(outDir);
-    SetExeName(showPath.c_str());
-    Screen() = TScreen{screenW, screenH};
-    TManualClock clock;
-    TTimerList timers(clock);
-    TTimerList::SetDefault(&timers);
-
-    TBitmap window;
-    window.SetSize(width, height);
-    StepWriter writer(window.Canvas(), outDir);
-    if (steps) window.Canvas().SetObserver(&writer);
-
-    TCbScreenSaver* engine = nullptr;
-    try {
-      engine = new TCaScreenSaverMain(window.Canvas(), Rect(0, 0, width, height), preview);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "showrender: cannot start the show: %s\n", e.what());
-      return 1;
+    owner.Engine = new TCaScreenSaverMain(window.Canvas(), Rect(0, 0, o.Width, o.Height), o.Preview);
+  } catch (const std::exception& e) {
+    throw Exception(std::string("cannot start the show: ") + e.what());
+  }
+  TCbScreenSaver& engine = *owner.Engine;
+  engine.Start();
+  for (int tick = 1; tick <= o.Ticks; ++tick) {
+    const int64_t due = timers.NextDue();
+    if (due < 0) break;  // halted
+    clock.Set(due);
+    writer.StartTick(tick);
+    timers.FireDue();
+    char name[32];
+    std::snprintf(name, sizeof name, "/tick-%03d.png", tick);
+    WritePng(window.Canvas(), o.OutDir + name);
+    std::printf("tick %d slot %d effect %d\n", tick, engine.SlideIndex(), engine.LastEffect());
+    if (!engine.HaltMessage().empty()) {
+      std::printf("halted in tick %d: %s\n", tick, engine.HaltMessage().c_str());
+      break;
     }
-    engine->Start();
-    for (int tick = 1; tick <= ticks; ++tick) {
-      const int64_t due = timers.NextDue();
-      if (due < 0) break;  // halted
-      clock.Set(due);
-      writer.StartTick(tick);
-      timers.FireDue();
-      char name[32];
-      std::snprintf(name, sizeof name, "/tick-%03d.png", tick);
-      WritePng(window.Canvas(), outDir + name);
-      std::printf("tick %d slot %d effect %d\n", tick, engine->SlideIndex(), engine->LastEffect());
-      if (!engine->HaltMessage().empty()) {
-        std::printf("halted in tick %d: %s\n", tick, engine->HaltMessage().c_str());
-        break;
-      }
-    }
-    std::fflush(stdout);
-    engine->Stop();
-    TTimerList::SetDefault(nullptr);
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TRenderOptions options;
+  if (!ParseOptions(argc, argv, options)) return Usage();
+  try {
+    CheckIsShow(options.ShowPath);
+    Render(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "showrender: %s\n", e.what());
     return 1;
