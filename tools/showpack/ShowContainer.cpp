@@ -1,6 +1,7 @@
 #include "tools/showpack/ShowContainer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "tools/showpack/ShowDescription.h"
@@ -19,8 +20,15 @@ void TContainerWriter::Add(const Bytes& image, const std::string& ext) {
   if (ext.empty() || ext.size() > 5) throw EShowPack("bad picture extension \"" + ext + "\"");
   // The index that follows must fit as well.
   const uint64_t indexBytes = 1 + 13 * (uint64_t{kMaxEntries}) + 4;
-  if (size_ + image.size() + indexBytes > kMaxContainerSize)
-    throw EShowPack("the pictures together exceed the 2 GiB the saver can read");
+  if (size_ + image.size() + indexBytes > kMaxContainerSize) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "this picture (%zu bytes) would take the container past %llu bytes, the most the saver can "
+                  "address; the pictures before it fill %llu bytes",
+                  image.size(), static_cast<unsigned long long>(kMaxContainerSize),
+                  static_cast<unsigned long long>(size_));
+    throw EShowPack(text);
+  }
   TImageEntry e{};
   e.Offset = static_cast<uint32_t>(size_);
   const auto length = static_cast<uint32_t>(image.size());
