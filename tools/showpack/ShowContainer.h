@@ -40,7 +40,8 @@ class TContainerWriter {
   // Appends a picture; ext is ".jpg", ".jpeg" or ".bmp". Raises EShowPack
   // when the container would grow past what the saver can address (with
   // room kept for an index of 255 entries) or hold more than 255 pictures.
-  void Add(const Bytes& image, const std::string& ext);
+  void Add(const Bytes& image, const std::string& ext) { Add(image.data(), image.size(), ext); }
+  void Add(const uint8_t* image, size_t size, const std::string& ext);
   // Writes the index and its length.
   void Finish();
 

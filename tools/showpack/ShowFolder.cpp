@@ -40,12 +40,15 @@ bool NaturalLess(const std::string& a, const std::string& b) {
       j = je;
       continue;
     }
-    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+    // Letters without regard to case ("beach" beside "Beach"); bytes decide ties.
+    const auto ca = static_cast<unsigned char>(a[i] >= 'A' && a[i] <= 'Z' ? a[i] + 32 : a[i]);
+    const auto cb = static_cast<unsigned char>(b[j] >= 'A' && b[j] <= 'Z' ? b[j] + 32 : b[j]);
+    if (ca != cb) return ca < cb;
     ++i;
     ++j;
   }
   if ((a.size() - i) != (b.size() - j)) return a.size() - i < b.size() - j;
-  return a < b;  // equal by value ("01" and "1"): bytes decide
+  return a < b;  // equal but for case or leading zeros: bytes decide
 }
 
 std::string CaptionText(const std::string& text, size_t max) {

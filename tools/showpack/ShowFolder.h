@@ -17,8 +17,9 @@ struct TFolderPicture {
 
 // The pictures `from` names: every JPEG, PNG and BMP file (by extension,
 // any case; hidden files left out) directly in a folder, or every regular
-// file matching a pattern with *, ? or [...]. Sorted by name, numbers in
-// names compared by value ("IMG_2" before "IMG_10"), or by the time taken:
+// file matching a pattern with *, ? or [...]. Sorted by name (numbers in
+// names compared by value, "IMG_2" before "IMG_10";
+// letters without regard to case), or by the time taken:
 // the EXIF time of a JPEG, else the file's modification time, ties by name.
 // Raises EShowPack naming `field` when nothing is found.
 std::vector<TFolderPicture> ListPictures(const std::string& from, TSortBy sort, TCaptionFrom captions,
@@ -27,7 +28,8 @@ std::vector<TFolderPicture> ListPictures(const std::string& from, TSortBy sort, 
 // Whether a path is a pattern rather than a file or folder name.
 bool IsPattern(const std::string& path);
 
-// Names compared as people sort them: runs of digits by their value.
+// Names compared as people sort them: runs of digits by their value,
+// letters without regard to case.
 bool NaturalLess(const std::string& a, const std::string& b);
 
 // A UTF-8 text as a caption can hold it: Windows-1252, characters it cannot
