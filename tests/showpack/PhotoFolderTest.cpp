@@ -1,6 +1,7 @@
 // showpack with real photo folders: pictures turned upright by their EXIF
 // orientation, folders and patterns in place of a slide list (order and
 // captions), --max-size, and the container's size limit.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -272,6 +273,43 @@ TEST_F(PhotoFolder, PortraitPhotosAreStoredUpright) {
     }
   }
 }
+
+#ifdef SHOWRENDER_EXE
+uint32_t PngPixel(const std::string& path, int x, int y) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  EXPECT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS) << path;
+  uint32_t p = 0;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    const auto* d = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    p = d[y * (cairo_image_surface_get_stride(s) / 4) + x] & 0xFFFFFF;
+  }
+  cairo_surface_destroy(s);
+  return p;
+}
+
+// What the show puts on the screen: each portrait photo upright, fitted
+// into a square screen (120 x 160 in the middle of 160 x 160).
+TEST_F(PhotoFolder, PortraitPhotosAreUprightOnScreen) {
+  for (int o : {6, 8})
+    WriteFile(Photo("o" + std::to_string(o) + ".jpg"),
+              WithExif(pack::EncodeJpeg(AsCameraStores(Quarters(48, 64), o), 95), o));
+  ASSERT_EQ(Build(dir.File("photos"), dir.File("out"), {"--name", "Turned"}).Code, 0);
+  const std::string frames = dir.File("frames");
+  const std::string cmd = std::string("'") + SHOWRENDER_EXE + "' '" + dir.File("out/Turned.scr") +
+                          "' --size 160x160 --ticks 2 -o '" + frames + "' >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  for (const char* frame : {"/tick-001.png", "/tick-002.png"}) {
+    SCOPED_TRACE(frame);
+    const uint32_t want[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    const int xs[2] = {50, 110}, ys[2] = {40, 120};
+    for (int k = 0; k < 4; ++k) {
+      const uint32_t p = PngPixel(frames + frame, xs[k % 2], ys[k / 2]);
+      EXPECT_TRUE(Near(p, want[k], 40)) << k << ": " << std::hex << p;
+    }
+    EXPECT_EQ(PngPixel(frames + frame, 5, 80), 0u);  // black beside the upright picture
+  }
+}
+#endif
 
 // ---- Folders and patterns --------------------------------------------------------
 
