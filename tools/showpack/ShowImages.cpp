@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -25,9 +26,16 @@ TImageKind DetectImageKind(const Bytes& b) {
 }
 
 Bytes ReadWholeFile(const std::string& path, const std::string& field) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw EShowPack(field + ": cannot read \"" + path + "\": " + std::strerror(errno));
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // In one read of the size the file has now, then whatever it grew by.
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  Bytes bytes(size > 0 ? static_cast<size_t>(size) : 0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  if (in.bad()) throw EShowPack(field + ": cannot read \"" + path + "\"");
+  if (in) bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) throw EShowPack(field + ": cannot read \"" + path + "\"");
   return bytes;
 }

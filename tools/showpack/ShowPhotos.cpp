@@ -27,7 +27,7 @@ void FitSize(int32_t width, int32_t height, const TPhotoOptions& o, int32_t& out
   outHeight = std::clamp(static_cast<int32_t>(std::lround(height * scale)), 1, o.MaxHeight);
 }
 
-TRgbImage Orient(const TRgbImage& src, int orientation) {
+TRgbImage Orient(TRgbImage src, int orientation) {
   if (orientation < 2 || orientation > 8) return src;
   const int32_t W = src.Width, H = src.Height;
   TRgbImage out;
@@ -54,8 +54,12 @@ TRgbImage Orient(const TRgbImage& src, int orientation) {
   return out;
 }
 
-TRgbImage Shrink(const TRgbImage& src, int32_t width, int32_t height) {
-  if (width == src.Width && height == src.Height) return src;
+TRgbImage Shrink(const TRgbImage& image, int32_t width, int32_t height) {
+  if (width == image.Width && height == image.Height) return image;
+  return Shrink(TPixelView{image.Pixels.data(), image.Width, image.Height, image.Width}, width, height);
+}
+
+TRgbImage Shrink(const TPixelView& src, int32_t width, int32_t height) {
   TRgbImage out;
   out.Width = width;
   out.Height = height;
@@ -76,7 +80,7 @@ TRgbImage Shrink(const TRgbImage& src, int32_t width, int32_t height) {
     std::fill(sum.begin(), sum.end(), 0);
     const auto [y0, y1] = rows[static_cast<size_t>(y)];
     for (int32_t sy = y0; sy < y1; ++sy) {
-      const uint32_t* line = src.Pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(src.Width);
+      const uint32_t* line = src.Bits + static_cast<ptrdiff_t>(sy) * src.Stride;
       for (int32_t x = 0; x < width; ++x) {
         const auto [x0, x1] = cols[static_cast<size_t>(x)];
         uint64_t r = 0, g = 0, b = 0;
@@ -124,22 +128,25 @@ Bytes TransformLossless(const Bytes& jpeg, int orientation) {
   return result;
 }
 
-// Pixels of a decode that covers width x height (before turning), at the
-// smallest scale the decoder offers that still does.
-TRgbImage Decode(const Bytes& jpeg, int32_t width, int32_t height, const std::string& name) {
+// Decodes the picture, reduced where a reduced decode still covers width x
+// height, and shrinks it to exactly that size.
+TRgbImage DecodeShrunk(const Bytes& jpeg, int32_t width, int32_t height, const std::string& name) {
   TJPEGImage image;
   try {
     image.LoadFromMemory(jpeg.data(), jpeg.size());
     const TPixelView v = image.PixelsFor(width, height);
     if (!v.Bits) throw EShowPack(name + ": the picture has no pixels");
-    TRgbImage out;
-    out.Width = v.Width;
-    out.Height = v.Height;
-    out.Pixels.resize(static_cast<size_t>(v.Width) * static_cast<size_t>(v.Height));
-    for (int32_t y = 0; y < v.Height; ++y)
-      std::copy_n(v.Bits + static_cast<size_t>(y) * static_cast<size_t>(v.Stride), v.Width,
-                  out.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(v.Width));
-    return out;
+    if (v.Width == width && v.Height == height) {
+      TRgbImage out;
+      out.Width = width;
+      out.Height = height;
+      out.Pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+      for (int32_t y = 0; y < height; ++y)
+        std::copy_n(v.Bits + static_cast<ptrdiff_t>(y) * v.Stride, width,
+                    out.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
+      return out;
+    }
+    return Shrink(v, width, height);
   } catch (const EJPEG& e) {
     throw EShowPack(name + ": not a readable JPEG image: " + e.what());
   }
@@ -164,9 +171,9 @@ Bytes PrepareJpeg(const Bytes& jpeg, const TPhotoOptions& options, const std::st
       return turned;
     }
   }
-  // Decode (reduced where the target allows), turn, shrink, encode.
-  const TRgbImage decoded = Decode(jpeg, swap ? h : w, swap ? w : h, name);
-  const TRgbImage upright = Shrink(Orient(decoded, orient), w, h);
+  // Decode (reduced where the target allows) and shrink as stored, then
+  // turn the small picture, and encode.
+  const TRgbImage upright = Orient(DecodeShrunk(jpeg, swap ? h : w, swap ? w : h, name), orient);
   const Bytes app1 = UprightExifPayload(jpeg);
   return EncodeJpeg(upright, options.Quality, &app1);
 }

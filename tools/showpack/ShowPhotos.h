@@ -31,10 +31,11 @@ void FitSize(int32_t width, int32_t height, const TPhotoOptions& options, int32_
 Bytes PrepareJpeg(const Bytes& jpeg, const TPhotoOptions& options, const std::string& name);
 
 // Turns pixels as the EXIF orientation (1 to 8) says a viewer should.
-TRgbImage Orient(const TRgbImage& image, int orientation);
+TRgbImage Orient(TRgbImage image, int orientation);
 
 // Shrinks by averaging the source pixels that each target pixel covers.
 TRgbImage Shrink(const TRgbImage& image, int32_t width, int32_t height);
+TRgbImage Shrink(const TPixelView& image, int32_t width, int32_t height);
 
 // A decoded BMP or PNG shrunk to the largest size (a BMP stays a 24-bit
 // BMP); the same bytes when it fits.
