@@ -420,6 +420,40 @@ TEST_F(PhotoFolder, DescriptionNamesAFolder) {
   }
 }
 
+TEST_F(PhotoFolder, FolderRefusals) {
+  TRgbImage img;
+  img.Width = img.Height = 8;
+  img.Pixels.assign(64, 0x808080);
+  fs::create_directory(dir.File("many"));
+  WriteFile(dir.File("many/p1.jpg"), pack::EncodeJpeg(img, 90));
+  for (int i = 2; i <= 256; ++i)
+    fs::create_hard_link(dir.File("many/p1.jpg"), dir.File("many/p" + std::to_string(i) + ".jpg"));
+  fs::create_directory(dir.File("Sn\xC3\xB8 \xE2\x98\x83"));  // a name Windows-1252 cannot hold
+  WriteFile(dir.File("Sn\xC3\xB8 \xE2\x98\x83/a.jpg"), pack::EncodeJpeg(img, 90));
+  struct TCase {
+    std::string From;
+    std::vector<std::string> Options;
+    std::string Error;
+  };
+  const std::vector<TCase> cases = {
+      {dir.File("many"), {}, "holds 256 pictures; a show holds at most 255 (the 256th in order is " +
+                                 dir.File("many/p256.jpg")},
+      {dir.File("Sn\xC3\xB8 \xE2\x98\x83"), {}, "U+2603, which Windows-1252 cannot hold; give --name NAME"},
+      {dir.File("photos"), {}, "holds no JPEG, PNG or BMP picture"},
+      {dir.File("many/*.gif"), {}, "no file matches"},
+      {dir.File("show.json"), {"--sort", "time"}, "go with a folder of pictures"},
+  };
+  WriteFile(dir.File("show.json"), std::string("{}"));
+  for (const auto& c : cases) {
+    const TRun r = Build(c.From, dir.File("out"), c.Options);
+    EXPECT_EQ(r.Code, 1) << c.From;
+    EXPECT_NE(r.Err.find(c.Error), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(dir.File("out")));
+  }
+  // The same folder builds with a name of its own.
+  EXPECT_EQ(Build(dir.File("Sn\xC3\xB8 \xE2\x98\x83"), dir.File("out"), {"--name", "Snow"}).Code, 0);
+}
+
 // ---- --max-size ----------------------------------------------------------------
 
 TEST_F(PhotoFolder, MaxSizeShrinksLargerPicturesOnly) {

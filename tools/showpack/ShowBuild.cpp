@@ -237,6 +237,18 @@ Bytes PreparePicture(const TSlideSource& src, TColor background, const TPhotoOpt
   throw EShowPack(field + ": not a JPEG, BMP or PNG image");
 }
 
+// The plan of a show made of a folder or pattern of pictures; errors name
+// the pictures given.
+TShowPlan FolderPlan(const TBuildOptions& options) {
+  try {
+    return ParseDescription(FolderDescription(options), "");
+  } catch (const EShowPack& e) {
+    std::string text = options.Description + ": " + e.what();
+    if (std::string(e.what()).rfind("name", 0) == 0) text += "; give --name NAME";
+    throw EShowPack(text);
+  }
+}
+
 uint64_t FileSize(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
@@ -273,8 +285,7 @@ void RemoveTempFilesOnSignals() {
 
 std::vector<std::string> BuildShow(const TBuildOptions& options) {
   // Everything that can be checked without writing comes first.
-  const TShowPlan plan = options.FromFolder ? ParseDescription(FolderDescription(options), "")
-                                            : ReadDescription(options.Description);
+  const TShowPlan plan = options.FromFolder ? FolderPlan(options) : ReadDescription(options.Description);
   const std::string saver = ProgramPath(options.Saver, "showsaver", "--saver");
   const std::string uninstaller = ProgramPath(options.Uninstaller, "showuninst", "--uninstaller");
   const std::string soundExt = FixedText(plan.Settings.SoundExt);
