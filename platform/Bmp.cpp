@@ -162,7 +162,9 @@ size_t DecodeRle(const uint8_t* data, size_t size, const THeader& h, TBitmap* ou
 
 }  // namespace
 
-uint64_t TBitmap::BytesNeeded(const uint8_t* head, size_t size) {
+uint64_t TBitmap::BytesNeeded(const uint8_t* head, size_t size, uint64_t* gapStart, uint64_t* gapEnd) {
+  if (gapStart) *gapStart = 0;
+  if (gapEnd) *gapEnd = 0;
   TReader r(head, size);
   try {
     if (r.U8() != 'B' || r.U8() != 'M') return size;
@@ -191,6 +193,11 @@ uint64_t TBitmap::BytesNeeded(const uint8_t* head, size_t size) {
     // Headers, masks and the longest colour table, or bfOffBits if further.
     const uint64_t headers = 14 + uint64_t{std::max<uint32_t>(infoSize, 40)} + 16 + 256 * 4;
     const uint64_t pixelStart = std::max<uint64_t>(offBits, headers);
+    // Nothing between the colour table's longest extent and the pixels is read.
+    if (offBits > headers && gapStart && gapEnd) {
+      *gapStart = headers;
+      *gapEnd = offBits;
+    }
     uint64_t pixels;
     if (compression == BI_RLE4 || compression == BI_RLE8)
       pixels = sizeImage ? sizeImage : 2 * static_cast<uint64_t>(w * h) + 4 * static_cast<uint64_t>(h) + 1024;

@@ -132,8 +132,11 @@ class TBitmap : public TGraphic {
   // two bytes a pixel and more, far more than any encoder writes. When the
   // head cannot tell (not a BMP, cut short), the answer is size: those bytes
   // are all the reader would get anyway.
+  // When bfOffBits lies beyond the headers' room, the bytes from
+  // *gapStart to *gapEnd (the bfOffBits) are never read; both 0 otherwise.
   static constexpr size_t HeadBytes = 64 * 1024;
-  static uint64_t BytesNeeded(const uint8_t* head, size_t size);
+  static uint64_t BytesNeeded(const uint8_t* head, size_t size, uint64_t* gapStart = nullptr,
+                              uint64_t* gapEnd = nullptr);
 
  private:
   int32_t width_ = 0, height_ = 0, stride_ = 0;

@@ -70,8 +70,20 @@ void TCaUnpackImages::LoadBmp(uint32_t Offset) {
   const uint64_t left = end > Offset ? end - Offset : 0;
   std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(left, TBitmap::HeadBytes)));
   bytes.resize(ReadData(Offset, bytes.data(), bytes.size()));
-  const uint64_t need = std::min<uint64_t>(left, TBitmap::BytesNeeded(bytes.data(), bytes.size()));
-  if (need > bytes.size()) {
+  uint64_t gapStart = 0, gapEnd = 0;
+  uint64_t need = std::min<uint64_t>(left, TBitmap::BytesNeeded(bytes.data(), bytes.size(), &gapStart, &gapEnd));
+  // Pixels said to start past the end of the data: the reader refuses the
+  // picture from its headers alone.
+  if (gapEnd > left) need = bytes.size();
+  if (gapEnd > gapStart && gapEnd <= need && gapStart <= bytes.size()) {
+    // Pixels far behind the headers: the bytes between are never read, so
+    // they are left out and bfOffBits points right after the headers.
+    bytes.resize(static_cast<size_t>(gapStart));
+    bytes.resize(static_cast<size_t>(gapStart + (need - gapEnd)));
+    const size_t got = FData->ReadAt(uint64_t{Offset} + gapEnd, bytes.data() + gapStart, bytes.size() - gapStart);
+    bytes.resize(static_cast<size_t>(gapStart) + got);
+    for (int i = 0; i < 4; ++i) bytes[10 + static_cast<size_t>(i)] = static_cast<uint8_t>(gapStart >> (8 * i));
+  } else if (need > bytes.size()) {
     const size_t have = bytes.size();
     bytes.resize(static_cast<size_t>(need));
     bytes.resize(have + FData->ReadAt(uint64_t{Offset} + have, bytes.data() + have, bytes.size() - have));

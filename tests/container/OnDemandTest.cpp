@@ -155,8 +155,17 @@ TEST(OnDemandLarge, LargestAddressableContainerOpensAndShows) {
   const Bytes bmp = MakeBmp24(5, 5, 0xABCDEF);
   // Index: lead byte, three entries (JPEG at 15, BMP far on, one at 2^31 - 1).
   const uint32_t bmpAt = 0x7FFF0000u;
+  // BMP headers early on whose pixels lie 2 GB further (bfOffBits), and
+  // headers whose pixels would lie past the end of the file.
+  const uint32_t farAt = 0x100000u, pastAt = 0x200000u;
+  Bytes far(bmp.begin(), bmp.begin() + 54), past(bmp.begin(), bmp.begin() + 54);
+  const uint32_t farOff = 0x7FFE0000u - farAt, pastOff = 0x7FFFFF00u;
+  for (int i = 0; i < 4; ++i) {
+    far[10 + i] = static_cast<uint8_t>(farOff >> (8 * i));
+    past[10 + i] = static_cast<uint8_t>(pastOff >> (8 * i));
+  }
   Bytes index;
-  index.push_back(3);
+  index.push_back(5);
   auto entry = [&](uint32_t at, const char* ext) {
     Put32(index, at);
     Put32(index, 0);
@@ -167,6 +176,8 @@ TEST(OnDemandLarge, LargestAddressableContainerOpensAndShows) {
   entry(15, ".jpg");
   entry(bmpAt, ".bmp");
   entry(0x7FFFFFFFu, ".bmp");  // the last position there is: inside the index length
+  entry(farAt, ".bmp");
+  entry(pastAt, ".bmp");
   Put32(index, static_cast<uint32_t>(index.size()));
   {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -176,6 +187,9 @@ TEST(OnDemandLarge, LargestAddressableContainerOpensAndShows) {
     head.insert(head.end(), jpeg.begin(), jpeg.end());
     ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
     ASSERT_EQ(::pwrite(fd, bmp.data(), bmp.size(), bmpAt), static_cast<ssize_t>(bmp.size()));
+    ASSERT_EQ(::pwrite(fd, far.data(), far.size(), farAt), 54);
+    ASSERT_EQ(::pwrite(fd, bmp.data() + 54, bmp.size() - 54, farAt + farOff), static_cast<ssize_t>(bmp.size() - 54));
+    ASSERT_EQ(::pwrite(fd, past.data(), past.size(), pastAt), 54);
     ASSERT_EQ(::pwrite(fd, index.data(), index.size(), static_cast<off_t>(size - index.size())),
               static_cast<ssize_t>(index.size()));
     ::close(fd);
@@ -191,6 +205,11 @@ TEST(OnDemandLarge, LargestAddressableContainerOpensAndShows) {
   EXPECT_EQ(u.BmpImage().Pixel(2, 2), 0xABCDEFu);
   // Four bytes from the last position: not a BMP.
   EXPECT_THROW(u.GetImage(2), EInvalidGraphic);
+  // Pixels 2 GB behind their headers are read without what lies between.
+  TGraphic& farBmp = u.GetImage(3);
+  ASSERT_EQ(farBmp.Width(), 5);
+  EXPECT_EQ(u.BmpImage().Pixel(4, 4), 0xABCDEFu);
+  EXPECT_THROW(u.GetImage(4), EInvalidGraphic);
 
   // Nothing like the container's size was taken in memory.
   struct rusage ru {};
