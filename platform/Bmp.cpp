@@ -162,6 +162,53 @@ size_t DecodeRle(const uint8_t* data, size_t size, const THeader& h, TBitmap* ou
 
 }  // namespace
 
+uint64_t TBitmap::BytesNeeded(const uint8_t* head, size_t size, uint64_t* gapStart, uint64_t* gapEnd) {
+  if (gapStart) *gapStart = 0;
+  if (gapEnd) *gapEnd = 0;
+  TReader r(head, size);
+  try {
+    if (r.U8() != 'B' || r.U8() != 'M') return size;
+    r.U32();
+    r.U32();
+    const uint32_t offBits = r.U32();
+    const uint32_t infoSize = r.U32();
+    int64_t w = 0, h = 0;
+    uint32_t bpp = 0, compression = BI_RGB, sizeImage = 0;
+    if (infoSize == 12) {
+      w = r.U16();
+      h = r.U16();
+      r.U16();
+      bpp = r.U16();
+    } else {
+      w = static_cast<int32_t>(r.U32());
+      h = static_cast<int32_t>(r.U32());
+      r.U16();
+      bpp = r.U16();
+      compression = r.U32();
+      sizeImage = r.U32();
+    }
+    if (h < 0) h = -h;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || bpp == 0 || bpp > 32) return size;
+    if (static_cast<uint64_t>(w * h) > kMaxPixels) return size;  // refused by the reader
+    // Headers, masks and the longest colour table, or bfOffBits if further.
+    const uint64_t headers = 14 + uint64_t{std::max<uint32_t>(infoSize, 40)} + 16 + 256 * 4;
+    const uint64_t pixelStart = std::max<uint64_t>(offBits, headers);
+    // Nothing between the colour table's longest extent and the pixels is read.
+    if (offBits > headers && gapStart && gapEnd) {
+      *gapStart = headers;
+      *gapEnd = offBits;
+    }
+    uint64_t pixels;
+    if (compression == BI_RLE4 || compression == BI_RLE8)
+      pixels = sizeImage ? sizeImage : 2 * static_cast<uint64_t>(w * h) + 4 * static_cast<uint64_t>(h) + 1024;
+    else
+      pixels = (static_cast<uint64_t>(w) * bpp + 31) / 32 * 4 * static_cast<uint64_t>(h);
+    return std::max<uint64_t>(pixelStart + pixels, size);
+  } catch (const EInvalidGraphic&) {
+    return size;
+  }
+}
+
 void TBitmap::LoadFromStream(TMemoryStream& stream) {
   const int64_t start = stream.Position();
   const int64_t left = stream.Size() - start;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/SysUtils.h"
@@ -53,6 +54,20 @@ size_t TFileStream::Read(void* buffer, size_t count) {
   auto* p = static_cast<uint8_t*>(buffer);
   while (done < count) {
     const ssize_t n = ::read(fd_, p + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+size_t TFileStream::ReadAt(uint64_t position, void* buffer, size_t count) const {
+  size_t done = 0;
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (done < count) {
+    const uint64_t at = position + done;
+    if (at > static_cast<uint64_t>(INT64_MAX)) break;
+    const ssize_t n = ::pread(fd_, p + done, count - done, static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);

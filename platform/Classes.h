@@ -8,20 +8,32 @@
 
 namespace show {
 
+// Bytes read on demand at absolute positions. ReadAt never raises: it
+// returns how many bytes it could read, fewer (or none) at the end of the
+// data or on a read error.
+class TByteSource {
+ public:
+  virtual ~TByteSource() = default;
+  virtual size_t ReadAt(uint64_t position, void* buffer, size_t count) const = 0;
+};
+
 // A file opened for reading (others denied write access, as far as the
 // system allows) or created, which replaces the whole content. Errors carry
 // the platform texts "Cannot open file ..." and "Cannot create file ...".
-class TFileStream {
+class TFileStream : public TByteSource {
  public:
   enum Mode { fmOpenRead, fmCreate };
   TFileStream(const std::string& fileName, Mode mode);
-  ~TFileStream();
+  ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
   int64_t Size() const;
   // Reads up to count bytes; returns how many were read.
   size_t Read(void* buffer, size_t count);
+  // Reads up to count bytes at the position without moving the file's own
+  // position (pread); a file that shrank delivers only what is left.
+  size_t ReadAt(uint64_t position, void* buffer, size_t count) const override;
   // Writes all count bytes or raises EFCreateError.
   void Write(const void* buffer, size_t count);
 

@@ -125,6 +125,19 @@ class TBitmap : public TGraphic {
   // At the very end of the data the bitmap becomes 0 x 0.
   void LoadFromStream(class TMemoryStream& stream);
 
+  // How many bytes from the start of a BMP file LoadFromStream may read,
+  // told from the file's first bytes (head, size of them). Everything the
+  // headers name lies within the first HeadBytes; only the pixels may lie
+  // further. A run-length picture that does not state its size is allowed
+  // two bytes a pixel and more, far more than any encoder writes. When the
+  // head cannot tell (not a BMP, cut short), the answer is size: those bytes
+  // are all the reader would get anyway.
+  // When bfOffBits lies beyond the headers' room, the bytes from
+  // *gapStart to *gapEnd (the bfOffBits) are never read; both 0 otherwise.
+  static constexpr size_t HeadBytes = 64 * 1024;
+  static uint64_t BytesNeeded(const uint8_t* head, size_t size, uint64_t* gapStart = nullptr,
+                              uint64_t* gapEnd = nullptr);
+
  private:
   int32_t width_ = 0, height_ = 0, stride_ = 0;
   uint32_t* bits_ = nullptr;

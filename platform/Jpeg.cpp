@@ -62,6 +62,55 @@ extern "C" void JpegProgress(j_common_ptr cinfo) {
   }
 }
 
+// Reads a picture from a byte source through one buffer. What the source
+// cannot deliver ends the data as the memory source's end does: a warning
+// and an end marker, so a file that shrinks under a picture gives a cut
+// picture or a decoder error, never a read of bytes that are not there.
+constexpr size_t kSourceBuffer = 64 * 1024;
+
+struct TSourceMgr {
+  jpeg_source_mgr Pub{};
+  const TByteSource* Source = nullptr;
+  uint64_t Pos = 0, End = 0;
+  std::vector<JOCTET> Buffer;
+};
+
+extern "C" void SourceInit(j_decompress_ptr) {}
+extern "C" void SourceTerm(j_decompress_ptr) {}
+
+extern "C" boolean SourceFill(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<TSourceMgr*>(cinfo->src);
+  const uint64_t want = std::min<uint64_t>(src->Buffer.size(), src->End > src->Pos ? src->End - src->Pos : 0);
+  size_t got = want ? src->Source->ReadAt(src->Pos, src->Buffer.data(), static_cast<size_t>(want)) : 0;
+  if (got == 0) {
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->Buffer[0] = 0xFF;
+    src->Buffer[1] = JPEG_EOI;
+    got = 2;
+    src->End = src->Pos;  // nothing more is read once the data has ended
+  } else {
+    src->Pos += got;
+  }
+  src->Pub.next_input_byte = src->Buffer.data();
+  src->Pub.bytes_in_buffer = got;
+  return TRUE;
+}
+
+extern "C" void SourceSkip(j_decompress_ptr cinfo, long count) {
+  auto* src = reinterpret_cast<TSourceMgr*>(cinfo->src);
+  if (count <= 0) return;
+  const auto n = static_cast<uint64_t>(count);
+  if (n <= src->Pub.bytes_in_buffer) {
+    src->Pub.next_input_byte += n;
+    src->Pub.bytes_in_buffer -= n;
+    return;
+  }
+  // Past the buffer: move the read position, read again when asked.
+  src->Pos += n - src->Pub.bytes_in_buffer;
+  src->Pub.bytes_in_buffer = 0;
+  src->Pub.next_input_byte = nullptr;
+}
+
 class TDecompressor {
  public:
   TDecompressor() {
@@ -103,6 +152,23 @@ class TDecompressor {
     });
   }
 
+  // The same, reading size bytes of the source from start as needed.
+  void ReadHeader(const TByteSource& source, uint64_t start, uint64_t size) {
+    src_.Source = &source;
+    src_.Pos = start;
+    src_.End = start + size;
+    src_.Buffer.resize(kSourceBuffer);
+    src_.Pub.init_source = SourceInit;
+    src_.Pub.fill_input_buffer = SourceFill;
+    src_.Pub.skip_input_data = SourceSkip;
+    src_.Pub.resync_to_restart = jpeg_resync_to_restart;
+    src_.Pub.term_source = SourceTerm;
+    src_.Pub.bytes_in_buffer = 0;
+    src_.Pub.next_input_byte = nullptr;
+    cinfo_.src = &src_.Pub;
+    Guard([](TDecompressor& d) { jpeg_read_header(&d.cinfo_, TRUE); });
+  }
+
  private:
   bool Run(void (*fn)(TDecompressor&)) {
     if (setjmp(err_.Jump)) return false;
@@ -115,6 +181,7 @@ class TDecompressor {
   jpeg_progress_mgr progress_{};
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
+  TSourceMgr src_;
 };
 
 // The output size of a decode at scale num / 8, as the library computes it.
@@ -141,6 +208,8 @@ TJPEGImage::~TJPEGImage() = default;
 void TJPEGImage::Clear() {
   data_ = nullptr;
   size_ = 0;
+  source_.reset();
+  sourceStart_ = 0;
   width_ = height_ = 0;
   pixels_.reset();
   decodedWidth_ = decodedHeight_ = 0;
@@ -169,6 +238,18 @@ void TJPEGImage::LoadFromMemory(const uint8_t* data, size_t size) {
   height_ = static_cast<int32_t>(d.Info().image_height);
 }
 
+void TJPEGImage::LoadFromSource(std::shared_ptr<const TByteSource> source, uint64_t start, uint64_t size) {
+  Clear();
+  if (!source || size == 0) return;
+  TDecompressor d;
+  d.ReadHeader(*source, start, size);
+  source_ = std::move(source);
+  sourceStart_ = start;
+  size_ = static_cast<size_t>(size);
+  width_ = static_cast<int32_t>(d.Info().image_width);
+  height_ = static_cast<int32_t>(d.Info().image_height);
+}
+
 int TJPEGImage::ScaleFor(int32_t destWidth, int32_t destHeight) const {
   destWidth = std::max(destWidth, 1);
   destHeight = std::max(destHeight, 1);
@@ -185,7 +266,7 @@ int TJPEGImage::ScaleFor(int32_t destWidth, int32_t destHeight) const {
 }
 
 TPixelView TJPEGImage::PixelsFor(int32_t destWidth, int32_t destHeight) {
-  if (!data_) return {};
+  if (!data_ && !source_) return {};
   const int num = ScaleFor(destWidth, destHeight);
   if (!pixels_ || decodedNum_ < num) Decode(num);
   return {pixels_.get(), decodedWidth_, decodedHeight_, decodedWidth_};
@@ -197,7 +278,10 @@ void TJPEGImage::Decode(int scaleNum) {
   decodedNum_ = 0;
 
   TDecompressor d;
-  d.ReadHeader(data_, size_);
+  if (source_)
+    d.ReadHeader(*source_, sourceStart_, size_);
+  else
+    d.ReadHeader(data_, size_);
   jpeg_decompress_struct& c = d.Info();
   const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
   c.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;

@@ -11,6 +11,7 @@
 namespace show {
 
 class TMemoryStream;
+class TByteSource;
 
 class TJPEGImage : public TGraphic {
  public:
@@ -30,6 +31,13 @@ class TJPEGImage : public TGraphic {
   void LoadFromStream(TMemoryStream& stream);
   // The same over bytes in memory, held on the same terms.
   void LoadFromMemory(const uint8_t* data, size_t size);
+  // The same over size bytes of a source from position start, read when
+  // needed (the header now, the rest when the pixels are decoded) through a
+  // small buffer, so that a picture costs no more memory than its decode.
+  // The image shares the source until the next load. Bytes that are gone
+  // when read (a file that shrank) end the picture as the end of the data
+  // does: the decoder sees an end marker.
+  void LoadFromSource(std::shared_ptr<const TByteSource> source, uint64_t start, uint64_t size);
 
   int32_t Width() const override { return width_; }
   int32_t Height() const override { return height_; }
@@ -51,6 +59,8 @@ class TJPEGImage : public TGraphic {
 
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
+  std::shared_ptr<const TByteSource> source_;
+  uint64_t sourceStart_ = 0;
   int32_t width_ = 0, height_ = 0;
   // The kept decode: 0x00RRGGBB rows, at scale decodedNum_ / 8.
   std::unique_ptr<uint32_t[]> pixels_;

@@ -1,8 +1,9 @@
-// TCaUnpack: a whole file in memory with a 15-byte signature at its start or
-// its end. The base of the image container reader (CaUnpackImages).
+// TCaUnpack: a file with a 15-byte signature at its start or its end, read
+// on demand. The base of the image container reader (CaUnpackImages).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/Classes.h"
@@ -20,9 +21,10 @@ class TCaUnpack {
   static constexpr char Signature[] = "ora light cabin";
   static constexpr uint32_t SignatureLength = 15;
 
-  // Copies the whole file into FData at its position (the start, for a new
-  // object) and sets FDataSize to the file's length (its low 32 bits). The
-  // file is open only meanwhile. Raises "Cannot open file ..." on failure.
+  // Opens the file for reading and keeps it open (others denied write
+  // access as far as advisory locks reach) until the object goes; sets
+  // FDataSize to the file's length (its low 32 bits). Nothing is read yet.
+  // Raises "Cannot open file ..." on failure.
   void LoadFromFile(const std::string& FileName);
 
   // Tests the first (AtStart) or the last 15 bytes of the data against the
@@ -32,12 +34,23 @@ class TCaUnpack {
 
   int32_t SignaturePos() const { return FSignaturePos; }
   uint32_t DataSize() const { return FDataSize; }
-  const TMemoryStream& Data() const { return FData; }
 
  protected:
-  int32_t FSignaturePos = 0;  // where HasSignature last compared
-  TMemoryStream FData;        // the whole loaded file
-  uint32_t FDataSize = 0;     // its length in bytes
+  // Positions are accepted from 0 to 2^31 - 1, as the reader has always
+  // taken them; a larger one raises "Range check error".
+  static void CheckPosition(int64_t Position);
+  // Reads up to Count bytes at Position (after CheckPosition); a read past
+  // the end of the data delivers only what is there, and a file that shrank
+  // since it was opened delivers only what is left.
+  size_t ReadData(int64_t Position, void* Buffer, size_t Count) const;
+  // The end of the data as it can be read now: the length at opening, or
+  // less when the file has shrunk since.
+  uint64_t DataEnd() const;
+
+  int32_t FSignaturePos = 0;           // where HasSignature last compared
+  std::shared_ptr<TFileStream> FData;  // the open file; null before loading
+  uint64_t FFileSize = 0;              // its whole length when it was opened
+  uint32_t FDataSize = 0;              // that length's low 32 bits
 };
 
 }  // namespace show

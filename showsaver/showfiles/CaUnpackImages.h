@@ -1,5 +1,6 @@
-// TCaUnpackImages: the image container of a show (.epi), read whole into
-// memory. Layout, all integers little-endian, S the file's length:
+// TCaUnpackImages: the image container of a show (.epi), read on demand:
+// the signature and the index when it is opened, a picture's bytes when
+// that picture is wanted. Layout, all integers little-endian, S the file's length:
 //
 //   0          15  signature "ora light cabin"
 //   15         ..  images, each a complete BMP or JPEG file
@@ -60,6 +61,10 @@ class TCaUnpackImages : public TCaUnpack {
   TJPEGImage& JpegImage() { return *FJpegImage; }
 
  protected:
+  // Decodes the BMP file at Offset into FBmpImage, reading only the bytes
+  // its headers say it covers.
+  void LoadBmp(uint32_t Offset);
+
   uint8_t FIndex[IndexSize] = {};  // the index as stored; the rest stays zero
   std::unique_ptr<TBitmap> FBmpImage;
   std::unique_ptr<TJPEGImage> FJpegImage;

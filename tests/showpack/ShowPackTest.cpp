@@ -605,6 +605,8 @@ TEST_F(ShowPack, ShowsProgressOnlyOnATerminal) {
                           "Garden.scr";
   EXPECT_NE(seen.find(scr + " -root\r\n"), std::string::npos) << seen;
   EXPECT_NE(seen.find(scr + " /s\r\n"), std::string::npos) << seen;
+  // A bar filled by the bytes read so far, of all the pictures' bytes.
+  EXPECT_NE(seen.find("] 0.0/0.0 MB packing image 1 of 6"), std::string::npos) << seen;
 
   const TRun piped = Build(description, dir.File("pipe"));
   ASSERT_EQ(piped.Code, 0);

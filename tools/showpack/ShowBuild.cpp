@@ -14,6 +14,7 @@
 #include "showuninst/BaInstall.h"
 #include "tools/showpack/ShowContainer.h"
 #include "tools/showpack/ShowImages.h"
+#include "tools/showpack/ShowProgress.h"
 
 namespace show::pack {
 
@@ -207,27 +208,75 @@ std::string ProgramPath(const std::string& given, const char* program, const cha
 }
 
 // The picture as the container stores it, and its extension there.
-Bytes PreparePicture(const TSlideSource& src, TColor background, const std::string& field, std::string& ext) {
+Bytes PreparePicture(const TSlideSource& src, TColor background, const TPhotoOptions& photos,
+                     const std::string& field, std::string& ext) {
   Bytes bytes = ReadWholeFile(src.Image, field);
-  const TImageInfo info = CheckImage(bytes, field + " (" + src.Image + ")");
+  const std::string name = field + " (" + src.Image + ")";
+  const TImageInfo info = CheckImage(bytes, name);
   switch (info.Kind) {
     case TImageKind::Jpeg:
-      // Stored byte for byte; a ".jpeg" file keeps its five-letter kind.
+      // Stored byte for byte unless it must be turned or shrunk; a ".jpeg"
+      // file keeps its five-letter kind.
       ext = LowerCase(ExtractFileExt(src.Image)) == ".jpeg" ? ".jpeg" : ".jpg";
-      return bytes;
+      return PrepareJpeg(bytes, photos, name);
     case TImageKind::Bmp:
       ext = ".bmp";
-      return bytes;
-    case TImageKind::Png:
+      return ShrinkBmp(bytes, photos, name);
+    case TImageKind::Png: {
       ext = src.Lossless ? ".bmp" : ".jpg";
-      return ConvertPng(bytes, src.Lossless, background, field + " (" + src.Image + ")");
+      int32_t w = 0, h = 0;
+      FitSize(info.Width, info.Height, photos, w, h);
+      if (w == info.Width && h == info.Height) return ConvertPng(bytes, src.Lossless, background, name);
+      const TRgbImage small = Shrink(FlattenPng(bytes, background, name), w, h);
+      return src.Lossless ? EncodeBmp24(small) : EncodeJpeg(small, photos.Quality);
+    }
     case TImageKind::Unknown:
       break;
   }
   throw EShowPack(field + ": not a JPEG, BMP or PNG image");
 }
 
+// The plan of a show made of a folder or pattern of pictures; errors name
+// the pictures given.
+TShowPlan FolderPlan(const TBuildOptions& options) {
+  try {
+    return ParseDescription(FolderDescription(options), "");
+  } catch (const EShowPack& e) {
+    std::string text = options.Description + ": " + e.what();
+    if (std::string(e.what()).rfind("name", 0) == 0) text += "; give --name NAME";
+    throw EShowPack(text);
+  }
+}
+
+uint64_t FileSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
 }  // namespace
+
+Json FolderDescription(const TBuildOptions& options) {
+  std::string name = options.Name;
+  if (name.empty()) {
+    // The folder's own name (for a pattern, that of the folder it lies in).
+    fs::path where = fs::absolute(options.Description).lexically_normal();
+    if (IsPattern(options.Description) || !where.has_filename()) where = where.parent_path();
+    while (IsPattern(where.filename().string())) where = where.parent_path();
+    name = where.filename().string();
+    if (name.empty() || name[0] == '.' || name[0] == '-') name = "Pictures";
+  }
+  Json slides;
+  slides["from"] = options.Description;
+  slides["sort"] = options.Sort == TSortBy::Time ? "time" : "name";
+  slides["captions"] = options.Captions == TCaptionFrom::FileName      ? "file-name"
+                       : options.Captions == TCaptionFrom::Description ? "description"
+                                                                       : "none";
+  Json d;
+  d["name"] = name;
+  d["effects"] = "all";
+  d["slides"] = slides;
+  return d;
+}
 
 void RemoveTempFilesOnSignals() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, RemoveTempsAndDie);
@@ -235,7 +284,7 @@ void RemoveTempFilesOnSignals() {
 
 std::vector<std::string> BuildShow(const TBuildOptions& options) {
   // Everything that can be checked without writing comes first.
-  const TShowPlan plan = ReadDescription(options.Description);
+  const TShowPlan plan = options.FromFolder ? FolderPlan(options) : ReadDescription(options.Description);
   const std::string saver = ProgramPath(options.Saver, "showsaver", "--saver");
   const std::string uninstaller = ProgramPath(options.Uninstaller, "showuninst", "--uninstaller");
   const std::string soundExt = FixedText(plan.Settings.SoundExt);
@@ -263,17 +312,23 @@ std::vector<std::string> BuildShow(const TBuildOptions& options) {
     TFd fd(pending.Create(name + ".epi"), path);
     TContainerWriter writer([&](const void* d, size_t n) { fd.Write(d, n); });
     const size_t count = plan.Slides.size();
+    uint64_t totalBytes = 0;
+    for (const TSlideSource& src : plan.Slides) totalBytes += FileSize(src.Image);
+    TProgress progress(options.Progress, count, totalBytes);
     for (size_t i = 0; i < count; ++i) {
       const TSlideSource& src = plan.Slides[i];
-      if (options.Progress)
-        *options.Progress << "\rshowpack: packing image " << (i + 1) << " of " << count << ": "
-                          << ExtractFileName(src.Image) << "\033[K" << std::flush;
+      progress.Begin(i + 1, ExtractFileName(src.Image));
       std::string ext;
       const std::string field = "slides[" + std::to_string(i) + "].image";
-      const Bytes picture = PreparePicture(src, plan.Settings.BackColor, field, ext);
-      writer.Add(picture, ext);
+      const Bytes picture = PreparePicture(src, plan.Settings.BackColor, options.Photos, field, ext);
+      try {
+        writer.Add(picture, ext);
+      } catch (const EShowPack& e) {
+        throw EShowPack(field + " (" + src.Image + "): " + e.what());
+      }
+      progress.Step(FileSize(src.Image));
     }
-    if (options.Progress) *options.Progress << "\r\033[K" << std::flush;
+    progress.Done();
     writer.Finish();
     fd.Close();
   }

@@ -6,16 +6,23 @@
 #include <vector>
 
 #include "tools/showpack/ShowDescription.h"
+#include "tools/showpack/ShowFolder.h"
+#include "tools/showpack/ShowPhotos.h"
 
 namespace show::pack {
 
 struct TBuildOptions {
-  std::string Description;  // the JSON file
+  std::string Description;  // the JSON file, or (with FromFolder) a folder or pattern of pictures
+  bool FromFolder = false;  // Description names pictures: a show of them with every effect
+  std::string Name;         // with FromFolder: the show's name; empty: the folder's name
+  TSortBy Sort = TSortBy::Name;                   // with FromFolder
+  TCaptionFrom Captions = TCaptionFrom::None;     // with FromFolder
+  TPhotoOptions Photos;     // largest size and JPEG quality of the stored pictures
   std::string OutDir;       // created when missing
   std::string Saver;        // the showsaver program; empty: next to this tool
   std::string Uninstaller;  // the showuninst program; empty: next to this tool
   bool Register = false;    // write the show's uninstall entry
-  // Receives a progress line per picture (a terminal); none when null.
+  // Receives the progress bar (a terminal); none when null.
   std::ostream* Progress = nullptr;
 };
 
@@ -29,6 +36,9 @@ std::string OwnFolder();
 // temporary files (and a folder this call created) are removed and the
 // folder is as it was. Returns the paths written. Raises EShowPack.
 std::vector<std::string> BuildShow(const TBuildOptions& options);
+
+// The description BuildShow uses for a folder or pattern of pictures.
+Json FolderDescription(const TBuildOptions& options);
 
 // Makes an interrupt (SIGINT, SIGTERM, SIGHUP) during a build remove the
 // build's temporary files before the program ends. For the program's entry.

@@ -1,6 +1,7 @@
 #include "tools/showpack/ShowContainer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "tools/showpack/ShowDescription.h"
@@ -14,20 +15,27 @@ void TContainerWriter::Put(const void* data, size_t size) {
   size_ += size;
 }
 
-void TContainerWriter::Add(const Bytes& image, const std::string& ext) {
+void TContainerWriter::Add(const uint8_t* image, size_t size, const std::string& ext) {
   if (entries_.size() >= kMaxEntries) throw EShowPack("the container holds at most 255 pictures");
   if (ext.empty() || ext.size() > 5) throw EShowPack("bad picture extension \"" + ext + "\"");
   // The index that follows must fit as well.
   const uint64_t indexBytes = 1 + 13 * (uint64_t{kMaxEntries}) + 4;
-  if (size_ + image.size() + indexBytes > kMaxContainerSize)
-    throw EShowPack("the pictures together exceed the 2 GiB the saver can read");
+  if (size_ + size + indexBytes > kMaxContainerSize) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "this picture (%zu bytes) would take the container past %llu bytes, the most the saver can "
+                  "address; the pictures before it fill %llu bytes",
+                  size, static_cast<unsigned long long>(kMaxContainerSize),
+                  static_cast<unsigned long long>(size_));
+    throw EShowPack(text);
+  }
   TImageEntry e{};
   e.Offset = static_cast<uint32_t>(size_);
-  const auto length = static_cast<uint32_t>(image.size());
+  const auto length = static_cast<uint32_t>(size);
   std::memcpy(e.Unused, &length, 4);  // little-endian hosts only, as the record code
   std::memcpy(e.Ext, ext.data(), ext.size());
   entries_.push_back(e);
-  Put(image.data(), image.size());
+  Put(image, size);
 }
 
 void TContainerWriter::Finish() {

@@ -25,8 +25,11 @@ namespace show::pack {
 constexpr char kSignature[] = "ora light cabin";
 constexpr uint32_t kSignatureLength = 15;
 constexpr uint32_t kMaxEntries = 255;
-// The saver positions its stream with signed 32-bit values.
-constexpr uint64_t kMaxContainerSize = 0x7FFFFFFF;
+// The saver accepts positions up to 2^31 - 1: every picture must start
+// there or before, and so must the index length in the last four bytes,
+// so the largest container it reads is 2^31 + 3 bytes.
+constexpr uint64_t kMaxPosition = 0x7FFFFFFF;
+constexpr uint64_t kMaxContainerSize = kMaxPosition + 4;
 
 // Writes a container through a sink, picture by picture.
 class TContainerWriter {
@@ -35,9 +38,10 @@ class TContainerWriter {
   explicit TContainerWriter(TSink sink);
 
   // Appends a picture; ext is ".jpg", ".jpeg" or ".bmp". Raises EShowPack
-  // when the container would grow past what the saver can address or hold
-  // more than 255 pictures.
-  void Add(const Bytes& image, const std::string& ext);
+  // when the container would grow past what the saver can address (with
+  // room kept for an index of 255 entries) or hold more than 255 pictures.
+  void Add(const Bytes& image, const std::string& ext) { Add(image.data(), image.size(), ext); }
+  void Add(const uint8_t* image, size_t size, const std::string& ext);
   // Writes the index and its length.
   void Finish();
 

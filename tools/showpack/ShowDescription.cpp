@@ -6,6 +6,7 @@
 
 #include "platform/Cp1252.h"
 #include "showsaver/showfiles/EffectNames.h"
+#include "tools/showpack/ShowFolder.h"
 
 namespace show::pack {
 
@@ -209,6 +210,55 @@ void ParseCaption(const Json& c, const std::string& path, TSlideCaption& cap) {
   }
 }
 
+// "slides": {"from": FOLDER or PATTERN, "sort": "name" | "time",
+// "captions": "none" | "file-name" | "description", "caption": {style}}.
+void ParseFolderSlides(const Json& f, const std::string& baseDir, bool lossless, TShowPlan& plan) {
+  CheckKeys(f, "slides", {"from", "sort", "captions", "caption", "lossless"});
+  const Json* from = Find(f, "from");
+  if (!from) Fail("slides.from", "missing: a folder of pictures or a pattern such as \"photos/*.jpg\"");
+  const std::string where = GetString(*from, "slides.from");
+  if (where.empty()) Fail("slides.from", "is empty");
+  TSortBy sort = TSortBy::Name;
+  if (auto* v = Find(f, "sort")) {
+    const std::string o = GetString(*v, "slides.sort");
+    if (o == "name") sort = TSortBy::Name;
+    else if (o == "time") sort = TSortBy::Time;
+    else Fail("slides.sort", "must be \"name\" or \"time\"");
+  }
+  TCaptionFrom captions = TCaptionFrom::None;
+  if (auto* v = Find(f, "captions")) {
+    const std::string c = GetString(*v, "slides.captions");
+    if (c == "none") captions = TCaptionFrom::None;
+    else if (c == "file-name") captions = TCaptionFrom::FileName;
+    else if (c == "description") captions = TCaptionFrom::Description;
+    else Fail("slides.captions", "must be \"none\", \"file-name\" or \"description\"");
+  }
+  TSlideCaption style{};
+  const Json* caption = Find(f, "caption");
+  if (caption) {
+    if (caption->is_object() && Find(*caption, "text"))
+      Fail("slides.caption.text", "the captions' texts come from the pictures (see \"captions\")");
+    ParseCaption(*caption, "slides.caption", style);
+  } else {
+    ParseCaption(Json::object(), "slides.caption", style);
+  }
+  if (auto* v = Find(f, "lossless")) lossless = GetBool(*v, "slides.lossless");
+
+  const std::vector<TFolderPicture> pictures = ListPictures(Resolve(baseDir, where), sort, captions, "slides.from");
+  if (pictures.size() > 255)
+    Fail("slides.from", "\"" + where + "\" holds " + std::to_string(pictures.size()) +
+                            " pictures; a show holds at most 255 (the 256th in order is " + pictures[255].Path + ")");
+  TSaverSettings& s = plan.Settings;
+  s.ImageCount = static_cast<uint8_t>(pictures.size());
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    if (!pictures[i].Caption.empty()) {
+      s.Captions[i] = style;
+      PutText(s.Captions[i].Text, pictures[i].Caption, "caption of " + pictures[i].Path);
+    }
+    plan.Slides.push_back({pictures[i].Path, lossless});
+  }
+}
+
 }  // namespace
 
 TShowPlan ParseDescription(const Json& doc, const std::string& baseDir) {
@@ -295,7 +345,11 @@ TShowPlan ParseDescription(const Json& doc, const std::string& baseDir) {
 
   const Json* slides = Find(doc, "slides");
   if (!slides) Fail("slides", "missing");
-  if (!slides->is_array()) Fail("slides", "must be a list");
+  if (slides->is_object()) {
+    ParseFolderSlides(*slides, baseDir, lossless, plan);
+    return plan;
+  }
+  if (!slides->is_array()) Fail("slides", "must be a list, or an object naming a folder");
   if (slides->empty()) Fail("slides", "a show needs at least one slide");
   if (slides->size() > 255)
     Fail("slides", std::to_string(slides->size()) + " slides; a show holds at most 255");

@@ -3,6 +3,8 @@
 #include <cairo.h>
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -24,9 +26,16 @@ TImageKind DetectImageKind(const Bytes& b) {
 }
 
 Bytes ReadWholeFile(const std::string& path, const std::string& field) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw EShowPack(field + ": cannot read \"" + path + "\": " + std::strerror(errno));
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // In one read of the size the file has now, then whatever it grew by.
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  Bytes bytes(size > 0 ? static_cast<size_t>(size) : 0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  if (in.bad()) throw EShowPack(field + ": cannot read \"" + path + "\"");
+  if (in) bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) throw EShowPack(field + ": cannot read \"" + path + "\"");
   return bytes;
 }
@@ -73,10 +82,11 @@ bool ReadJpegHeader(const Bytes& bytes, int32_t& width, int32_t& height, char* m
   return true;
 }
 
-// Compresses 8-bit RGB rows; false with the library's message on error.
-// *out is malloc'd by libjpeg and freed by the caller.
-bool CompressJpeg(const uint8_t* rgb, int32_t width, int32_t height, int quality, unsigned char** out,
-                  unsigned long* outSize, char* message) {
+// Compresses 0x00RRGGBB rows (read as B, G, R, X bytes) with an optional
+// APP1 payload; false with the library's message on error. *out is
+// malloc'd by libjpeg and freed by the caller.
+bool CompressJpeg(const uint32_t* pixels, int32_t width, int32_t height, int quality, const Bytes* app1,
+                  unsigned char** out, unsigned long* outSize, char* message) {
   jpeg_compress_struct cinfo;
   TJpegError err;
   cinfo.err = jpeg_std_error(&err.Mgr);
@@ -91,14 +101,16 @@ bool CompressJpeg(const uint8_t* rgb, int32_t width, int32_t height, int quality
   jpeg_mem_dest(&cinfo, out, outSize);
   cinfo.image_width = static_cast<JDIMENSION>(width);
   cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_EXT_BGRX;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
-  const size_t stride = static_cast<size_t>(width) * 3;
+  if (app1 && !app1->empty() && app1->size() <= 65533)
+    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1->data(), static_cast<unsigned>(app1->size()));
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb + stride * cinfo.next_scanline);
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(pixels) +
+                                              static_cast<size_t>(width) * cinfo.next_scanline);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -179,7 +191,7 @@ TImageInfo CheckImage(const Bytes& bytes, const std::string& name) {
   return info;
 }
 
-Bytes ConvertPng(const Bytes& png, bool lossless, TColor background, const std::string& name) {
+TRgbImage FlattenPng(const Bytes& png, TColor background, const std::string& name) {
   TSurfacePtr src = LoadPng(png, name);
   const int w = cairo_image_surface_get_width(src.get());
   const int h = cairo_image_surface_get_height(src.get());
@@ -207,20 +219,20 @@ Bytes ConvertPng(const Bytes& png, bool lossless, TColor background, const std::
     const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
     for (int x = 0; x < w; ++x) image.Pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = row[x] & 0xFFFFFF;
   }
+  return image;
+}
+
+Bytes ConvertPng(const Bytes& png, bool lossless, TColor background, const std::string& name) {
+  const TRgbImage image = FlattenPng(png, background, name);
   return lossless ? EncodeBmp24(image) : EncodeJpeg(image, 92);
 }
 
-Bytes EncodeJpeg(const TRgbImage& image, int quality) {
-  std::vector<uint8_t> rgb(static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height) * 3);
-  for (size_t i = 0; i < image.Pixels.size(); ++i) {
-    rgb[i * 3] = static_cast<uint8_t>(image.Pixels[i] >> 16);
-    rgb[i * 3 + 1] = static_cast<uint8_t>(image.Pixels[i] >> 8);
-    rgb[i * 3 + 2] = static_cast<uint8_t>(image.Pixels[i]);
-  }
+Bytes EncodeJpeg(const TRgbImage& image, int quality, const Bytes* app1) {
+  static_assert(std::endian::native == std::endian::little, "0x00RRGGBB words are read as B, G, R, X bytes");
   unsigned char* out = nullptr;
   unsigned long outSize = 0;
   char message[JMSG_LENGTH_MAX] = {};
-  const bool ok = CompressJpeg(rgb.data(), image.Width, image.Height, quality, &out, &outSize, message);
+  const bool ok = CompressJpeg(image.Pixels.data(), image.Width, image.Height, quality, app1, &out, &outSize, message);
   std::unique_ptr<unsigned char, decltype(&std::free)> owner(out, &std::free);
   if (!ok) throw EShowPack(std::string("JPEG compression failed: ") + message);
   return Bytes(out, out + outSize);

@@ -23,6 +23,12 @@ struct TImageInfo {
   int32_t Width = 0, Height = 0;
 };
 
+// 0x00RRGGBB pixels, rows top to bottom.
+struct TRgbImage {
+  int32_t Width = 0, Height = 0;
+  std::vector<uint32_t> Pixels;
+};
+
 // Checks that the bytes are a picture the tool can use: a JPEG whose header
 // libjpeg reads, a BMP that the saver's own reader decodes, or a PNG that
 // cairo decodes. Raises EShowPack naming `name` otherwise.
@@ -32,14 +38,13 @@ TImageInfo CheckImage(const Bytes& bytes, const std::string& name);
 // Transparent parts are laid over the background colour, as the saver
 // shows the picture over the show's background.
 Bytes ConvertPng(const Bytes& png, bool lossless, TColor background, const std::string& name);
+// The PNG's pixels laid over the background colour.
+TRgbImage FlattenPng(const Bytes& png, TColor background, const std::string& name);
 
-// 0x00RRGGBB pixels, rows top to bottom.
-struct TRgbImage {
-  int32_t Width = 0, Height = 0;
-  std::vector<uint32_t> Pixels;
-};
 
-Bytes EncodeJpeg(const TRgbImage& image, int quality);
+// A baseline JPEG file at the quality (1 to 100), with the APP1 payload
+// (an EXIF block from "Exif\0\0" on) when one is given.
+Bytes EncodeJpeg(const TRgbImage& image, int quality, const Bytes* app1 = nullptr);
 // A bottom-up 24-bit BMP file with BITMAPINFOHEADER, rows padded to 4 bytes.
 Bytes EncodeBmp24(const TRgbImage& image);
 

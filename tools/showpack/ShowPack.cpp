@@ -1,8 +1,11 @@
 // showpack: writes a show (settings file, image container, sound, program
 // links) from its JSON description, reads a built show back, and makes a
 // short background tune. See docs/showpack.md.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -19,6 +22,10 @@ using namespace show::pack;
 
 const char* const kUsage =
     "usage: showpack build SHOW.json -o FOLDER [--saver PATH] [--uninstaller PATH] [--register]\n"
+    "                      [--max-size WxH] [--quality Q]\n"
+    "       showpack build PICTURES -o FOLDER [--name NAME] [--sort name|time]\n"
+    "                      [--captions none|file-name|description] [other build options]\n"
+    "         (PICTURES: a folder of JPEG, PNG and BMP files, or a pattern such as 'photos/*.jpg')\n"
     "       showpack inspect NAME.epc [NAME.epi] [--json] [--extract DIR]\n"
     "       showpack tune OUT.mid\n";
 
@@ -44,20 +51,60 @@ void PrintSaverLines(const std::vector<std::string>& written, std::ostream& out)
   }
 }
 
+// "WxH" with both sides from 1 to 32767.
+void ParseMaxSize(const std::string& v, TPhotoOptions& o) {
+  int w = 0, h = 0;
+  char rest = 0;
+  if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 1 || h < 1 || w > 32767 || h > 32767)
+    throw EUsage("--max-size must be WIDTHxHEIGHT, such as 1920x1080");
+  o.MaxWidth = w;
+  o.MaxHeight = h;
+}
+
 int Build(const std::vector<std::string>& args) {
   TBuildOptions o;
+  bool folderOption = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "-o" || a == "--output") o.OutDir = Value(args, i);
     else if (a == "--saver") o.Saver = Value(args, i);
     else if (a == "--uninstaller") o.Uninstaller = Value(args, i);
     else if (a == "--register") o.Register = true;
-    else if (a.size() > 1 && a[0] == '-') throw EUsage("unknown option " + a);
+    else if (a == "--max-size") ParseMaxSize(Value(args, i), o.Photos);
+    else if (a == "--quality") {
+      const std::string v = Value(args, i);
+      char* end = nullptr;
+      const long q = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || q < 1 || q > 100) throw EUsage("--quality must be a whole number from 1 to 100");
+      o.Photos.Quality = static_cast<int>(q);
+    } else if (a == "--name") {
+      o.Name = Value(args, i);
+      folderOption = true;
+    } else if (a == "--sort") {
+      const std::string v = Value(args, i);
+      if (v == "name") o.Sort = TSortBy::Name;
+      else if (v == "time") o.Sort = TSortBy::Time;
+      else throw EUsage("--sort must be name or time");
+      folderOption = true;
+    } else if (a == "--captions") {
+      const std::string v = Value(args, i);
+      if (v == "none") o.Captions = TCaptionFrom::None;
+      else if (v == "file-name") o.Captions = TCaptionFrom::FileName;
+      else if (v == "description") o.Captions = TCaptionFrom::Description;
+      else throw EUsage("--captions must be none, file-name or description");
+      folderOption = true;
+    } else if (a.size() > 1 && a[0] == '-') throw EUsage("unknown option " + a);
     else if (o.Description.empty()) o.Description = a;
     else throw EUsage("more than one description given");
   }
   if (o.Description.empty()) throw EUsage("no description given");
   if (o.OutDir.empty()) throw EUsage("no output folder given (-o FOLDER)");
+  // A folder or a pattern of pictures in place of a description file.
+  struct stat st {};
+  const bool isFile = ::stat(o.Description.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  o.FromFolder = !isFile && (IsPattern(o.Description) || S_ISDIR(st.st_mode));
+  if (folderOption && !o.FromFolder)
+    throw EUsage("--name, --sort and --captions go with a folder of pictures; a description sets them itself");
   if (::isatty(STDERR_FILENO)) o.Progress = &std::cerr;
   RemoveTempFilesOnSignals();
   const std::vector<std::string> written = BuildShow(o);
