@@ -39,7 +39,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "slide-show screen saver for X11")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A show is a ring of still pictures brought onto the screen by one of twenty
 transition effects, with an optional title screen, captions and background
 music. The package holds the screen saver, the uninstaller of a show, the
-authoring tool showpack, which builds a show from pictures and a JSON
+authoring tool showpack, which builds a show from a folder of photographs or a JSON
 description, and the off-screen renderer showrender.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
