@@ -34,18 +34,6 @@ Result RunRender(const std::string& args) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, std::string(err.begin(), err.end())};
 }
 
-uint32_t PngPixel(const std::string& path, int x, int y) {
-  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-  EXPECT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS) << path;
-  uint32_t p = 0;
-  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-    const auto* d = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
-    p = d[y * (cairo_image_surface_get_stride(s) / 4) + x] & 0xFFFFFF;
-  }
-  cairo_surface_destroy(s);
-  return p;
-}
-
 class ShowRender : public testing::Test {
  protected:
   void WriteShow(TSaverSettings s, const test::Bytes& container) {
@@ -75,9 +63,9 @@ TEST_F(ShowRender, WritesEveryTickAndTellsSlotAndEffect) {
   EXPECT_EQ(r.out,
             "tick 1 slot 1 effect 9\ntick 2 slot 2 effect 9\ntick 3 slot 3 effect 9\n"
             "tick 4 slot 0 effect 9\ntick 5 slot 1 effect 9\n");
-  EXPECT_EQ(PngPixel(out + "/tick-001.png", 80, 60), 0xFF0000u);
-  EXPECT_EQ(PngPixel(out + "/tick-002.png", 80, 60), 0x00FF00u);
-  EXPECT_EQ(PngPixel(out + "/tick-003.png", 80, 60), 0x0000FFu);
+  EXPECT_EQ(test::PngPixel(out + "/tick-001.png", 80, 60), 0xFF0000u);
+  EXPECT_EQ(test::PngPixel(out + "/tick-002.png", 80, 60), 0x00FF00u);
+  EXPECT_EQ(test::PngPixel(out + "/tick-003.png", 80, 60), 0x0000FFu);
   EXPECT_FALSE(std::filesystem::exists(out + "/tick-006.png"));
 }
 
@@ -91,9 +79,9 @@ TEST_F(ShowRender, StepsWriteEveryDrawingOperationOfATransition) {
   EXPECT_FALSE(std::filesystem::exists(out + "/tick-001-step-0101.png"));
   // Wipe Left uncovers the picture from the right: the middle is still old
   // after the first step and new after the last.
-  EXPECT_EQ(PngPixel(out + "/tick-001-step-0001.png", 50, 25), 0x000000u);
-  EXPECT_EQ(PngPixel(out + "/tick-001-step-0040.png", 50, 25), 0x000000u);
-  EXPECT_EQ(PngPixel(out + "/tick-001-step-0100.png", 50, 25), 0xFF0000u);
+  EXPECT_EQ(test::PngPixel(out + "/tick-001-step-0001.png", 50, 25), 0x000000u);
+  EXPECT_EQ(test::PngPixel(out + "/tick-001-step-0040.png", 50, 25), 0x000000u);
+  EXPECT_EQ(test::PngPixel(out + "/tick-001-step-0100.png", 50, 25), 0xFF0000u);
 }
 
 TEST_F(ShowRender, AHaltedShowIsReportedAndEndsNormally) {
@@ -136,7 +124,7 @@ TEST_F(ShowRender, PreviewComposesAtScreenSizeAndScalesDown) {
   const Result r =
       RunRender("'" + dir.File("Show.scr") + "' --size 40x30 --ticks 1 --preview --screen 400x300 -o '" + out + "'");
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_EQ(PngPixel(out + "/tick-001.png", 20, 15), 0xFF0000u);
+  EXPECT_EQ(test::PngPixel(out + "/tick-001.png", 20, 15), 0xFF0000u);
 }
 
 // The whole path an author takes: a description, showpack, then showrender
@@ -161,20 +149,20 @@ TEST_F(ShowRender, ShowsBuiltByShowpackAppearWhereTheyBelong) {
   // Each 40 x 20 picture at its own size in the middle, background around
   // it. The frame is stretched onto a window bitmap one pixel larger, so
   // edges blend: the checks stay two pixels away from them.
-  EXPECT_EQ(PngPixel(out + "/tick-001.png", 100, 50), 0xFF0000u);
-  EXPECT_EQ(PngPixel(out + "/tick-001.png", 82, 42), 0xFF0000u);
-  EXPECT_EQ(PngPixel(out + "/tick-001.png", 77, 50), 0x0000FFu);
-  EXPECT_EQ(PngPixel(out + "/tick-002.png", 100, 50), 0x00FF00u);
-  EXPECT_EQ(PngPixel(out + "/tick-002.png", 117, 57), 0x00FF00u);
-  EXPECT_EQ(PngPixel(out + "/tick-002.png", 123, 62), 0x0000FFu);
+  EXPECT_EQ(test::PngPixel(out + "/tick-001.png", 100, 50), 0xFF0000u);
+  EXPECT_EQ(test::PngPixel(out + "/tick-001.png", 82, 42), 0xFF0000u);
+  EXPECT_EQ(test::PngPixel(out + "/tick-001.png", 77, 50), 0x0000FFu);
+  EXPECT_EQ(test::PngPixel(out + "/tick-002.png", 100, 50), 0x00FF00u);
+  EXPECT_EQ(test::PngPixel(out + "/tick-002.png", 117, 57), 0x00FF00u);
+  EXPECT_EQ(test::PngPixel(out + "/tick-002.png", 123, 62), 0x0000FFu);
   // The caption stands at (16, 16) on the second slide only: yellow ink on a
   // band of the background colour.
   auto yellowish = [](uint32_t p) { return (p >> 16) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) < 0x60; };
   bool ink = false;
   for (int y = 16; y < 32; ++y)
-    for (int x = 16; x < 36; ++x) ink = ink || yellowish(PngPixel(out + "/tick-002.png", x, y));
+    for (int x = 16; x < 36; ++x) ink = ink || yellowish(test::PngPixel(out + "/tick-002.png", x, y));
   EXPECT_TRUE(ink);
-  EXPECT_EQ(PngPixel(out + "/tick-001.png", 20, 20), 0x0000FFu);
+  EXPECT_EQ(test::PngPixel(out + "/tick-001.png", 20, 20), 0x0000FFu);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 using pack::Bytes;
 using pack::Json;
 using pack::TRgbImage;
+using test::PngPixel;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -272,18 +273,6 @@ TEST_F(PhotoFolder, PortraitPhotosAreStoredUpright) {
       EXPECT_EQ(built.Pictures[i], ReadFile(Photo(std::string(c.Name) + ".jpg")));
     }
   }
-}
-
-uint32_t PngPixel(const std::string& path, int x, int y) {
-  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-  EXPECT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS) << path;
-  uint32_t p = 0;
-  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-    const auto* d = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
-    p = d[y * (cairo_image_surface_get_stride(s) / 4) + x] & 0xFFFFFF;
-  }
-  cairo_surface_destroy(s);
-  return p;
 }
 
 // What the show puts on the screen: each portrait photo upright, fitted

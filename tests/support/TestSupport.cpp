@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -115,6 +116,18 @@ void WritePng(const TBitmap& bitmap, const std::string& path) {
   cairo_surface_mark_dirty(s);
   cairo_surface_write_to_png(s, path.c_str());
   cairo_surface_destroy(s);
+}
+
+uint32_t PngPixel(const std::string& path, int x, int y) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  EXPECT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS) << path;
+  uint32_t p = 0;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    const auto* d = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    p = d[y * (cairo_image_surface_get_stride(s) / 4) + x] & 0xFFFFFF;
+  }
+  cairo_surface_destroy(s);
+  return p;
 }
 
 }  // namespace show::test

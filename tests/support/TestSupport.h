@@ -49,5 +49,8 @@ std::vector<unsigned char> ReadFile(const std::string& path);
 std::string OutputDir();
 // Writes the bitmap as a PNG file.
 void WritePng(const TBitmap& bitmap, const std::string& path);
+// The pixel at (x, y) of a PNG file as 0x00RRGGBB (0 and a test failure when
+// the file cannot be read).
+uint32_t PngPixel(const std::string& path, int x, int y);
 
 }  // namespace show::test
