@@ -17,6 +17,10 @@ namespace fs = std::filesystem;
 const char* const PlacementNames[6] = {"top-left",    "top-center",    "top-right",
                                        "bottom-left", "bottom-center", "bottom-right"};
 
+const char* const StyleNames[4] = {"bold", "italic", "underline", "strikeout"};
+
+std::string RecordText(const char* field, size_t max) { return Cp1252ToUtf8(FixedText(field, max)); }
+
 namespace {
 
 // Caption position used for free placement at (X, Y).
@@ -199,7 +203,7 @@ void CheckFileName(const std::string& name, const std::string& field) {
 uint8_t ParseStyle(const Json& v, const std::string& field) {
   if (v.is_number_integer()) return static_cast<uint8_t>(GetInt(v, field, 0, 255));
   if (!v.is_array()) Fail(field, "must be a list of \"bold\", \"italic\", \"underline\", \"strikeout\"");
-  static const std::vector<std::string> kStyles = {"bold", "italic", "underline", "strikeout"};
+  static const std::vector<std::string> kStyles(StyleNames, StyleNames + 4);
   uint8_t style = 0;
   for (size_t i = 0; i < v.size(); ++i)
     style |= static_cast<uint8_t>(1 << GetName(v[i], field + "[" + std::to_string(i) + "]", kStyles, "style"));
@@ -450,12 +454,6 @@ Json ColorToJson(TColor color) {
 
 namespace {
 
-std::string Text(const char* field, size_t max) { return Cp1252ToUtf8(FixedText(field, max)); }
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-  return Text(field, N);
-}
-
 bool IsZero(const void* p, size_t n) {
   const auto* b = static_cast<const uint8_t*>(p);
   for (size_t i = 0; i < n; ++i)
@@ -465,17 +463,16 @@ bool IsZero(const void* p, size_t n) {
 
 Json DescribeCaption(const TSlideCaption& cap) {
   Json c;
-  c["text"] = Text(cap.Text);
-  c["font"] = Text(cap.Font.Name);
+  c["text"] = RecordText(cap.Text);
+  c["font"] = RecordText(cap.Font.Name);
   // Packed fields are copied before a reference can bind to them.
   c["size"] = static_cast<int32_t>(cap.Font.Size);
-  static const char* const kStyles[4] = {"bold", "italic", "underline", "strikeout"};
   if (cap.Font.Style & 0xF0) {
     c["style"] = static_cast<int>(cap.Font.Style);
   } else {
     Json st = Json::array();
     for (int k = 0; k < 4; ++k)
-      if (cap.Font.Style & (1 << k)) st.push_back(kStyles[k]);
+      if (cap.Font.Style & (1 << k)) st.push_back(StyleNames[k]);
     c["style"] = st;
   }
   c["color"] = ColorToJson(cap.Font.Color);
@@ -491,12 +488,12 @@ Json DescribeCaption(const TSlideCaption& cap) {
 
 Json DescribeShow(const TSaverSettings& s, const TDescribedFiles& files) {
   Json d;
-  d["name"] = Text(s.Name, 100);
+  d["name"] = RecordText(s.Name, 100);
   d["file"] = files.FileName;
-  d["description"] = Text(s.Description);
-  d["url"] = Text(s.Url);
-  d["company"] = Text(s.Company);
-  d["copyright"] = Text(s.Copyright);
+  d["description"] = RecordText(s.Description);
+  d["url"] = RecordText(s.Url);
+  d["company"] = RecordText(s.Company);
+  d["copyright"] = RecordText(s.Copyright);
   d["background"] = ColorToJson(s.BackColor);
   d["fit"] = s.FitToScreen ? "screen" : "original";
   d["interval"] = static_cast<int32_t>(s.Interval);
@@ -508,7 +505,7 @@ Json DescribeShow(const TSaverSettings& s, const TDescribedFiles& files) {
   d["title_screen"] = s.ShowTitle != 0;
   if (s.HasSound && !files.Sound.empty()) {
     d["sound"] = files.Sound;
-    const std::string ext = Text(s.SoundExt);
+    const std::string ext = RecordText(s.SoundExt);
     if (ext != ExtractFileExt(files.Sound)) d["sound_ext"] = ext;
   }
   d["sound_on"] = s.SoundOn != 0;

@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Text(const char* field, size_t max) { return Cp1252ToUtf8(FixedText(field, max)); }
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-  return Text(field, N);
-}
-
 std::string ColorText(TColor c) {
   const Json j = ColorToJson(c);
   if (j.is_string()) return j.get<std::string>();
@@ -44,10 +38,9 @@ std::string Quoted(const std::string& s) {
 }
 
 std::string StyleText(uint8_t style) {
-  static const char* const kStyles[4] = {"bold", "italic", "underline", "strikeout"};
   std::string out;
   for (int k = 0; k < 4; ++k)
-    if (style & (1 << k)) out += (out.empty() ? "" : "+") + std::string(kStyles[k]);
+    if (style & (1 << k)) out += (out.empty() ? "" : "+") + std::string(StyleNames[k]);
   return out.empty() ? "regular" : out;
 }
 
@@ -180,7 +173,7 @@ void PrintSettings(const TReadShow& show, const std::string& settingsPath, std::
   const TSaverSettings& s = show.Settings;
   out << "Settings file:  " << settingsPath << " (" << show.SettingsSize << " bytes"
       << (show.SettingsSize == static_cast<int64_t>(kSettingsSize) ? "" : "; a complete record has 77965") << ")\n";
-  out << "Name:           " << Quoted(Text(s.Name, 100)) << "\n";
+  out << "Name:           " << Quoted(RecordText(s.Name, 100)) << "\n";
   out << "Slides:         " << static_cast<int>(s.ImageCount) << "\n";
   out << "Background:     " << ColorText(s.BackColor) << "\n";
   out << "Image size:     " << (s.FitToScreen ? "fit to screen" : "original") << "\n";
@@ -195,14 +188,14 @@ void PrintSettings(const TReadShow& show, const std::string& settingsPath, std::
     }
   out << (first ? "(none)" : "") << "\n";
   out << "Title screen:   " << (s.ShowTitle ? "yes" : "no") << "\n";
-  out << "Sound:          " << (s.HasSound ? "yes" : "no") << ", extension " << Quoted(Text(s.SoundExt))
+  out << "Sound:          " << (s.HasSound ? "yes" : "no") << ", extension " << Quoted(RecordText(s.SoundExt))
       << ", " << (s.SoundOn ? "on" : "off");
   if (s.HasSound) out << ", file " << (show.SoundPath.empty() ? "missing" : show.SoundPath);
   out << "\n";
-  out << "Description:    " << Quoted(Text(s.Description)) << "\n";
-  out << "URL:            " << Quoted(Text(s.Url)) << "\n";
-  out << "Company:        " << Quoted(Text(s.Company)) << "\n";
-  out << "Copyright:      " << Quoted(Text(s.Copyright)) << "\n";
+  out << "Description:    " << Quoted(RecordText(s.Description)) << "\n";
+  out << "URL:            " << Quoted(RecordText(s.Url)) << "\n";
+  out << "Company:        " << Quoted(RecordText(s.Company)) << "\n";
+  out << "Copyright:      " << Quoted(RecordText(s.Copyright)) << "\n";
 }
 
 void PrintCaptions(const TSaverSettings& s, std::ostream& out) {
@@ -214,11 +207,11 @@ void PrintCaptions(const TSaverSettings& s, std::ostream& out) {
       out << " no caption\n";
       continue;
     }
-    const std::string text = Text(c.Text);
+    const std::string text = RecordText(c.Text);
     if (text.empty()) out << " no caption";
     else out << " caption " << Quoted(text);
-    out << "; font " << Quoted(Text(c.Font.Name)) << " " << c.Font.Size << " pt " << StyleText(c.Font.Style) << " "
-        << ColorText(c.Font.Color) << ", " << PlacementText(c) << "\n";
+    out << "; font " << Quoted(RecordText(c.Font.Name)) << " " << c.Font.Size << " pt " << StyleText(c.Font.Style)
+        << " " << ColorText(c.Font.Color) << ", " << PlacementText(c) << "\n";
   }
 }
 
