@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/SysUtils.h"
+#include "showsaver/showfiles/EffectNames.h"
 #include "tests/effects/RecordingObserver.h"
 
 namespace show {
@@ -91,13 +91,56 @@ size_t OpCount(int32_t e) {
   return 401;
 }
 
-TEST(EffectNames, AreTheTwentyCaptionsInEffectOrder) {
-  EXPECT_STREQ(EffectNames[0], "Slide Left");
-  EXPECT_STREQ(EffectNames[7], "Bias Right Down");
-  EXPECT_STREQ(EffectNames[12], "Zoom In");
-  EXPECT_STREQ(EffectNames[16], "Random Horiz");
-  EXPECT_STREQ(EffectNames[19], "Blind Verti");
-  for (const char* name : EffectNames) EXPECT_NE(name, nullptr);
+// Each name, as the dialog's check boxes and the show descriptions use it,
+// selects the effect that moves the way the name says: its first two
+// operations on 800 x 600 (the random strips from the start state, whose
+// first two strips are 1 and 26). A name table out of step with the effects
+// fails here.
+TEST(EffectNames, EachNameSelectsTheMovementItNames) {
+  struct Case {
+    const char* Name;
+    TRect First, Second;
+  };
+  const Case cases[] = {
+      // Slides and biases: the picture enters from the side it moves away from.
+      {"Slide Left", Bounds(792, 0, 800, 600), Bounds(784, 0, 800, 600)},
+      {"Slide Right", Bounds(-792, 0, 800, 600), Bounds(-784, 0, 800, 600)},
+      {"Slide Up", Bounds(0, 594, 800, 600), Bounds(0, 588, 800, 600)},
+      {"Slide Down", Bounds(0, -594, 800, 600), Bounds(0, -588, 800, 600)},
+      {"Bias Left Up", Bounds(792, 594, 800, 600), Bounds(784, 588, 800, 600)},
+      {"Bias Left Down", Bounds(792, -594, 800, 600), Bounds(784, -588, 800, 600)},
+      {"Bias Right Up", Bounds(-792, 594, 800, 600), Bounds(-784, 588, 800, 600)},
+      {"Bias Right Down", Bounds(-792, -594, 800, 600), Bounds(-784, -588, 800, 600)},
+      // Wipes grow from the edge opposite their direction.
+      {"Wipe Left", Rect(792, 0, 800, 600), Rect(784, 0, 800, 600)},
+      {"Wipe Right", Rect(0, 0, 8, 600), Rect(0, 0, 16, 600)},
+      {"Wipe Up", Rect(0, 594, 800, 600), Rect(0, 588, 800, 600)},
+      {"Wipe Down", Rect(0, 0, 800, 6), Rect(0, 0, 800, 12)},
+      {"Zoom In", Rect(398, 299, 402, 301), Rect(397, 298, 403, 302)},
+      {"Zoom Out", Rect(0, 0, 8, 600), Rect(0, 0, 800, 6)},
+      {"Window Open", Rect(396, 0, 404, 600), Rect(392, 0, 408, 600)},
+      {"Window Close", Rect(0, 0, 8, 600), Rect(792, 0, 800, 600)},
+      {"Random Horiz", Rect(0, 1, 800, 3), Rect(0, 20, 800, 22)},
+      {"Random Verti", Rect(1, 0, 3, 600), Rect(26, 0, 28, 600)},
+      {"Blind Horiz", Rect(0, 0, 800, 2), Rect(0, 30, 800, 32)},
+      {"Blind Verti", Rect(0, 0, 2, 600), Rect(40, 0, 42, 600)},
+  };
+  std::vector<bool> named(kEffectCount, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto* at = std::find_if(std::begin(EffectNames), std::end(EffectNames),
+                                  [&](const char* n) { return std::string(n) == c.Name; });
+    ASSERT_NE(at, std::end(EffectNames));
+    const auto k = static_cast<size_t>(at - std::begin(EffectNames));
+    EXPECT_FALSE(named[k]);
+    named[k] = true;
+    RandSeed = 0;
+    TRun run(800, 600);
+    run.Execute(static_cast<int32_t>(k) + 1);
+    ASSERT_GE(run.Rec.Ops.size(), 2u);
+    EXPECT_EQ(run.Rec.Ops[0].Rect, c.First);
+    EXPECT_EQ(run.Rec.Ops[1].Rect, c.Second);
+  }
 }
 
 // ---- Operations on the 800 x 600 example and on odd sizes ------------------
@@ -228,62 +271,43 @@ TEST(Blinds, ThicknessGrowsAsInTheExample) {
 
 // ---- Random strips -------------------------------------------------------
 
-// The strip numbers the shared generator gives from its current state: each
-// next unused number of 1..800, drawing again on a used one.
-std::vector<int32_t> DistinctDraws() {
-  std::array<bool, 801> used{};
-  std::vector<int32_t> order;
-  while (order.size() < 800) {
-    const int32_t k = Random(800) + 1;
-    if (!used[k]) {
-      used[k] = true;
-      order.push_back(k);
-    }
-  }
-  return order;
-}
-
+// The strip numbers and generator states below were worked out apart from
+// this code, from the generator's formula (RandSeed = RandSeed * 134775813
+// + 1; Random(800) = RandSeed * 800 >> 32; strip Random(800) + 1, drawn
+// again while it names a strip already drawn). From the start state the 800
+// strips take 4185 draws, from 12345 they take 5025.
 TEST(RandomStrips, TakeTheStripsInTheSharedGeneratorsOrder) {
-  for (const int32_t e : {17, 18}) {
-    RandSeed = 12345;
-    const std::vector<int32_t> order = DistinctDraws();
-    const uint32_t seedAfter = RandSeed;
-    RandSeed = 12345;
-    // With 800 pixels, strip k starts at k and is round(1) + 1 = 2 thick.
-    TRun run(800, 800);
-    run.Execute(e);
-    EXPECT_EQ(RandSeed, seedAfter) << e;
-    ASSERT_EQ(run.Rec.Ops.size(), 801u);
-    for (size_t n = 0; n < 800; ++n) {
-      const int32_t k = order[n];
-      ASSERT_EQ(run.Rec.Ops[n].Rect, e == 17 ? Rect(0, k, 800, k + 2) : Rect(k, 0, k + 2, 800)) << n;
+  struct Case {
+    uint32_t Seed;
+    std::vector<int32_t> First, Last;  // the first twelve and the last four strips
+    uint32_t SeedAfter;
+  };
+  const Case cases[] = {
+      {0, {1, 26, 689, 163, 219, 538, 255, 130, 298, 341, 66, 380}, {302, 168, 480, 549}, 2946410441u},
+      {12345, {309, 232, 64, 443, 507, 274, 352, 26, 739, 780, 257, 193}, {481, 146, 435, 726}, 3893369470u},
+  };
+  for (const int32_t e : {17, 18})
+    for (const Case& c : cases) {
+      SCOPED_TRACE("effect " + std::to_string(e) + ", seed " + std::to_string(c.Seed));
+      RandSeed = c.Seed;
+      // With 800 pixels, strip k starts at k and is round(1) + 1 = 2 thick.
+      TRun run(800, 800);
+      run.Execute(e);
+      EXPECT_EQ(RandSeed, c.SeedAfter);
+      ASSERT_EQ(run.Rec.Ops.size(), 801u);
+      std::vector<int32_t> strips;
+      for (size_t n = 0; n < 800; ++n) {
+        const TRect r = run.Rec.Ops[n].Rect;
+        const int32_t k = e == 17 ? r.Top : r.Left;
+        ASSERT_EQ(r, e == 17 ? Rect(0, k, 800, k + 2) : Rect(k, 0, k + 2, 800)) << n;
+        strips.push_back(k);
+      }
+      EXPECT_EQ(std::vector<int32_t>(strips.begin(), strips.begin() + 12), c.First);
+      EXPECT_EQ(std::vector<int32_t>(strips.end() - 4, strips.end()), c.Last);
+      // Every strip once.
+      std::sort(strips.begin(), strips.end());
+      for (int32_t k = 1; k <= 800; ++k) ASSERT_EQ(strips[static_cast<size_t>(k - 1)], k);
     }
-  }
-}
-
-TEST(RandomStrips, FromTheStartStateLeaveTheGeneratorWhereTheRetriesEnd) {
-  RandSeed = 0;
-  size_t draws = 0;
-  {
-    std::array<bool, 801> used{};
-    for (int n = 0; n < 800; ++n) {
-      int32_t k;
-      do {
-        k = Random(800) + 1;
-        ++draws;
-      } while (used[k]);
-      used[k] = true;
-    }
-  }
-  const uint32_t expected = RandSeed;
-  RandSeed = 0;
-  TRun run(800, 600);
-  run.Execute(17);
-  EXPECT_EQ(RandSeed, expected);
-  // About 800 times the 800th harmonic number (5,842) on average.
-  EXPECT_GT(draws, 4000u);
-  EXPECT_LT(draws, 9000u);
-  RecordProperty("Draws", static_cast<int>(draws));
 }
 
 TEST(RandomStrips, RowZeroIsLeftToTheFinalFill) {
@@ -348,21 +372,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TAbortCase{20, 20, 20 + 1}, TAbortCase{19, 399, 399 + 1}));
 
 TEST(EffectAbort, AStripAbortStopsAfterTheDrawsOfTheStripItWasSeenIn) {
-  // The next strip's number is drawn before the abort test.
-  RandSeed = 0;
-  std::array<bool, 801> used{};
-  for (int n = 0; n < 11; ++n) {
-    int32_t k;
-    do k = Random(800) + 1;
-    while (used[k]);
-    used[k] = true;
-  }
-  const uint32_t expected = RandSeed;
+  // The next strip's number is drawn before the abort test: eleven strips
+  // drawn from the start state (no retry among them) leave the state below.
   RandSeed = 0;
   TRun run(800, 600);
   run.AbortAfter(10);
   run.Execute(17);
-  EXPECT_EQ(RandSeed, expected);
+  EXPECT_EQ(RandSeed, 352239543u);
 }
 
 TEST(EffectAbort, AbortReleasesAnIdleRunner) {

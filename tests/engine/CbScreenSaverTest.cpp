@@ -177,6 +177,9 @@ TEST(Engine, PicturesAreFittedOrCentredAtTheirOwnSize) {
       {true, 0, 400, Bounds(512, 0, 0, 768)},  // no width: an empty rectangle, no halt
       {false, 1280, 1024, Bounds(-128, -128, 1280, 1024)},
       {false, 801, 601, Bounds(111, 83, 801, 601)},
+      // Three pixels too large each way: half the overhang, -1.5, goes to -1
+      // (toward zero), so the odd pixel falls off the right and bottom.
+      {false, 1027, 771, Bounds(-1, -1, 1027, 771)},
   };
   for (const Case& c : cases) {
     const TRect r = DrawnPictureRect(c.fit, c.gw, c.gh);

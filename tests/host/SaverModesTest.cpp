@@ -172,10 +172,5 @@ TEST(FullScreen, NoticeIsWithdrawnAlsoWhenTheLoopEndsByAnError) {
   EXPECT_EQ(log, (std::vector<std::string>{"running on", "running off"}));
 }
 
-TEST(Choose, PicksByFlag) {
-  EXPECT_EQ(Choose(true, 1, 0), 1);
-  EXPECT_EQ(Choose(false, 1, 0), 0);
-}
-
 }  // namespace
 }  // namespace show

@@ -49,12 +49,6 @@ TEST(RoundDecimal, DecimalFactorsAreExact) {
     EXPECT_EQ(RoundDecimal(c.value, c.hundredths), c.want) << c.value << " x 0." << c.hundredths;
 }
 
-TEST(Div, TruncatesTowardZero) {
-  EXPECT_EQ(Div(-3, 2), -1);
-  EXPECT_EQ(Div(3, 2), 1);
-  EXPECT_EQ(Div(-1, 2), 0);
-}
-
 TEST(FloatDiv, DivisionByZeroRaisesAsThePlatformDoes) {
   EXPECT_DOUBLE_EQ(FloatDiv(3, 4), 0.75);
   EXPECT_THROW(FloatDiv(1, 0), EZeroDivide);

@@ -408,14 +408,23 @@ TEST_F(ShowPack, RefusesBadInputAndLeavesTheFolderAsItWas) {
       {"emoji in a caption", [](Json& d, const TempDir&) { d["slides"][1]["caption"]["text"] = "sun \xF0\x9F\x8C\x9E"; },
        "slides[1].caption.text: holds the character U+1F31E"},
       {"unknown effect", [](Json& d, const TempDir&) { d["effects"][1] = "Zoom Sideways"; },
-       "effects[1]: unknown effect \"Zoom Sideways\""},
+       "effects[1]: unknown effect \"Zoom Sideways\" (Slide Left, Slide Right, Slide Up, Slide Down, Bias Left Up, "
+       "Bias Left Down, Bias Right Up, Bias Right Down, Wipe Left, Wipe Right, Wipe Up, Wipe Down, Zoom In, Zoom Out, "
+       "Window Open, Window Close, Random Horiz, Random Verti, Blind Horiz or Blind Verti)"},
+      {"unknown fit", [](Json& d, const TempDir&) { d["fit"] = "stretch"; },
+       "fit: must be \"screen\" or \"original\", not \"stretch\""},
       {"no effect", [](Json& d, const TempDir&) { d["effects"] = Json::array(); }, "effects: no effect enabled"},
       {"unknown placement", [](Json& d, const TempDir&) { d["slides"][0]["caption"]["placement"] = "middle"; },
        "slides[0].caption.placement: unknown placement \"middle\""},
       {"unknown style", [](Json& d, const TempDir&) { d["slides"][0]["caption"]["style"] = {"bold", "shadow"}; },
        "slides[0].caption.style[1]: unknown style"},
       {"bad colour", [](Json& d, const TempDir&) { d["background"] = "#12345"; }, "background: must be a colour"},
-      {"unknown field", [](Json& d, const TempDir&) { d["colour"] = "#123456"; }, "colour: unknown field"},
+      {"unknown field", [](Json& d, const TempDir&) { d["colour"] = "#123456"; },
+       "colour: unknown field; a description may hold name, file, description, url, company, copyright, "
+       "background, fit, interval, order, effects, title_screen, sound, sound_ext, sound_on, lossless or slides"},
+      {"unknown caption field", [](Json& d, const TempDir&) { d["slides"][0]["caption"]["colour"] = "#123456"; },
+       "slides[0].caption.colour: unknown field; slides[0].caption may hold text, font, size, style, color, "
+       "placement, x, y or position"},
       {"x out of range", [](Json& d, const TempDir&) { d["slides"][2]["caption"]["x"] = 65536; },
        "slides[2].caption.x: must be from 0 to 65535"},
       {"file name with a folder", [](Json& d, const TempDir&) { d["file"] = "../Garden"; }, "file: must not begin"},
@@ -423,6 +432,25 @@ TEST_F(ShowPack, RefusesBadInputAndLeavesTheFolderAsItWas) {
       {"missing image", [](Json& d, const TempDir&) { d["slides"][5] = "nowhere.jpg"; },
        "slides[5].image: cannot read"},
       {"missing sound", [](Json& d, const TempDir&) { d["sound"] = "nowhere.mp3"; }, "sound: cannot read"},
+      {"folder as a slide",
+       [](Json& d, const TempDir& t) {
+         fs::create_directory(t.File("album"));
+         d["slides"][5] = "album";
+       },
+       "slides[5].image: \"album\" is a folder, not a picture; for every picture in a folder give \"slides\": "
+       "{\"from\": FOLDER}"},
+      {"folder as a captioned slide",
+       [](Json& d, const TempDir& t) {
+         fs::create_directory(t.File("album"));
+         d["slides"][0]["image"] = "album/";
+       },
+       "slides[0].image: \"album/\" is a folder"},
+      {"folder as the sound",
+       [](Json& d, const TempDir& t) {
+         fs::create_directory(t.File("tunes.mp3"));
+         d["sound"] = "tunes.mp3";
+       },
+       "sound: \"tunes.mp3\" is a folder, not a sound file"},
       {"sound named like a show file", [](Json& d, const TempDir&) { d["sound_ext"] = ".epc"; },
        "sound: the extension \".epc\""},
       {"text file as a picture",
@@ -481,11 +509,33 @@ TEST_F(ShowPack, RefusesBadInputAndLeavesTheFolderAsItWas) {
   EXPECT_FALSE(fs::exists(dir.File("new")));
 }
 
+// Keywords are taken whatever their letters' case: the same record as the
+// description written in the documented case.
+TEST_F(ShowPack, TakesKeywordsWithoutRegardToCase) {
+  const Json exact = FullDescription();
+  Json mixed = exact;
+  mixed["effects"] = {"slide up", "ZOOM OUT", "Blind verti"};
+  mixed["fit"] = "Original";
+  mixed["order"] = "RANDOM";
+  mixed["slides"][0]["caption"]["placement"] = "Top-Left";
+  mixed["slides"][0]["caption"]["style"] = {"Bold"};
+  mixed["slides"][1]["caption"]["style"] = {"ITALIC", "Underline", "strikeOut"};
+  const pack::TShowPlan a = pack::ParseDescription(exact, dir.Path() + "/");
+  const pack::TShowPlan b = pack::ParseDescription(mixed, dir.Path() + "/");
+  EXPECT_EQ(std::memcmp(&a.Settings, &b.Settings, sizeof a.Settings), 0);
+
+  Json all = exact;
+  all["effects"] = "All";
+  const pack::TShowPlan every = pack::ParseDescription(all, dir.Path() + "/");
+  for (int k = 0; k < kEffectCount; ++k) EXPECT_EQ(every.Settings.Effects[k], 1) << EffectNames[k];
+}
+
 TEST_F(ShowPack, RefusesUnreadableDescriptionsAndBadCommandLines) {
   WriteFile(dir.File("broken.json"), std::string("{\"name\": \"x\",,}"));
   WriteFile(dir.File("zero.epc"), std::string(sizeof(TSaverSettings), '\0'));
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"build", dir.File("broken.json"), "-o", dir.File("o")}, "broken.json: not valid JSON"},
+      {{"build", dir.File("broken.json"), "-o", dir.File("o")},
+       "broken.json: not valid JSON: parse error at line 1, column 14: syntax error while parsing object key"},
       {{"build", dir.File("absent.json"), "-o", dir.File("o")}, "absent.json: cannot read the description"},
       {{"build", dir.File("broken.json")}, "no output folder given"},
       {{"build", WriteDescription(FullDescription()), "-o", dir.File("o"), "--saver", dir.File("none")},

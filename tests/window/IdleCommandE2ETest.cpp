@@ -50,8 +50,15 @@ TEST_F(IdleCommandE2E, XautolockRunsTheFullScreenShow) {
   const std::string audio = dir_.File("audio.raw");
   test::Process autolock("/usr/bin/xautolock", {"-time", "10", "-locker", show_ + " /s"},
                          {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}, {"LSAN_OPTIONS", kLsanOptions}});
-  ASSERT_TRUE(WaitFor([&] { return Shell("xautolock -locknow >/dev/null 2>&1") == 0; }, 5000ms));
-  ASSERT_TRUE(ScreenShowsSlide()) << "the show did not come";
+  // A message that reaches xautolock while it still starts up is lost: it
+  // is sent again until the show is there (a running locker is not started
+  // twice).
+  bool shown = false;
+  for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+    Shell("xautolock -locknow >/dev/null 2>&1");
+    shown = WaitFor([&] { return SaverRunning(); }, 2000ms) && ScreenShowsSlide();
+  }
+  ASSERT_TRUE(shown) << "the show did not come";
   EXPECT_TRUE(SoundFlows(audio));
   Shell("xdotool key space");
   EXPECT_TRUE(WaitFor([&] { return !SaverRunning(); }, 3000ms)) << "a key did not end the show";

@@ -282,81 +282,95 @@ void RemoveTempFilesOnSignals() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, RemoveTempsAndDie);
 }
 
-std::vector<std::string> BuildShow(const TBuildOptions& options) {
-  // Everything that can be checked without writing comes first.
-  const TShowPlan plan = options.FromFolder ? FolderPlan(options) : ReadDescription(options.Description);
-  const std::string saver = ProgramPath(options.Saver, "showsaver", "--saver");
-  const std::string uninstaller = ProgramPath(options.Uninstaller, "showuninst", "--uninstaller");
-  const std::string soundExt = FixedText(plan.Settings.SoundExt);
-  Bytes sound;
-  if (!plan.SoundFile.empty()) {
-    const std::string lower = LowerCase(soundExt);
+namespace {
+
+// What a build needs, all checked before anything is written.
+struct TBuildInputs {
+  TShowPlan Plan;
+  std::string Saver, Uninstaller;  // the programs the links point at
+  std::string SoundExt;            // as the settings record holds it
+  Bytes Sound;                     // the sound file's bytes; empty: none
+  std::string Folder;              // the output folder, ending with '/'
+};
+
+TBuildInputs CheckInputs(const TBuildOptions& options) {
+  TBuildInputs in;
+  in.Plan = options.FromFolder ? FolderPlan(options) : ReadDescription(options.Description);
+  in.Saver = ProgramPath(options.Saver, "showsaver", "--saver");
+  in.Uninstaller = ProgramPath(options.Uninstaller, "showuninst", "--uninstaller");
+  in.SoundExt = FixedText(in.Plan.Settings.SoundExt);
+  if (!in.Plan.SoundFile.empty()) {
+    const std::string lower = LowerCase(in.SoundExt);
     if (lower == ".epc" || lower == ".epi" || lower == ".scr")
-      throw EShowPack("sound: the extension \"" + soundExt + "\" is one of the show's own files");
-    sound = ReadWholeFile(plan.SoundFile, "sound");
+      throw EShowPack("sound: the extension \"" + in.SoundExt + "\" is one of the show's own files");
+    in.Sound = ReadWholeFile(in.Plan.SoundFile, "sound");
   }
   if (options.OutDir.empty()) throw EShowPack("-o: no output folder given");
-  std::string folder = options.OutDir;
-  if (folder.back() != '/') folder += '/';
-  if (options.Register && folder.find('"') != std::string::npos)
+  in.Folder = options.OutDir;
+  if (in.Folder.back() != '/') in.Folder += '/';
+  if (options.Register && in.Folder.find('"') != std::string::npos)
     throw EShowPack("--register: the folder name holds a '\"', which the uninstall command cannot quote");
+  return in;
+}
 
-  TCreatedFolders created;
-  created.Make(options.OutDir);
-  TPendingFiles pending(folder);
+// The container, picture by picture, with the progress line.
+void WriteContainer(TPendingFiles& pending, const TBuildInputs& in, const TBuildOptions& options) {
+  const TShowPlan& plan = in.Plan;
   const std::string name = plan.FileName;
-
-  // The container, picture by picture.
-  {
-    const std::string path = folder + name + ".epi";
-    TFd fd(pending.Create(name + ".epi"), path);
-    TContainerWriter writer([&](const void* d, size_t n) { fd.Write(d, n); });
-    const size_t count = plan.Slides.size();
-    uint64_t totalBytes = 0;
-    for (const TSlideSource& src : plan.Slides) totalBytes += FileSize(src.Image);
-    TProgress progress(options.Progress, count, totalBytes);
-    for (size_t i = 0; i < count; ++i) {
-      const TSlideSource& src = plan.Slides[i];
-      progress.Begin(i + 1, ExtractFileName(src.Image));
-      std::string ext;
-      const std::string field = "slides[" + std::to_string(i) + "].image";
-      const Bytes picture = PreparePicture(src, plan.Settings.BackColor, options.Photos, field, ext);
-      try {
-        writer.Add(picture, ext);
-      } catch (const EShowPack& e) {
-        throw EShowPack(field + " (" + src.Image + "): " + e.what());
-      }
-      progress.Step(FileSize(src.Image));
+  TFd fd(pending.Create(name + ".epi"), in.Folder + name + ".epi");
+  TContainerWriter writer([&](const void* d, size_t n) { fd.Write(d, n); });
+  const size_t count = plan.Slides.size();
+  uint64_t totalBytes = 0;
+  for (const TSlideSource& src : plan.Slides) totalBytes += FileSize(src.Image);
+  TProgress progress(options.Progress, count, totalBytes);
+  for (size_t i = 0; i < count; ++i) {
+    const TSlideSource& src = plan.Slides[i];
+    progress.Begin(i + 1, ExtractFileName(src.Image));
+    std::string ext;
+    const std::string field = "slides[" + std::to_string(i) + "].image";
+    const Bytes picture = PreparePicture(src, plan.Settings.BackColor, options.Photos, field, ext);
+    try {
+      writer.Add(picture, ext);
+    } catch (const EShowPack& e) {
+      throw EShowPack(field + " (" + src.Image + "): " + e.what());
     }
-    progress.Done();
-    writer.Finish();
-    fd.Close();
+    progress.Step(FileSize(src.Image));
   }
-  {
-    const std::string path = folder + name + ".epc";
-    TFd fd(pending.Create(name + ".epc"), path);
-    fd.Write(&plan.Settings, sizeof plan.Settings);
-    fd.Close();
-  }
-  if (!plan.SoundFile.empty()) {
-    const std::string path = folder + name + soundExt;
-    TFd fd(pending.Create(name + soundExt), path);
-    fd.Write(sound.data(), sound.size());
-    fd.Close();
-  }
-  pending.Link(uninstaller, "showuninst");
-  // The program last: the show runs only once everything else is in place.
-  pending.Link(saver, name + ".scr");
+  progress.Done();
+  writer.Finish();
+  fd.Close();
+}
 
+// The settings record, the sound and the two links.
+void WriteShowFiles(TPendingFiles& pending, const TBuildInputs& in) {
+  const std::string name = in.Plan.FileName;
+  {
+    TFd fd(pending.Create(name + ".epc"), in.Folder + name + ".epc");
+    fd.Write(&in.Plan.Settings, sizeof in.Plan.Settings);
+    fd.Close();
+  }
+  if (!in.Plan.SoundFile.empty()) {
+    TFd fd(pending.Create(name + in.SoundExt), in.Folder + name + in.SoundExt);
+    fd.Write(in.Sound.data(), in.Sound.size());
+    fd.Close();
+  }
+  pending.Link(in.Uninstaller, "showuninst");
+  // The program last: the show runs only once everything else is in place.
+  pending.Link(in.Saver, name + ".scr");
+}
+
+// Writes the uninstall entry (when asked) and puts the files into place; a
+// new entry goes again when the files cannot be put into place.
+void RegisterAndCommit(TPendingFiles& pending, const TBuildInputs& in, bool doRegister) {
+  const std::string name = in.Plan.FileName;
   bool registered = false;
   bool keyExisted = false;
   TRegistry reg;
-  if (options.Register) {
+  if (doRegister) {
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
     keyExisted = reg.KeyExists(std::string(UninstallKey) + name);
     registered = true;
   }
-  // A new uninstall entry goes again when the build fails after all.
   auto forget = [&] {
     if (registered && !keyExisted) {
       reg.CloseKey();
@@ -368,8 +382,8 @@ std::vector<std::string> BuildShow(const TBuildOptions& options) {
       if (!reg.OpenKey(std::string(UninstallKey) + name, true))
         throw EShowPack("--register: cannot create the uninstall entry in " + RegistryFolder());
       try {
-        reg.WriteString("DisplayName", plan.DisplayName);
-        std::string where = fs::absolute(folder).lexically_normal().string();
+        reg.WriteString("DisplayName", in.Plan.DisplayName);
+        std::string where = fs::absolute(in.Folder).lexically_normal().string();
         if (where.back() != '/') where += '/';
         reg.WriteString("UninstallString", "\"" + where + "showuninst\" \"" + name + "\"");
         // What the uninstaller may remove besides the show's own files.
@@ -385,6 +399,19 @@ std::vector<std::string> BuildShow(const TBuildOptions& options) {
     forget();
     throw;
   }
+}
+
+}  // namespace
+
+std::vector<std::string> BuildShow(const TBuildOptions& options) {
+  // Everything that can be checked without writing comes first.
+  const TBuildInputs in = CheckInputs(options);
+  TCreatedFolders created;
+  created.Make(options.OutDir);
+  TPendingFiles pending(in.Folder);
+  WriteContainer(pending, in, options);
+  WriteShowFiles(pending, in);
+  RegisterAndCommit(pending, in, options.Register);
   created.Keep();
   return pending.Finals();
 }

@@ -1,6 +1,8 @@
 #include "tools/showpack/ShowDescription.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,8 +12,14 @@
 
 namespace show::pack {
 
+namespace fs = std::filesystem;
+
 const char* const PlacementNames[6] = {"top-left",    "top-center",    "top-right",
                                        "bottom-left", "bottom-center", "bottom-right"};
+
+const char* const StyleNames[4] = {"bold", "italic", "underline", "strikeout"};
+
+std::string RecordText(const char* field, size_t max) { return Cp1252ToUtf8(FixedText(field, max)); }
 
 namespace {
 
@@ -27,15 +35,6 @@ constexpr int64_t kMaxInterval = 2147483;
 
 std::string Join(const std::string& path, const std::string& key) {
   return path.empty() ? key : path + "." + key;
-}
-
-// The keys of an object, each checked against the ones it may hold.
-void CheckKeys(const Json& obj, const std::string& path, std::initializer_list<const char*> known) {
-  for (auto it = obj.begin(); it != obj.end(); ++it) {
-    bool ok = false;
-    for (const char* k : known) ok = ok || it.key() == k;
-    if (!ok) Fail(Join(path, it.key()), "unknown field");
-  }
 }
 
 const Json* Find(const Json& obj, const char* key) {
@@ -60,6 +59,56 @@ int64_t GetInt(const Json& v, const std::string& field, int64_t lo, int64_t hi) 
                         : v.get<int64_t>();
   if (n < lo || n > hi) Fail(field, "must be from " + std::to_string(lo) + " to " + std::to_string(hi));
   return n;
+}
+
+// A list of names as a reader takes it: "a, b or c".
+std::string NameList(const std::vector<std::string>& names) {
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  return out;
+}
+
+// The same, each name in quotes.
+std::string QuotedList(const std::vector<std::string>& names) {
+  std::vector<std::string> quoted;
+  for (const std::string& n : names) quoted.push_back("\"" + n + "\"");
+  return NameList(quoted);
+}
+
+// The index of a keyword among `names`, letters compared without regard to
+// case ("slide left" is "Slide Left"); -1 when it is none of them.
+int IndexOf(const std::string& word, const std::vector<std::string>& names) {
+  const std::string lower = LowerCase(word);
+  for (size_t k = 0; k < names.size(); ++k)
+    if (LowerCase(names[k]) == lower) return static_cast<int>(k);
+  return -1;
+}
+
+// A keyword field: the index of its value among `names`; a refusal names
+// the field and every value it may take.
+int GetChoice(const Json& v, const std::string& field, const std::vector<std::string>& names) {
+  const std::string word = GetString(v, field);
+  const int k = IndexOf(word, names);
+  if (k < 0) Fail(field, "must be " + QuotedList(names) + ", not \"" + word + "\"");
+  return k;
+}
+
+// A name from a long list (an effect, a placement, a style): the same, the
+// refusal worded "unknown effect "Fade" (Slide Left, ...)".
+int GetName(const Json& v, const std::string& field, const std::vector<std::string>& names, const char* what) {
+  const std::string word = GetString(v, field);
+  const int k = IndexOf(word, names);
+  if (k < 0) Fail(field, std::string("unknown ") + what + " \"" + word + "\" (" + NameList(names) + ")");
+  return k;
+}
+
+// The keys of an object, each checked against the ones it may hold.
+void CheckKeys(const Json& obj, const std::string& path, const std::vector<std::string>& known) {
+  for (auto it = obj.begin(); it != obj.end(); ++it)
+    if (std::find(known.begin(), known.end(), it.key()) == known.end())
+      Fail(Join(path, it.key()), "unknown field; " + std::string(path.empty() ? "a description" : path) +
+                                     " may hold " + NameList(known));
 }
 
 // The first character of a UTF-8 text that Windows-1252 cannot hold, as
@@ -154,17 +203,10 @@ void CheckFileName(const std::string& name, const std::string& field) {
 uint8_t ParseStyle(const Json& v, const std::string& field) {
   if (v.is_number_integer()) return static_cast<uint8_t>(GetInt(v, field, 0, 255));
   if (!v.is_array()) Fail(field, "must be a list of \"bold\", \"italic\", \"underline\", \"strikeout\"");
-  static const char* const kStyles[4] = {"bold", "italic", "underline", "strikeout"};
+  static const std::vector<std::string> kStyles(StyleNames, StyleNames + 4);
   uint8_t style = 0;
-  for (size_t i = 0; i < v.size(); ++i) {
-    const std::string f = field + "[" + std::to_string(i) + "]";
-    const std::string s = GetString(v[i], f);
-    int bit = -1;
-    for (int k = 0; k < 4; ++k)
-      if (s == kStyles[k]) bit = k;
-    if (bit < 0) Fail(f, "unknown style \"" + s + "\" (bold, italic, underline, strikeout)");
-    style |= static_cast<uint8_t>(1 << bit);
-  }
+  for (size_t i = 0; i < v.size(); ++i)
+    style |= static_cast<uint8_t>(1 << GetName(v[i], field + "[" + std::to_string(i) + "]", kStyles, "style"));
   return style;
 }
 
@@ -193,16 +235,11 @@ void ParseCaption(const Json& c, const std::string& path, TSlideCaption& cap) {
   if (position) {
     cap.Position = static_cast<int32_t>(GetInt(*position, Join(path, "position"), INT32_MIN, INT32_MAX));
   } else if (placement) {
-    const std::string p = GetString(*placement, Join(path, "placement"));
-    int found = -1;
-    for (int k = 0; k < 6; ++k)
-      if (p == PlacementNames[k]) found = k;
-    if (p == "free") found = kFreePosition;
-    if (found < 0)
-      Fail(Join(path, "placement"), "unknown placement \"" + p +
-                                        "\" (top-left, top-center, top-right, bottom-left, bottom-center, "
-                                        "bottom-right, free)");
-    cap.Position = found;
+    // Positions 0 to 5 by name, then free placement.
+    std::vector<std::string> names(PlacementNames, PlacementNames + 6);
+    names.push_back("free");
+    const int found = GetName(*placement, Join(path, "placement"), names, "placement");
+    cap.Position = found == 6 ? kFreePosition : found;
   } else if (x || y) {
     cap.Position = kFreePosition;
   } else {
@@ -219,19 +256,11 @@ void ParseFolderSlides(const Json& f, const std::string& baseDir, bool lossless,
   const std::string where = GetString(*from, "slides.from");
   if (where.empty()) Fail("slides.from", "is empty");
   TSortBy sort = TSortBy::Name;
-  if (auto* v = Find(f, "sort")) {
-    const std::string o = GetString(*v, "slides.sort");
-    if (o == "name") sort = TSortBy::Name;
-    else if (o == "time") sort = TSortBy::Time;
-    else Fail("slides.sort", "must be \"name\" or \"time\"");
-  }
+  if (auto* v = Find(f, "sort")) sort = GetChoice(*v, "slides.sort", {"name", "time"}) ? TSortBy::Time : TSortBy::Name;
   TCaptionFrom captions = TCaptionFrom::None;
   if (auto* v = Find(f, "captions")) {
-    const std::string c = GetString(*v, "slides.captions");
-    if (c == "none") captions = TCaptionFrom::None;
-    else if (c == "file-name") captions = TCaptionFrom::FileName;
-    else if (c == "description") captions = TCaptionFrom::Description;
-    else Fail("slides.captions", "must be \"none\", \"file-name\" or \"description\"");
+    static const TCaptionFrom kFrom[3] = {TCaptionFrom::None, TCaptionFrom::FileName, TCaptionFrom::Description};
+    captions = kFrom[GetChoice(*v, "slides.captions", {"none", "file-name", "description"})];
   }
   TSlideCaption style{};
   const Json* caption = Find(f, "caption");
@@ -259,16 +288,17 @@ void ParseFolderSlides(const Json& f, const std::string& baseDir, bool lossless,
   }
 }
 
-}  // namespace
+// A path given in the description that names a folder, refused naming the
+// field: reading a folder as a file fails in ways that name no field.
+void RefuseFolder(const std::string& path, const std::string& given, const std::string& field, const char* what,
+                  const char* hint = "") {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) Fail(field, "\"" + given + "\" is a folder, not " + what + hint);
+}
 
-TShowPlan ParseDescription(const Json& doc, const std::string& baseDir) {
-  if (!doc.is_object()) Fail("description", "must be a JSON object");
-  CheckKeys(doc, "", {"name", "file", "description", "url", "company", "copyright", "background", "fit",
-                      "interval", "order", "effects", "title_screen", "sound", "sound_ext", "sound_on",
-                      "lossless", "slides"});
-  TShowPlan plan;
+// The name, the file name and the texts of the title screen.
+void ParseTexts(const Json& doc, TShowPlan& plan) {
   TSaverSettings& s = plan.Settings;
-
   const Json* name = Find(doc, "name");
   if (!name) Fail("name", "missing");
   plan.DisplayName = GetString(*name, "name");
@@ -282,81 +312,69 @@ TShowPlan ParseDescription(const Json& doc, const std::string& baseDir) {
   if (auto* v = Find(doc, "url")) PutText(s.Url, GetString(*v, "url"), "url");
   if (auto* v = Find(doc, "company")) PutText(s.Company, GetString(*v, "company"), "company");
   if (auto* v = Find(doc, "copyright")) PutText(s.Copyright, GetString(*v, "copyright"), "copyright");
+}
 
+// Background, fit, interval, order and the title screen.
+void ParseLook(const Json& doc, TSaverSettings& s) {
   s.BackColor = clBlack;
   if (auto* v = Find(doc, "background")) s.BackColor = ParseColor(*v, "background");
   s.FitToScreen = 1;
-  if (auto* v = Find(doc, "fit")) {
-    const std::string f = GetString(*v, "fit");
-    if (f == "screen") s.FitToScreen = 1;
-    else if (f == "original") s.FitToScreen = 0;
-    else Fail("fit", "must be \"screen\" or \"original\"");
-  }
+  if (auto* v = Find(doc, "fit")) s.FitToScreen = GetChoice(*v, "fit", {"screen", "original"}) == 0;
   s.Interval = 5;
   if (auto* v = Find(doc, "interval")) s.Interval = static_cast<int32_t>(GetInt(*v, "interval", 1, kMaxInterval));
   s.Sequential = 1;
-  if (auto* v = Find(doc, "order")) {
-    const std::string o = GetString(*v, "order");
-    if (o == "sequential") s.Sequential = 1;
-    else if (o == "random") s.Sequential = 0;
-    else Fail("order", "must be \"sequential\" or \"random\"");
-  }
+  if (auto* v = Find(doc, "order")) s.Sequential = GetChoice(*v, "order", {"sequential", "random"}) == 0;
+  if (auto* v = Find(doc, "title_screen")) s.ShowTitle = GetBool(*v, "title_screen");
+}
 
+// "effects": a list of effect names, or "all".
+void ParseEffects(const Json& doc, TSaverSettings& s) {
   const Json* effects = Find(doc, "effects");
   if (!effects) Fail("effects", "missing: name at least one transition effect");
-  if (effects->is_string() && effects->get<std::string>() == "all") {
+  if (effects->is_string() && LowerCase(effects->get<std::string>()) == "all") {
     for (auto& e : s.Effects) e = 1;
-  } else {
-    if (!effects->is_array()) Fail("effects", "must be a list of effect names or \"all\"");
-    for (size_t i = 0; i < effects->size(); ++i) {
-      const std::string f = "effects[" + std::to_string(i) + "]";
-      const std::string e = GetString((*effects)[i], f);
-      int found = -1;
-      for (int k = 0; k < kEffectCount; ++k)
-        if (e == EffectNames[k]) found = k;
-      if (found < 0) Fail(f, "unknown effect \"" + e + "\"");
-      s.Effects[found] = 1;
-    }
+    return;
   }
+  if (!effects->is_array()) Fail("effects", "must be a list of effect names or \"all\"");
+  const std::vector<std::string> names(EffectNames, EffectNames + kEffectCount);
+  for (size_t i = 0; i < effects->size(); ++i)
+    s.Effects[GetName((*effects)[i], "effects[" + std::to_string(i) + "]", names, "effect")] = 1;
   bool anyEffect = false;
   for (auto e : s.Effects) anyEffect = anyEffect || e;
   if (!anyEffect) Fail("effects", "no effect enabled: name at least one");
+}
 
-  if (auto* v = Find(doc, "title_screen")) s.ShowTitle = GetBool(*v, "title_screen");
-
+// "sound", "sound_ext" and "sound_on".
+void ParseSound(const Json& doc, const std::string& baseDir, TShowPlan& plan) {
+  TSaverSettings& s = plan.Settings;
+  const Json* extGiven = Find(doc, "sound_ext");
   if (auto* v = Find(doc, "sound")) {
     const std::string sound = GetString(*v, "sound");
     if (sound.empty()) Fail("sound", "is empty");
     plan.SoundFile = Resolve(baseDir, sound);
+    RefuseFolder(plan.SoundFile, sound, "sound", "a sound file");
     std::string ext = ExtractFileExt(sound);
-    if (auto* e = Find(doc, "sound_ext")) ext = GetString(*e, "sound_ext");
+    if (extGiven) ext = GetString(*extGiven, "sound_ext");
     if (ext.size() < 2 || ext[0] != '.' || ext.find('/') != std::string::npos)
-      Fail(Find(doc, "sound_ext") ? "sound_ext" : "sound", "the sound file needs an extension such as \".mp3\"");
-    PutText(s.SoundExt, ext, Find(doc, "sound_ext") ? "sound_ext" : "sound (its extension)");
+      Fail(extGiven ? "sound_ext" : "sound", "the sound file needs an extension such as \".mp3\"");
+    PutText(s.SoundExt, ext, extGiven ? "sound_ext" : "sound (its extension)");
     s.HasSound = 1;
     s.SoundOn = 1;
-  } else if (Find(doc, "sound_ext")) {
+  } else if (extGiven) {
     Fail("sound_ext", "given without a sound file");
   }
   if (auto* v = Find(doc, "sound_on")) s.SoundOn = GetBool(*v, "sound_on");
+}
 
-  bool lossless = false;
-  if (auto* v = Find(doc, "lossless")) lossless = GetBool(*v, "lossless");
-
-  const Json* slides = Find(doc, "slides");
-  if (!slides) Fail("slides", "missing");
-  if (slides->is_object()) {
-    ParseFolderSlides(*slides, baseDir, lossless, plan);
-    return plan;
-  }
-  if (!slides->is_array()) Fail("slides", "must be a list, or an object naming a folder");
-  if (slides->empty()) Fail("slides", "a show needs at least one slide");
-  if (slides->size() > 255)
-    Fail("slides", std::to_string(slides->size()) + " slides; a show holds at most 255");
-  s.ImageCount = static_cast<uint8_t>(slides->size());
-  for (size_t i = 0; i < slides->size(); ++i) {
+// "slides" as a list: each a picture's path or an object with its caption.
+void ParseSlideList(const Json& slides, const std::string& baseDir, bool lossless, TShowPlan& plan) {
+  if (slides.empty()) Fail("slides", "a show needs at least one slide");
+  if (slides.size() > 255) Fail("slides", std::to_string(slides.size()) + " slides; a show holds at most 255");
+  TSaverSettings& s = plan.Settings;
+  s.ImageCount = static_cast<uint8_t>(slides.size());
+  for (size_t i = 0; i < slides.size(); ++i) {
     const std::string path = "slides[" + std::to_string(i) + "]";
-    const Json& sl = (*slides)[i];
+    const Json& sl = slides[i];
     TSlideSource src;
     src.Lossless = lossless;
     if (sl.is_string()) {
@@ -371,9 +389,34 @@ TShowPlan ParseDescription(const Json& doc, const std::string& baseDir) {
       if (auto* v = Find(sl, "caption")) ParseCaption(*v, Join(path, "caption"), s.Captions[i]);
     }
     if (src.Image.empty()) Fail(Join(path, "image"), "is empty");
+    const std::string given = src.Image;
     src.Image = Resolve(baseDir, src.Image);
+    RefuseFolder(src.Image, given, Join(path, "image"), "a picture",
+                 "; for every picture in a folder give \"slides\": {\"from\": FOLDER}");
     plan.Slides.push_back(std::move(src));
   }
+}
+
+}  // namespace
+
+TShowPlan ParseDescription(const Json& doc, const std::string& baseDir) {
+  if (!doc.is_object()) Fail("description", "must be a JSON object");
+  CheckKeys(doc, "", {"name", "file", "description", "url", "company", "copyright", "background", "fit",
+                      "interval", "order", "effects", "title_screen", "sound", "sound_ext", "sound_on",
+                      "lossless", "slides"});
+  TShowPlan plan;
+  ParseTexts(doc, plan);
+  ParseLook(doc, plan.Settings);
+  ParseEffects(doc, plan.Settings);
+  ParseSound(doc, baseDir, plan);
+
+  bool lossless = false;
+  if (auto* v = Find(doc, "lossless")) lossless = GetBool(*v, "lossless");
+  const Json* slides = Find(doc, "slides");
+  if (!slides) Fail("slides", "missing");
+  if (slides->is_object()) ParseFolderSlides(*slides, baseDir, lossless, plan);
+  else if (slides->is_array()) ParseSlideList(*slides, baseDir, lossless, plan);
+  else Fail("slides", "must be a list, or an object naming a folder");
   return plan;
 }
 
@@ -386,7 +429,11 @@ TShowPlan ReadDescription(const std::string& path) {
   try {
     doc = Json::parse(text.str());
   } catch (const nlohmann::json::exception& e) {
-    throw EShowPack(path + ": not valid JSON: " + e.what());
+    // The library's message after its "[json.exception.parse_error.101] ".
+    std::string what = e.what();
+    const size_t close = what.rfind("] ", what.find(' '));
+    if (what.rfind("[json.exception.", 0) == 0 && close != std::string::npos) what.erase(0, close + 2);
+    throw EShowPack(path + ": not valid JSON: " + what);
   }
   try {
     return ParseDescription(doc, ExtractFilePath(path));
@@ -407,12 +454,6 @@ Json ColorToJson(TColor color) {
 
 namespace {
 
-std::string Text(const char* field, size_t max) { return Cp1252ToUtf8(FixedText(field, max)); }
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-  return Text(field, N);
-}
-
 bool IsZero(const void* p, size_t n) {
   const auto* b = static_cast<const uint8_t*>(p);
   for (size_t i = 0; i < n; ++i)
@@ -422,17 +463,16 @@ bool IsZero(const void* p, size_t n) {
 
 Json DescribeCaption(const TSlideCaption& cap) {
   Json c;
-  c["text"] = Text(cap.Text);
-  c["font"] = Text(cap.Font.Name);
+  c["text"] = RecordText(cap.Text);
+  c["font"] = RecordText(cap.Font.Name);
   // Packed fields are copied before a reference can bind to them.
   c["size"] = static_cast<int32_t>(cap.Font.Size);
-  static const char* const kStyles[4] = {"bold", "italic", "underline", "strikeout"};
   if (cap.Font.Style & 0xF0) {
     c["style"] = static_cast<int>(cap.Font.Style);
   } else {
     Json st = Json::array();
     for (int k = 0; k < 4; ++k)
-      if (cap.Font.Style & (1 << k)) st.push_back(kStyles[k]);
+      if (cap.Font.Style & (1 << k)) st.push_back(StyleNames[k]);
     c["style"] = st;
   }
   c["color"] = ColorToJson(cap.Font.Color);
@@ -448,12 +488,12 @@ Json DescribeCaption(const TSlideCaption& cap) {
 
 Json DescribeShow(const TSaverSettings& s, const TDescribedFiles& files) {
   Json d;
-  d["name"] = Text(s.Name, 100);
+  d["name"] = RecordText(s.Name, 100);
   d["file"] = files.FileName;
-  d["description"] = Text(s.Description);
-  d["url"] = Text(s.Url);
-  d["company"] = Text(s.Company);
-  d["copyright"] = Text(s.Copyright);
+  d["description"] = RecordText(s.Description);
+  d["url"] = RecordText(s.Url);
+  d["company"] = RecordText(s.Company);
+  d["copyright"] = RecordText(s.Copyright);
   d["background"] = ColorToJson(s.BackColor);
   d["fit"] = s.FitToScreen ? "screen" : "original";
   d["interval"] = static_cast<int32_t>(s.Interval);
@@ -465,7 +505,7 @@ Json DescribeShow(const TSaverSettings& s, const TDescribedFiles& files) {
   d["title_screen"] = s.ShowTitle != 0;
   if (s.HasSound && !files.Sound.empty()) {
     d["sound"] = files.Sound;
-    const std::string ext = Text(s.SoundExt);
+    const std::string ext = RecordText(s.SoundExt);
     if (ext != ExtractFileExt(files.Sound)) d["sound_ext"] = ext;
   }
   d["sound_on"] = s.SoundOn != 0;

@@ -23,6 +23,17 @@ using Json = nlohmann::ordered_json;
 // The placement names of caption positions 0 to 5.
 extern const char* const PlacementNames[6];
 
+// The names of font style bits 0 to 3.
+extern const char* const StyleNames[4];
+
+// A fixed text field of the settings record (Windows-1252, NUL-padded) as
+// UTF-8.
+std::string RecordText(const char* field, size_t max);
+template <size_t N>
+std::string RecordText(const char (&field)[N]) {
+  return RecordText(field, N);
+}
+
 struct TSlideSource {
   std::string Image;      // path of the picture file
   bool Lossless = false;  // a PNG becomes a 24-bit BMP, not a JPEG

@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Text(const char* field, size_t max) { return Cp1252ToUtf8(FixedText(field, max)); }
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-  return Text(field, N);
-}
-
 std::string ColorText(TColor c) {
   const Json j = ColorToJson(c);
   if (j.is_string()) return j.get<std::string>();
@@ -44,10 +38,9 @@ std::string Quoted(const std::string& s) {
 }
 
 std::string StyleText(uint8_t style) {
-  static const char* const kStyles[4] = {"bold", "italic", "underline", "strikeout"};
   std::string out;
   for (int k = 0; k < 4; ++k)
-    if (style & (1 << k)) out += (out.empty() ? "" : "+") + std::string(kStyles[k]);
+    if (style & (1 << k)) out += (out.empty() ? "" : "+") + std::string(StyleNames[k]);
   return out.empty() ? "regular" : out;
 }
 
@@ -87,84 +80,101 @@ std::string ImageSize(const uint8_t* data, size_t size) {
   }
 }
 
-}  // namespace
+// A built show as read from its files.
+struct TReadShow {
+  TSaverSettings Settings = ZeroSettings();
+  int64_t SettingsSize = 0;
+  std::string ContainerPath;  // empty: none
+  Bytes Container;
+  TContainerIndex Index;
+  std::string SoundPath;      // empty: none beside the settings file
+};
 
-void InspectShow(const TInspectOptions& o, std::ostream& out) {
-  TSaverSettings s = ZeroSettings();
-  int64_t settingsSize = 0;
+// The settings file, refused unless it has a settings record's size.
+void ReadSettings(const std::string& path, TReadShow& show) {
   try {
-    LoadSettingsFile(o.Settings, s);
-    settingsSize = static_cast<int64_t>(fs::file_size(o.Settings));
+    LoadSettingsFile(path, show.Settings);
+    show.SettingsSize = static_cast<int64_t>(fs::file_size(path));
   } catch (const Exception& e) {
     throw EShowPack(e.what());
   } catch (const fs::filesystem_error& e) {
-    throw EShowPack(o.Settings + ": " + e.code().message());
+    throw EShowPack(path + ": " + e.code().message());
   }
   // The settings file has no signature; its size is all that tells it from
   // a program, a picture or anything else given by mistake.
-  if (settingsSize != static_cast<int64_t>(sizeof(TSaverSettings)))
-    throw EShowPack(o.Settings + ": not a show's settings file (" + std::to_string(settingsSize) +
+  if (show.SettingsSize != static_cast<int64_t>(sizeof(TSaverSettings)))
+    throw EShowPack(path + ": not a show's settings file (" + std::to_string(show.SettingsSize) +
                     " bytes; a settings file has " + std::to_string(sizeof(TSaverSettings)) + ")");
-  const std::string baseName = ExtractFileName(ChangeFileExt(o.Settings, ""));
+}
 
-  std::string containerPath = o.Container;
-  if (containerPath.empty() && FileExists(ChangeFileExt(o.Settings, ".epi")))
-    containerPath = ChangeFileExt(o.Settings, ".epi");
-  Bytes container;
-  TContainerIndex index;
-  if (!containerPath.empty()) {
-    container = ReadWholeFile(containerPath, "container");
-    index = ReadContainerIndex(container, containerPath);
+// The settings, the container (given, or beside the settings file) and the
+// sound file beside the settings file.
+TReadShow ReadShow(const TInspectOptions& o) {
+  TReadShow show;
+  ReadSettings(o.Settings, show);
+  show.ContainerPath = o.Container;
+  if (show.ContainerPath.empty() && FileExists(ChangeFileExt(o.Settings, ".epi")))
+    show.ContainerPath = ChangeFileExt(o.Settings, ".epi");
+  if (!show.ContainerPath.empty()) {
+    show.Container = ReadWholeFile(show.ContainerPath, "container");
+    show.Index = ReadContainerIndex(show.Container, show.ContainerPath);
   }
-
-  // The sound file lies beside the settings file.
-  std::string soundPath;
+  const TSaverSettings& s = show.Settings;
   const std::string soundExt = FixedText(s.SoundExt);
   if (s.HasSound && !soundExt.empty() && FileExists(ChangeFileExt(o.Settings, soundExt)))
-    soundPath = ExpandFileName(ChangeFileExt(o.Settings, soundExt));
+    show.SoundPath = ExpandFileName(ChangeFileExt(o.Settings, soundExt));
+  return show;
+}
 
+// Every slide's picture and the sound written into `extractDir`; the
+// description names these copies.
+TDescribedFiles ExtractFiles(const TReadShow& show, const TInspectOptions& o) {
   TDescribedFiles files;
-  files.FileName = baseName;
-  const int slides = s.ImageCount;
-  if (!o.ExtractDir.empty()) {
-    std::error_code ec;
-    fs::create_directories(o.ExtractDir, ec);
-    if (!fs::is_directory(o.ExtractDir)) throw EShowPack(o.ExtractDir + ": cannot create the folder");
-    const std::string dir = ExpandFileName(o.ExtractDir) + (o.ExtractDir.back() == '/' ? "" : "/");
-    if (containerPath.empty()) throw EShowPack("--extract: no image container beside " + o.Settings);
-    if (slides > static_cast<int>(index.Entries.size()))
-      throw EShowPack(containerPath + ": the show has " + std::to_string(slides) + " slides but the index only " +
-                      std::to_string(index.Entries.size()) + " entries");
-    for (int i = 0; i < slides; ++i) {
-      const TContainerEntry& e = index.Entries[static_cast<size_t>(i)];
-      if (e.Length == 0) throw EShowPack(containerPath + ": entry " + std::to_string(i) + " points at no picture");
-      const std::string path = dir + SlideFileName(i + 1, e.Ext);
-      WriteBytes(path, container.data() + e.Offset, e.Length);
-      files.Images.push_back(path);
-    }
-    if (!soundPath.empty()) {
-      const std::string copy = dir + ExtractFileName(soundPath);
-      const Bytes sound = ReadWholeFile(soundPath, "sound");
-      WriteBytes(copy, sound.data(), sound.size());
-      files.Sound = copy;
-    }
-  } else {
-    for (int i = 0; i < slides; ++i) {
-      const std::string ext = i < static_cast<int>(index.Entries.size()) ? index.Entries[static_cast<size_t>(i)].Ext : ".jpg";
-      files.Images.push_back(SlideFileName(i + 1, ext));
-    }
-    files.Sound = soundPath;
+  std::error_code ec;
+  fs::create_directories(o.ExtractDir, ec);
+  if (!fs::is_directory(o.ExtractDir)) throw EShowPack(o.ExtractDir + ": cannot create the folder");
+  const std::string dir = ExpandFileName(o.ExtractDir) + (o.ExtractDir.back() == '/' ? "" : "/");
+  if (show.ContainerPath.empty()) throw EShowPack("--extract: no image container beside " + o.Settings);
+  const int slides = show.Settings.ImageCount;
+  if (slides > static_cast<int>(show.Index.Entries.size()))
+    throw EShowPack(show.ContainerPath + ": the show has " + std::to_string(slides) + " slides but the index only " +
+                    std::to_string(show.Index.Entries.size()) + " entries");
+  for (int i = 0; i < slides; ++i) {
+    const TContainerEntry& e = show.Index.Entries[static_cast<size_t>(i)];
+    if (e.Length == 0)
+      throw EShowPack(show.ContainerPath + ": entry " + std::to_string(i) + " points at no picture");
+    const std::string path = dir + SlideFileName(i + 1, e.Ext);
+    WriteBytes(path, show.Container.data() + e.Offset, e.Length);
+    files.Images.push_back(path);
   }
-
-  if (o.AsJson) {
-    out << DescribeShow(s, files).dump(2) << "\n";
-    return;
+  if (!show.SoundPath.empty()) {
+    const std::string copy = dir + ExtractFileName(show.SoundPath);
+    const Bytes sound = ReadWholeFile(show.SoundPath, "sound");
+    WriteBytes(copy, sound.data(), sound.size());
+    files.Sound = copy;
   }
+  return files;
+}
 
-  out << "Settings file:  " << o.Settings << " (" << settingsSize << " bytes"
-      << (settingsSize == static_cast<int64_t>(kSettingsSize) ? "" : "; a complete record has 77965") << ")\n";
-  out << "Name:           " << Quoted(Text(s.Name, 100)) << "\n";
-  out << "Slides:         " << slides << "\n";
+// Without extracting: the names the pictures would have, and the sound
+// file where it lies.
+TDescribedFiles NameFiles(const TReadShow& show) {
+  TDescribedFiles files;
+  const auto& entries = show.Index.Entries;
+  for (int i = 0; i < show.Settings.ImageCount; ++i) {
+    const std::string ext = i < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(i)].Ext : ".jpg";
+    files.Images.push_back(SlideFileName(i + 1, ext));
+  }
+  files.Sound = show.SoundPath;
+  return files;
+}
+
+void PrintSettings(const TReadShow& show, const std::string& settingsPath, std::ostream& out) {
+  const TSaverSettings& s = show.Settings;
+  out << "Settings file:  " << settingsPath << " (" << show.SettingsSize << " bytes"
+      << (show.SettingsSize == static_cast<int64_t>(kSettingsSize) ? "" : "; a complete record has 77965") << ")\n";
+  out << "Name:           " << Quoted(RecordText(s.Name, 100)) << "\n";
+  out << "Slides:         " << static_cast<int>(s.ImageCount) << "\n";
   out << "Background:     " << ColorText(s.BackColor) << "\n";
   out << "Image size:     " << (s.FitToScreen ? "fit to screen" : "original") << "\n";
   out << "Interval:       " << s.Interval << " s\n";
@@ -178,15 +188,18 @@ void InspectShow(const TInspectOptions& o, std::ostream& out) {
     }
   out << (first ? "(none)" : "") << "\n";
   out << "Title screen:   " << (s.ShowTitle ? "yes" : "no") << "\n";
-  out << "Sound:          " << (s.HasSound ? "yes" : "no") << ", extension " << Quoted(Text(s.SoundExt))
+  out << "Sound:          " << (s.HasSound ? "yes" : "no") << ", extension " << Quoted(RecordText(s.SoundExt))
       << ", " << (s.SoundOn ? "on" : "off");
-  if (s.HasSound) out << ", file " << (soundPath.empty() ? "missing" : soundPath);
+  if (s.HasSound) out << ", file " << (show.SoundPath.empty() ? "missing" : show.SoundPath);
   out << "\n";
-  out << "Description:    " << Quoted(Text(s.Description)) << "\n";
-  out << "URL:            " << Quoted(Text(s.Url)) << "\n";
-  out << "Company:        " << Quoted(Text(s.Company)) << "\n";
-  out << "Copyright:      " << Quoted(Text(s.Copyright)) << "\n";
-  for (int i = 0; i < slides; ++i) {
+  out << "Description:    " << Quoted(RecordText(s.Description)) << "\n";
+  out << "URL:            " << Quoted(RecordText(s.Url)) << "\n";
+  out << "Company:        " << Quoted(RecordText(s.Company)) << "\n";
+  out << "Copyright:      " << Quoted(RecordText(s.Copyright)) << "\n";
+}
+
+void PrintCaptions(const TSaverSettings& s, std::ostream& out) {
+  for (int i = 0; i < s.ImageCount; ++i) {
     const TSlideCaption& c = s.Captions[i];
     out << "Slide " << (i + 1) << ":";
     static const TSlideCaption kNone{};
@@ -194,25 +207,46 @@ void InspectShow(const TInspectOptions& o, std::ostream& out) {
       out << " no caption\n";
       continue;
     }
-    const std::string text = Text(c.Text);
+    const std::string text = RecordText(c.Text);
     if (text.empty()) out << " no caption";
     else out << " caption " << Quoted(text);
-    out << "; font " << Quoted(Text(c.Font.Name)) << " " << c.Font.Size << " pt " << StyleText(c.Font.Style) << " "
-        << ColorText(c.Font.Color) << ", " << PlacementText(c) << "\n";
+    out << "; font " << Quoted(RecordText(c.Font.Name)) << " " << c.Font.Size << " pt " << StyleText(c.Font.Style)
+        << " " << ColorText(c.Font.Color) << ", " << PlacementText(c) << "\n";
   }
-  if (containerPath.empty()) {
+}
+
+void PrintContainer(const TReadShow& show, std::ostream& out) {
+  if (show.ContainerPath.empty()) {
     out << "Container:      none\n";
     return;
   }
-  out << "Container:      " << containerPath << " (" << container.size() << " bytes), index " << index.IndexLength
-      << " bytes, leading byte " << static_cast<int>(index.Leading) << ", " << index.Entries.size() << " entries\n";
+  const TContainerIndex& index = show.Index;
+  out << "Container:      " << show.ContainerPath << " (" << show.Container.size() << " bytes), index "
+      << index.IndexLength << " bytes, leading byte " << static_cast<int>(index.Leading) << ", "
+      << index.Entries.size() << " entries\n";
   for (size_t i = 0; i < index.Entries.size(); ++i) {
     const TContainerEntry& e = index.Entries[i];
     out << "  " << (i + 1) << ": offset " << e.Offset << ", " << e.Length << " bytes, " << Quoted(e.Ext);
-    if (e.Length > 0) out << ", " << ImageSize(container.data() + e.Offset, e.Length);
-    if (static_cast<int>(i) >= slides) out << " (not a slide)";
+    if (e.Length > 0) out << ", " << ImageSize(show.Container.data() + e.Offset, e.Length);
+    if (static_cast<int>(i) >= show.Settings.ImageCount) out << " (not a slide)";
     out << "\n";
   }
+}
+
+}  // namespace
+
+void InspectShow(const TInspectOptions& o, std::ostream& out) {
+  const TReadShow show = ReadShow(o);
+  if (o.AsJson) {
+    TDescribedFiles files = o.ExtractDir.empty() ? NameFiles(show) : ExtractFiles(show, o);
+    files.FileName = ExtractFileName(ChangeFileExt(o.Settings, ""));
+    out << DescribeShow(show.Settings, files).dump(2) << "\n";
+    return;
+  }
+  if (!o.ExtractDir.empty()) ExtractFiles(show, o);
+  PrintSettings(show, o.Settings, out);
+  PrintCaptions(show.Settings, out);
+  PrintContainer(show, out);
 }
 
 }  // namespace show::pack
