@@ -16,6 +16,7 @@
 #include "platform/x11/X11App.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Errors.h"
+#include "platform/x11/X11Properties.h"
 
 namespace show {
 
@@ -169,32 +170,7 @@ namespace {
 
 Atom AtomOf(Display* d, const char* name) { return XInternAtom(d, name, False); }
 
-// The first window id in a window-typed property, or 0.
-Window WindowProperty(Display* d, Window w, Atom property) {
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  Window result = 0;
-  if (XGetWindowProperty(d, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-          Success &&
-      data && type == XA_WINDOW && format == 32 && count == 1)
-    result = *reinterpret_cast<unsigned long*>(data);
-  if (data) XFree(data);
-  return result;
-}
-
 }  // namespace
-
-bool WindowManagerRuns(Display* display) {
-  const Atom check = AtomOf(display, "_NET_SUPPORTING_WM_CHECK");
-  const Window w = WindowProperty(display, DefaultRootWindow(display), check);
-  if (!w) return false;
-  // A window manager that died leaves a stale id behind.
-  TX11ErrorTrap trap(display);
-  const Window self = WindowProperty(display, w, check);
-  return !trap.Failed() && self == w;
-}
 
 // ---- Window ------------------------------------------------------------------
 

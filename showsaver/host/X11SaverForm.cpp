@@ -1,7 +1,6 @@
 #include "showsaver/host/X11SaverForm.h"
 
 #include <FL/x.H>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <memory>
@@ -10,6 +9,7 @@
 #include "platform/Screen.h"
 #include "platform/x11/X11App.h"
 #include "platform/x11/X11Errors.h"
+#include "platform/x11/X11Properties.h"
 #include "platform/x11/X11Window.h"
 #include "showsaver/engine/CaScreenSaverMain.h"
 #include "showsaver/host/HackRules.h"
@@ -94,22 +94,12 @@ std::vector<std::unique_ptr<TX11Window>> CoverOtherMonitors(TX11App& app, Displa
 // of its own (named by __SWM_VROOT on a child of the root), else the root.
 Window DesktopWindow(Display* display) {
   const Window root = DefaultRootWindow(display);
-  const Atom vroot = XInternAtom(display, "__SWM_VROOT", False);
   Window rootReturn, parent, *children = nullptr;
   unsigned int n = 0;
   Window result = root;
   if (XQueryTree(display, root, &rootReturn, &parent, &children, &n)) {
-    for (unsigned int i = 0; i < n && result == root; ++i) {
-      Atom type;
-      int format;
-      unsigned long count, after;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(display, children[i], vroot, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                             &data) == Success &&
-          data && type == XA_WINDOW && format == 32 && count == 1)
-        result = *reinterpret_cast<Window*>(data);
-      if (data) XFree(data);
-    }
+    for (unsigned int i = 0; i < n && result == root; ++i)
+      if (const Window vroot = WindowProperty(display, children[i], "__SWM_VROOT")) result = vroot;
   }
   if (children) XFree(children);
   return result;

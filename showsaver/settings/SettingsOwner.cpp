@@ -10,23 +10,11 @@
 
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Errors.h"
+#include "platform/x11/X11Properties.h"
 
 namespace show {
 
 namespace {
-
-bool WindowManagerRuns(Display* d) {
-  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                        &count, &after, &data) == Success &&
-                     data && count == 1;
-  if (data) XFree(data);
-  return found;
-}
 
 void SendToRoot(Display* d, Window window, Atom message, long l0, long l1, long l2) {
   XEvent e{};
