@@ -195,7 +195,6 @@ void TCcTransition::Execute(TBitmap& bitmap, TCanvas& canvas, int32_t effect) {
 bool TCcTransition::Begin(TBitmap& bitmap, TCanvas& canvas, int32_t effect) {
   FBitmap = &bitmap;
   FCanvas = &canvas;
-  FEffect = effect;
   FWidth = bitmap.Width();
   FHeight = bitmap.Height();
   FStep = 0;

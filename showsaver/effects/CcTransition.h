@@ -68,7 +68,6 @@ class TCcTransition {
   const TEffectRow* FRow = nullptr;  // the running effect's row
   TBitmap* FBitmap = nullptr;
   TCanvas* FCanvas = nullptr;
-  int32_t FEffect = 0;
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   int32_t FStep = 0;
