@@ -66,14 +66,14 @@ void BM_Tick(benchmark::State& state) {
   TTimerList::SetDefault(&timers);
   TBitmap window;
   window.SetSize(1920, 1080);
-  auto* engine = new TCaScreenSaverMain(window.Canvas(), Rect(0, 0, 1920, 1080), false);
+  auto engine = MakeScreenSaver<TCaScreenSaverMain>(window.Canvas(), Rect(0, 0, 1920, 1080), false);
   engine->Start();
   for (auto _ : state) {
     clock.Set(timers.NextDue());
     timers.FireDue();
   }
   if (!engine->HaltMessage().empty()) state.SkipWithError(engine->HaltMessage().c_str());
-  engine->Stop();
+  engine.reset();
   TTimerList::SetDefault(nullptr);
 }
 BENCHMARK(BM_Tick)->Arg(1)->Arg(9)->Arg(13)->Arg(17)->Arg(19)->Unit(benchmark::kMillisecond);

@@ -109,7 +109,7 @@ void BM_Transition(benchmark::State& state) {
     s.FitToScreen = 1;
     s.Interval = 60;
     s.Effects[effect - 1] = 1;
-    auto* engine = new TBenchEngine(window.Canvas(), window.BoundsRect(), s);
+    auto engine = MakeScreenSaver<TBenchEngine>(window.Canvas(), window.BoundsRect(), s);
     engine->SetPacing({kRequestedMs, false});
     for (auto _ : state) {
       engine->Start();
@@ -133,7 +133,7 @@ void BM_Transition(benchmark::State& state) {
       fps = (frames - framesStart) / wall;
       cpu = (CpuSeconds() - cpuStart) / wall;
     }
-    engine->Stop();
+    engine.reset();
   }
   XCloseDisplay(d);
   state.counters["requested_ms"] = kRequestedMs;

@@ -239,7 +239,13 @@ void TCcTransition::Finish() {
 void TCcTransition::Abort() {
   FAborted = true;
   Step();
-  delete this;
+}
+
+TCcTransitionPtr TCcTransition::Create() { return TCcTransitionPtr(new TCcTransition); }
+
+void TCcTransitionAbort::operator()(TCcTransition* runner) const {
+  runner->Abort();
+  delete runner;
 }
 
 }  // namespace show

@@ -21,13 +21,14 @@ class TCaScreenSaverMain : public TCbScreenSaver {
   // As above; with AMuted the show plays no sound whatever its settings say
   // (one of several windows of one show: only one of them plays).
   TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview, bool AMuted);
-  ~TCaScreenSaverMain() override;
 
  public:
   // The files read before the engine part is built (defined in the .cpp).
   struct TLoaded;
 
  protected:
+  ~TCaScreenSaverMain() override;
+
   TGraphic* GetImage(int32_t Index) override;
   void GetSoundFileName(std::string& name) override;
 

@@ -42,7 +42,7 @@ TCbScreenSaver::TCbScreenSaver(TCanvas& ACanvas, const TRect& ABounds, const TSa
   FWindowBitmap->SetWidth(ABounds.Right - ABounds.Left + 1);
   FWindowBitmap->SetHeight(ABounds.Bottom - ABounds.Top + 1);
 
-  FTransition = new TCcTransition();
+  FTransition = TCcTransition::Create();
   FSound = std::make_unique<TCdSound>();
 }
 
@@ -81,9 +81,12 @@ void TCbScreenSaver::Stop() {
   FCancelCompose = true;
   JoinComposer();
   // A transition under way ends as an abort between two steps does.
-  if (FTransition) FTransition->Abort();
-  FTransition = nullptr;
-  delete this;
+  FTransition.reset();
+}
+
+void TScreenSaverStop::operator()(TCbScreenSaver* engine) const {
+  engine->Stop();
+  delete engine;
 }
 
 void TCbScreenSaver::OnTimer() {

@@ -7,8 +7,8 @@
 
 namespace show {
 
-TCbScreenSaver* NewScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview) {
-  auto* engine = new TCaScreenSaverMain(ACanvas, ABounds, APreview);
+TScreenSaverPtr<> NewScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview) {
+  auto engine = MakeScreenSaver<TCaScreenSaverMain>(ACanvas, ABounds, APreview);
   engine->SetPacing(SaverPacing());
   return engine;
 }
@@ -45,14 +45,12 @@ void TCaSaverForm::StartSaver() {
   const bool preview = SaverMode == smPreview;
   // Stored only once the construction has returned: a failed one leaves the
   // form without an engine, and the next activation tries again.
-  TCbScreenSaver* engine = FFactory(FWindow.Canvas(), rect, preview);
-  FScreenSaver = engine;
+  FScreenSaver = FFactory(FWindow.Canvas(), rect, preview);
   FScreenSaver->Start();
 }
 
 void TCaSaverForm::StopSaver() {
-  if (FScreenSaver) FScreenSaver->Stop();  // the engine frees itself
-  FScreenSaver = nullptr;
+  FScreenSaver.reset();
 }
 
 void TCaSaverForm::Dismiss() {

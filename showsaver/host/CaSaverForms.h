@@ -14,10 +14,9 @@
 #include <functional>
 
 #include "platform/Graphics.h"
+#include "showsaver/engine/CbScreenSaver.h"
 
 namespace show {
-
-class TCbScreenSaver;
 
 // What the form asks of the window it runs on.
 class TSaverFormWindow {
@@ -35,10 +34,10 @@ class TSaverFormWindow {
 };
 
 // Makes the engine: TCaScreenSaverMain in the program, a fake in tests.
-using TScreenSaverFactory = std::function<TCbScreenSaver*(TCanvas& ACanvas, const TRect& ABounds, bool APreview)>;
-// new TCaScreenSaverMain(ACanvas, ABounds, APreview), paced as SaverPacing()
+using TScreenSaverFactory = std::function<TScreenSaverPtr<>(TCanvas& ACanvas, const TRect& ABounds, bool APreview)>;
+// A TCaScreenSaverMain(ACanvas, ABounds, APreview), paced as SaverPacing()
 // (TransitionPacing.h) says.
-TCbScreenSaver* NewScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview);
+TScreenSaverPtr<> NewScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview);
 
 // The two window messages the form's window procedure acts on.
 constexpr uint32_t WM_DESTROY = 2;
@@ -67,20 +66,20 @@ class TCaSaverForm {
 
   // Creates and starts the engine, once while it is held.
   void StartSaver();
-  // Stops the engine (which frees itself) and forgets it.
+  // Stops and releases the engine.
   void StopSaver();
   // Ends the show and closes the window, once.
   void Dismiss();
 
   // For tests.
-  const TCbScreenSaver* ScreenSaver() const { return FScreenSaver; }
+  const TCbScreenSaver* ScreenSaver() const { return FScreenSaver.get(); }
   bool Dismissed() const { return FDismissed; }
   int32_t MouseMoves() const { return FMouseMoves; }
 
  private:
   TSaverFormWindow& FWindow;
   TScreenSaverFactory FFactory;
-  TCbScreenSaver* FScreenSaver = nullptr;
+  TScreenSaverPtr<> FScreenSaver;
   bool FDismissed = false;
   int32_t FMouseMoves = 0;
 };

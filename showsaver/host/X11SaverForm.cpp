@@ -128,8 +128,8 @@ void RunX11Hack(Display* display, HWND window, const TErrorReport& report) {
   if (target.Destroyed()) return;
   THackRules rules = ApplyHackRules(display, target);
   TX11FormWindow formWindow(target);
-  TCaSaverForm form(formWindow, [&rules](TCanvas& canvas, const TRect& bounds, bool) {
-    return new TCaScreenSaverMain(canvas, bounds, rules.Preview, !rules.Sound);
+  TCaSaverForm form(formWindow, [&rules](TCanvas& canvas, const TRect& bounds, bool) -> TScreenSaverPtr<> {
+    return MakeScreenSaver<TCaScreenSaverMain>(canvas, bounds, rules.Preview, !rules.Sound);
   });
   Connect(target, form);
   // The show starts below, at once; the window selects no input, which

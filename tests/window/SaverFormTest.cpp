@@ -75,7 +75,7 @@ class SaverFormTest : public ::testing::Test {
   }
 
   TScreenSaverFactory Factory() {
-    return [this](TCanvas& c, const TRect& r, bool preview) -> TCbScreenSaver* {
+    return [this](TCanvas& c, const TRect& r, bool preview) -> TScreenSaverPtr<> {
       if (log_.failuresToCome > 0) {
         --log_.failuresToCome;
         throw std::runtime_error("Cannot open file \"show.epi\". No such file or directory");
@@ -83,7 +83,7 @@ class SaverFormTest : public ::testing::Test {
       ++log_.made;
       log_.bounds = r;
       log_.preview = preview;
-      return new FakeEngine(c, r, preview, log_);
+      return MakeScreenSaver<FakeEngine>(c, r, preview, log_);
     };
   }
   bool EngineArmed() const { return timers_.NextDue() >= 0; }

@@ -122,14 +122,6 @@ void CheckIsShow(const std::string& showPath) {
     throw Exception(showPath + " is not a show: its settings file " + settings + " is missing");
 }
 
-// The engine, stopped (which frees it) however the rendering ends.
-struct TEngineOwner {
-  TCbScreenSaver* Engine = nullptr;
-  ~TEngineOwner() {
-    if (Engine) Engine->Stop();
-  }
-};
-
 void Render(const TRenderOptions& o) {
   std::filesystem::create_directories(o.OutDir);
   SetExeName(o.ShowPath.c_str());
@@ -147,13 +139,14 @@ void Render(const TRenderOptions& o) {
   StepWriter writer(window.Canvas(), o.OutDir);
   if (o.Steps) window.Canvas().SetObserver(&writer);
 
-  TEngineOwner owner;
+  // Stopped and released however the rendering ends.
+  TScreenSaverPtr<> owner;
   try {
-    owner.Engine = new TCaScreenSaverMain(window.Canvas(), Rect(0, 0, o.Width, o.Height), o.Preview);
+    owner = MakeScreenSaver<TCaScreenSaverMain>(window.Canvas(), Rect(0, 0, o.Width, o.Height), o.Preview);
   } catch (const std::exception& e) {
     throw Exception(std::string("cannot start the show: ") + e.what());
   }
-  TCbScreenSaver& engine = *owner.Engine;
+  TCbScreenSaver& engine = *owner;
   engine.Start();
   for (int tick = 1; tick <= o.Ticks; ++tick) {
     const int64_t due = timers.NextDue();
