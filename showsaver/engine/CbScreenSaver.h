@@ -20,6 +20,8 @@
 #include <utility>
 
 #include "platform/Graphics.h"
+#include "platform/Screen.h"
+#include "platform/SoundBackend.h"
 #include "platform/Timer.h"
 #include "showsaver/effects/CcTransition.h"
 #include "showsaver/showfiles/SaverSettings.h"
@@ -55,6 +57,17 @@ struct TShowPacing {
   bool ComposeInBackground = false;
 };
 
+// What an engine takes from the program around it; unless given, the
+// program-wide ones at the time the engine is made.
+struct TShowContext {
+  // The screen's size: the size the slots are composed at.
+  TScreen ScreenSize = Screen();
+  // Where the engine's timers go.
+  TTimerList* Timers = &TTimerList::Default();
+  // Where the show's sound plays.
+  TSoundBackend* Sound = &DefaultSoundBackend();
+};
+
 // The frame timer's interval: steps due are drawn at most this often, about
 // once per refresh of a 60 Hz display.
 constexpr int32_t kFrameMs = 16;
@@ -63,7 +76,8 @@ class TCbScreenSaver {
  public:
   // Nothing is drawn on the canvas, and the timer stays disabled, until Start.
   // Made by MakeScreenSaver.
-  TCbScreenSaver(TCanvas& ACanvas, const TRect& ABounds, const TSaverSettings& ASettings, bool APreview);
+  TCbScreenSaver(TCanvas& ACanvas, const TRect& ABounds, const TSaverSettings& ASettings, bool APreview,
+                 const TShowContext& AContext = TShowContext());
   TCbScreenSaver(const TCbScreenSaver&) = delete;
   TCbScreenSaver& operator=(const TCbScreenSaver&) = delete;
 

@@ -51,7 +51,7 @@ TEST(Binding, ReadsTheShowFilesBesideTheProgram) {
   show.WriteSettings(OneSlide(false));
   show.WriteContainer(test::MakeContainer({{test::MakeBmp24(40, 30, 0xFF0000), ".bmp"}}));
   EngineHarness h(200, 100, 200, 100);
-  auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false);
+  auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
   TRecordingObserver rec;
   e->FrameBitmap().Canvas().SetObserver(&rec);
   e->Start();
@@ -70,7 +70,7 @@ TEST(Binding, PreviewFitsPicturesWhateverTheFileSays) {
   show.WriteContainer(test::MakeContainer({{test::MakeBmp24(40, 30, 0xFF0000), ".bmp"}}));
   const auto before = test::ReadFile(ChangeFileExt(show.exe, ".epc"));
   EngineHarness h(200, 100, 50, 25);
-  auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), true);
+  auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), true, false, h.Context());
   TRecordingObserver rec;
   e->FrameBitmap().Canvas().SetObserver(&rec);
   e->Start();
@@ -89,7 +89,7 @@ TEST(Binding, WithoutContainerSlidesShowTheirBackground) {
   s.ShowTitle = 1;
   show.WriteSettings(s);
   EngineHarness h(64, 48, 64, 48);
-  auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false);
+  auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
   EXPECT_EQ(e->GetImage(0), nullptr);
   e->Start();
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(h.Tick());
@@ -101,7 +101,7 @@ TEST(Binding, WithoutContainerSlidesShowTheirBackground) {
 TEST(Binding, WithoutSettingsTheShowRunsOnAnAllZeroRecord) {
   ShowFolder show;
   EngineHarness h(64, 48, 64, 48);
-  auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false);
+  auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
   e->Start();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(h.Tick());
   EXPECT_TRUE(e->HaltMessage().empty());
@@ -115,7 +115,7 @@ TEST(Binding, AnEmptyContainerEntryHaltsTheFittedShowOnly) {
     show.WriteSettings(OneSlide(fit));
     show.WriteContainer(test::MakeContainer({}));
     EngineHarness h(64, 48, 64, 48);
-    auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false);
+    auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
     e->Start();
     h.Tick();
     EXPECT_EQ(e->HaltMessage().empty(), !fit) << "fit " << fit;
@@ -129,7 +129,7 @@ TEST(Binding, UnreadableShowFilesFailTheStartWithTheOpenError) {
   show.WriteSettings(OneSlide(true));
   ASSERT_EQ(::chmod(ChangeFileExt(show.exe, ".epc").c_str(), 0), 0);
   EngineHarness h(64, 48, 64, 48);
-  EXPECT_THROW(MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false), EFOpenError);
+  EXPECT_THROW(MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context()), EFOpenError);
 }
 
 TEST(Binding, AContainerWhoseIndexLengthWrapsFailsTheStart) {
@@ -140,7 +140,7 @@ TEST(Binding, AContainerWhoseIndexLengthWrapsFailsTheStart) {
   show.WriteContainer(b);
   EngineHarness h(64, 48, 64, 48);
   try {
-    MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false);
+    MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
     FAIL();
   } catch (const ERangeError& e) {
     EXPECT_STREQ(e.what(), "Range check error");
@@ -157,7 +157,7 @@ TEST(Binding, SoundPathComesFromTheDisplayPathAndTheSoundExtension) {
     std::memcpy(s.SoundExt, c.ext, std::strlen(c.ext));
     show.WriteSettings(s);
     EngineHarness h(64, 48, 64, 48);
-    auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false);
+    auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
     std::string name;
     e->GetSoundFileName(name);
     EXPECT_EQ(name, show.dir.File(c.want)) << c.exe << " " << c.ext;

@@ -22,9 +22,8 @@ using test::TRecordingObserver;
 // An engine whose pictures are plain bitmaps of given sizes.
 class TestEngine : public TCbScreenSaver {
  public:
-  TestEngine(TCanvas& canvas, const TRect& bounds, const TSaverSettings& s, bool preview,
-             std::vector<std::pair<int, int>> sizes = {})
-      : TCbScreenSaver(canvas, bounds, s, preview) {
+  TestEngine(EngineHarness& h, const TSaverSettings& s, bool preview, std::vector<std::pair<int, int>> sizes = {})
+      : TCbScreenSaver(h.window.Canvas(), h.WindowRect(), s, preview, h.Context()) {
     uint32_t colour = 0x102030;
     for (auto [w, h] : sizes) {
       auto b = std::make_unique<TBitmap>();
@@ -82,7 +81,7 @@ TEST(Engine, OrderedSlotsCloseEachPassWithTheTitleWhenThereIsOne) {
   struct Case { bool title; std::vector<int> slots; };
   for (const Case& c : {Case{true, {1, 2, 3, 0, 1, 2, 3, 0, 1}}, Case{false, {1, 2, 3, 1, 2, 3, 1, 2, 3}}}) {
     EngineHarness h(320, 240, 320, 240);
-    auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), Settings(3, true, c.title, {1}), false,
+    auto e = MakeScreenSaver<TestEngine>(h, Settings(3, true, c.title, {1}), false,
                                          Slides(3));
     e->Start();
     std::vector<int> slots;
@@ -108,7 +107,7 @@ TEST(Engine, RandomSlotsAndEffectsFollowTheSharedSequence) {
   };
   for (const Case& c : cases) {
     EngineHarness h(200, 150, 100, 75);
-    auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), Settings(3, false, c.title, c.effects),
+    auto e = MakeScreenSaver<TestEngine>(h, Settings(3, false, c.title, c.effects),
                                          false, Slides(3));
     e->Start();
     EXPECT_EQ(RunTicks(h, e.get(), 10), c.want);
@@ -118,7 +117,7 @@ TEST(Engine, RandomSlotsAndEffectsFollowTheSharedSequence) {
 
 TEST(Engine, RandomOrderNeverRepeatsAndNeverStartsOnTheTitle) {
   EngineHarness h(64, 48, 64, 48);
-  auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), Settings(4, false, true, {17, 18}), false,
+  auto e = MakeScreenSaver<TestEngine>(h, Settings(4, false, true, {17, 18}), false,
                                        Slides(4));
   e->Start();
   const auto ticks = RunTicks(h, e.get(), 60);
@@ -134,7 +133,7 @@ TEST(Engine, TimerWaitsHundredMsFirstThenTheIntervalAfterEachTick) {
     EngineHarness h(64, 48, 64, 48);
     TSaverSettings s = Settings(1, true, false, {1});
     s.Interval = c.interval;
-    auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), s, false, Slides(1));
+    auto e = MakeScreenSaver<TestEngine>(h, s, false, Slides(1));
     EXPECT_EQ(h.timers.NextDue(), -1) << "the timer runs before Start";
     e->Start();
     EXPECT_EQ(h.timers.NextDue(), 1000 + 100);
@@ -145,11 +144,32 @@ TEST(Engine, TimerWaitsHundredMsFirstThenTheIntervalAfterEachTick) {
   }
 }
 
+// Each engine composes at its own screen size and ticks on its own timer
+// list: two in one process do not disturb each other.
+TEST(Engine, TwoEnginesKeepTheirOwnScreenAndTimers) {
+  EngineHarness a(64, 48, 64, 48), b(40, 30, 20, 15);
+  b.clock.Set(5000);
+  auto ea = MakeScreenSaver<TestEngine>(a, Settings(1, true, false, {1}), false, Slides(1));
+  auto eb = MakeScreenSaver<TestEngine>(b, Settings(1, true, false, {1}), false, Slides(1));
+  EXPECT_EQ(ea->FrameBitmap().Width(), 64);
+  EXPECT_EQ(eb->FrameBitmap().Height(), 30);
+  ea->Start();
+  eb->Start();
+  EXPECT_EQ(a.timers.NextDue(), 1000 + 100);
+  EXPECT_EQ(b.timers.NextDue(), 5000 + 100);
+  ASSERT_TRUE(a.Tick());
+  EXPECT_EQ(ea->SlideIndex(), 1);
+  EXPECT_EQ(eb->SlideIndex(), 0) << "the other engine ticked";
+  ea.reset();
+  EXPECT_EQ(a.timers.NextDue(), -1);
+  EXPECT_EQ(b.timers.NextDue(), 5000 + 100);
+}
+
 TEST(Engine, StartFillsTheWindowWithTheBackground) {
   EngineHarness h(64, 48, 30, 20);
   TSaverSettings s = Settings(1, true, false, {1});
   s.BackColor = 0x0000FF;  // red
-  auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), s, false, Slides(1));
+  auto e = MakeScreenSaver<TestEngine>(h, s, false, Slides(1));
   EXPECT_EQ(h.window.Pixel(5, 5), 0u) << "Create drew on the window";
   e->Start();
   for (int y = 0; y < 20; ++y)
@@ -163,7 +183,7 @@ TRect DrawnPictureRect(bool fit, int gw, int gh) {
   EngineHarness h(1024, 768, 1024, 768);
   TSaverSettings s = Settings(1, true, false, {1});
   s.FitToScreen = fit;
-  auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), s, false, Sizes{{gw, gh}});
+  auto e = MakeScreenSaver<TestEngine>(h, s, false, Sizes{{gw, gh}});
   TRecordingObserver rec;
   e->FrameBitmap().Canvas().SetObserver(&rec);
   e->Start();
@@ -196,7 +216,7 @@ TEST(Engine, PicturesAreFittedOrCentredAtTheirOwnSize) {
 TEST(Engine, FrameIsScaledOntoAWindowBitmapOnePixelLarger) {
   EngineHarness h(1024, 768, 1024, 768);
   auto e =
-      MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {9}), false, Slides(1));
+      MakeScreenSaver<TestEngine>(h, Settings(1, true, false, {9}), false, Slides(1));
   TRecordingObserver window;
   h.window.Canvas().SetObserver(&window);
   e->Start();
@@ -211,7 +231,7 @@ TEST(Engine, FrameIsScaledOntoAWindowBitmapOnePixelLarger) {
 
 TEST(Engine, AZeroHeightPictureHaltsTheFittedShowAndStopStillWorks) {
   EngineHarness h(64, 48, 64, 48);
-  auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), Settings(2, true, false, {1}), false,
+  auto e = MakeScreenSaver<TestEngine>(h, Settings(2, true, false, {1}), false,
                                        Sizes{{64, 48}, {10, 0}});
   e->Start();
   ASSERT_TRUE(h.Tick());  // slide 1
@@ -229,7 +249,7 @@ TEST(Engine, ZeroSizedPicturesAtActualSizeShowTheBackground) {
   TSaverSettings s = Settings(1, true, false, {1});
   s.FitToScreen = 0;
   s.BackColor = 0x00FF00;
-  auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), s, false, Sizes{{0, 0}});
+  auto e = MakeScreenSaver<TestEngine>(h, s, false, Sizes{{0, 0}});
   e->Start();
   ASSERT_TRUE(h.Tick());
   EXPECT_TRUE(e->HaltMessage().empty());
@@ -246,7 +266,7 @@ TEST(Engine, SoundPlaysOnlyFullScreenWithSoundOnAndHasSound) {
     TSaverSettings s = Settings(1, true, false, {1});
     s.SoundOn = c.soundOn;
     s.HasSound = c.hasSound;
-    auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), s, c.preview, Slides(1));
+    auto e = MakeScreenSaver<TestEngine>(h, s, c.preview, Slides(1));
     e->Start();
     h.Tick();
     EXPECT_EQ(e->soundAsked, c.plays ? 1 : 0);
@@ -264,7 +284,7 @@ TEST(Engine, TitleSlotShowsTheRenderedTitleScreenExactly) {
   TSaverSettings s = Settings(1, true, true, {1});
   s.BackColor = 0x0000FF;
   std::memcpy(s.Name, "T", 1);
-  auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), s, false, Slides(1));
+  auto e = MakeScreenSaver<TestEngine>(h, s, false, Slides(1));
   e->Start();
   h.Tick();  // slide 1
   h.Tick();  // title
@@ -290,7 +310,7 @@ TEST(Engine, ShowsWithoutEffectsOrEnoughSlotsKeepRunning) {
     EngineHarness h(64, 48, 64, 48);
     TSaverSettings s = Settings(c.images, c.sequential, c.title, c.effects);
     s.BackColor = 0x808080;
-    auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), s, false, Slides(c.pictures));
+    auto e = MakeScreenSaver<TestEngine>(h, s, false, Slides(c.pictures));
     TRecordingObserver rec;
     h.window.Canvas().SetObserver(&rec);
     e->Start();
@@ -317,7 +337,7 @@ TEST(Engine, ASlideWithoutAPictureShowsItsBackgroundAndCaption) {
   EngineHarness h(64, 48, 64, 48);
   TSaverSettings s = Settings(2, true, false, {1});
   s.BackColor = 0x00FFFF;  // yellow
-  auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), s, false, Sizes{});
+  auto e = MakeScreenSaver<TestEngine>(h, s, false, Sizes{});
   e->Start();
   ASSERT_TRUE(h.Tick());
   ASSERT_TRUE(h.Tick());
@@ -348,7 +368,7 @@ TEST_P(PacedTransition, SpreadsTheSameOperationsEvenlyOverTheDuration) {
   std::vector<TDrawOp> unpaced;
   {
     EngineHarness h(160, 120, 160, 120);
-    auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {c.Effect}), false,
+    auto e = MakeScreenSaver<TestEngine>(h, Settings(1, true, false, {c.Effect}), false,
                                          Slides(1));
     e->Start();
     TRecordingObserver rec;
@@ -359,7 +379,7 @@ TEST_P(PacedTransition, SpreadsTheSameOperationsEvenlyOverTheDuration) {
     e.reset();
   }
   EngineHarness h(160, 120, 160, 120);
-  auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {c.Effect}), false,
+  auto e = MakeScreenSaver<TestEngine>(h, Settings(1, true, false, {c.Effect}), false,
                                        Slides(1));
   e->SetPacing({c.DurationMs, false});
   e->Start();
@@ -404,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(Effects, PacedTransition,
 TEST(PacedTransition, AFrameThatComesLateCatchesUp) {
   EngineHarness h(160, 120, 160, 120);
   auto e =
-      MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {9}), false, Slides(1));
+      MakeScreenSaver<TestEngine>(h, Settings(1, true, false, {9}), false, Slides(1));
   e->SetPacing({1000, false});
   e->Start();
   TRecordingObserver rec;
@@ -422,7 +442,7 @@ TEST(PacedTransition, AFrameThatComesLateCatchesUp) {
 TEST(PacedTransition, StopInTheMiddleFollowsTheAbortRule) {
   for (const int effect : {17, 9}) {
     EngineHarness h(160, 120, 160, 120);
-    auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {effect}), false,
+    auto e = MakeScreenSaver<TestEngine>(h, Settings(1, true, false, {effect}), false,
                                          Slides(1));
     e->SetPacing({1000, false});
     e->Start();
@@ -441,7 +461,7 @@ TEST(PacedTransition, StopInTheMiddleFollowsTheAbortRule) {
 TEST(BackgroundComposition, DrawsWhatTheTickDraws) {
   auto run = [](bool background, std::vector<TDrawOp>& ops, std::vector<uint32_t>& pixels) {
     EngineHarness h(160, 120, 120, 90);
-    auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), Settings(3, false, true, {9, 13, 17}),
+    auto e = MakeScreenSaver<TestEngine>(h, Settings(3, false, true, {9, 13, 17}),
                                          false, Sizes{{64, 48}, {30, 90}, {200, 20}});
     e->SetPacing({background ? 200 : 0, background});
     e->Start();
@@ -466,7 +486,7 @@ TEST(BackgroundComposition, DrawsWhatTheTickDraws) {
   EXPECT_EQ(pixelsOnWorker, pixelsInTick);
 
   EngineHarness h(64, 48, 64, 48);
-  auto e = MakeScreenSaver<TestEngine>(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {1}), false,
+  auto e = MakeScreenSaver<TestEngine>(h, Settings(1, true, false, {1}), false,
                                        Sizes{{16, 0}});
   e->SetPacing({1000, true});
   e->Start();
