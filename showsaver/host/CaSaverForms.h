@@ -14,7 +14,9 @@
 #include <functional>
 
 #include "platform/Graphics.h"
+#include "platform/Screen.h"
 #include "showsaver/engine/CbScreenSaver.h"
+#include "showsaver/host/SaverModes.h"
 
 namespace show {
 
@@ -39,15 +41,23 @@ using TScreenSaverFactory = std::function<TScreenSaverPtr<>(TCanvas& ACanvas, co
 // (TransitionPacing.h) says.
 TScreenSaverPtr<> NewScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview);
 
+// What the form takes from the program; unless given, the program-wide ones
+// when the form is made (SaverMode must be settled before).
+struct TSaverFormContext {
+  TSaverMode Mode = SaverMode;
+  // The screen's size: a full-screen form covers it.
+  TScreen ScreenSize = Screen();
+};
+
 // The two window messages the form's window procedure acts on.
 constexpr uint32_t WM_DESTROY = 2;
 constexpr uint32_t WM_CLOSE = 16;
 
 class TCaSaverForm {
  public:
-  // Creating the form runs FormCreate; it reads SaverMode, which must be
-  // settled before.
-  TCaSaverForm(TSaverFormWindow& window, TScreenSaverFactory factory = NewScreenSaverMain);
+  // Creating the form runs FormCreate.
+  TCaSaverForm(TSaverFormWindow& window, TScreenSaverFactory factory = NewScreenSaverMain,
+               const TSaverFormContext& context = TSaverFormContext());
   // Runs FormDestroy. An engine that is still running then (the window was
   // closed by a close or destroy message) is stopped with the program.
   ~TCaSaverForm();
@@ -79,6 +89,7 @@ class TCaSaverForm {
  private:
   TSaverFormWindow& FWindow;
   TScreenSaverFactory FFactory;
+  TSaverFormContext FContext;
   TScreenSaverPtr<> FScreenSaver;
   bool FDismissed = false;
   int32_t FMouseMoves = 0;
