@@ -9,7 +9,6 @@
 
 namespace show {
 
-bool SkipTaskbar = false;
 
 TX11Desktop::~TX11Desktop() {
   if (display_) XCloseDisplay(display_);
@@ -23,7 +22,7 @@ Display* TX11Desktop::Dpy() {
   return display_;
 }
 
-void TX11Desktop::HideFromTaskbar() { SkipTaskbar = true; }
+void TX11Desktop::HideFromTaskbar() { hiddenFromTaskbar_ = true; }
 
 HWND TX11Desktop::ForegroundWindow() {
   Display* d = Dpy();

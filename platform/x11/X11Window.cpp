@@ -14,7 +14,6 @@
 
 #include "platform/SysUtils.h"
 #include "platform/x11/X11App.h"
-#include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Errors.h"
 #include "platform/x11/X11Properties.h"
 
@@ -213,7 +212,7 @@ TX11Window::TX11Window(TX11App& app, unsigned long parent, const TRect& bounds, 
     Atom protocols[] = {AtomOf(d, "WM_DELETE_WINDOW")};
     XSetWMProtocols(d, id_, protocols, 1);
     std::vector<Atom> states{AtomOf(d, "_NET_WM_STATE_FULLSCREEN"), AtomOf(d, "_NET_WM_STATE_ABOVE")};
-    if (SkipTaskbar) states.push_back(AtomOf(d, "_NET_WM_STATE_SKIP_TASKBAR"));
+    if (app_.SkipTaskbar) states.push_back(AtomOf(d, "_NET_WM_STATE_SKIP_TASKBAR"));
     XChangeProperty(d, id_, AtomOf(d, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
     // No frame and no title bar: flags = decorations, decorations = none.

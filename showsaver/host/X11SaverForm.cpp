@@ -146,10 +146,11 @@ void RunX11Hack(Display* display, HWND window, const TErrorReport& report) {
   app.Run();
 }
 
-void RunX11FullScreen(Display* display, const TErrorReport& report, TScreenSaverFactory factory) {
+void RunX11FullScreen(Display* display, bool skipTaskbar, const TErrorReport& report, TScreenSaverFactory factory) {
   const TRect monitor = SetScreenFromDisplay(display);
   ShareDisplayWithReport(display);
   TX11App app(display);
+  app.SkipTaskbar = skipTaskbar;
   app.OnException = report;
   TX11Window window(app, DefaultRootWindow(display), monitor, TX11WindowKind::FullScreen);
   TX11FormWindow formWindow(window, monitor.Left, monitor.Top);
