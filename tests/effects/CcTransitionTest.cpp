@@ -19,8 +19,8 @@
 namespace show {
 
 // Raises the runner's abort flag from inside a drawing operation, as if an
-// abort had been requested between two steps. Abort itself cannot be used
-// for that: it releases the runner.
+// abort had been requested between two steps. Releasing the runner cannot
+// do that: it also frees it.
 class TCcTransitionTestAccess {
  public:
   static void RequestAbort(TCcTransition& t) { t.FAborted = true; }
