@@ -125,14 +125,9 @@ void CheckIsShow(const std::string& showPath) {
 void Render(const TRenderOptions& o) {
   std::filesystem::create_directories(o.OutDir);
   SetExeName(o.ShowPath.c_str());
-  Screen() = TScreen{o.ScreenW, o.ScreenH};
   TManualClock clock;
+  // The engine's timers go into this list, run on the virtual clock.
   TTimerList timers(clock);
-  // The engine's timer goes into this list, until the engine is gone.
-  struct TDefaultTimers {
-    explicit TDefaultTimers(TTimerList& list) { TTimerList::SetDefault(&list); }
-    ~TDefaultTimers() { TTimerList::SetDefault(nullptr); }
-  } useTimers(timers);
 
   TBitmap window;
   window.SetSize(o.Width, o.Height);
@@ -142,7 +137,11 @@ void Render(const TRenderOptions& o) {
   // Stopped and released however the rendering ends.
   TScreenSaverPtr<> owner;
   try {
-    owner = MakeScreenSaver<TCaScreenSaverMain>(window.Canvas(), Rect(0, 0, o.Width, o.Height), o.Preview);
+    TShowContext context;
+    context.ScreenSize = TScreen{o.ScreenW, o.ScreenH};
+    context.Timers = &timers;
+    owner = MakeScreenSaver<TCaScreenSaverMain>(window.Canvas(), Rect(0, 0, o.Width, o.Height), o.Preview, false,
+                                                context);
   } catch (const std::exception& e) {
     throw Exception(std::string("cannot start the show: ") + e.what());
   }
