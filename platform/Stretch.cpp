@@ -103,7 +103,7 @@ inline uint32_t Gather(uint64_t q) {
 class TStretcher {
  public:
   TStretcher(const TPixelView& src, const TSurface& surface, const TRect& dest, const TRect& visible)
-      : src_(src), surface_(surface), dest_(dest), vis_(visible) {
+      : src_(src), surface_(surface), vis_(visible) {
     ax_ = MakeAxis(src.Width, dest.Width(), visible.Left - dest.Left, visible.Right - dest.Left, true);
     ay_ = MakeAxis(src.Height, dest.Height(), visible.Top - dest.Top, visible.Bottom - dest.Top, false);
 #if defined(__SSE2__)
@@ -233,7 +233,7 @@ class TStretcher {
 
   const TPixelView& src_;
   const TSurface& surface_;
-  TRect dest_, vis_;
+  TRect vis_;
   TAxis ax_, ay_;
   TSlot slots_[2];
   int next_ = 0;

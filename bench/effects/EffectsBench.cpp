@@ -77,8 +77,7 @@ int64_t EffectBytes(int32_t effect) {
   TByteCounter counter(f.Target.Canvas().ClipRect());
   f.Target.Canvas().SetObserver(&counter);
   RandSeed = 0;
-  TCcTransition runner;
-  runner.Execute(f.Picture, f.Target.Canvas(), effect);
+  TCcTransition::Create()->Execute(f.Picture, f.Target.Canvas(), effect);
   f.Target.Canvas().SetObserver(nullptr);
   return counter.Bytes;
 }
@@ -99,10 +98,10 @@ void BM_Effect(benchmark::State& state) {
   TFixture& f = Fixture();
   const int64_t bytes = EffectBytes(effect);
   const double floor = FloorSeconds(bytes);
-  TCcTransition runner;
+  const TCcTransitionPtr runner = TCcTransition::Create();
   for (auto _ : state) {
     RandSeed = 0;
-    runner.Execute(f.Picture, f.Target.Canvas(), effect);
+    runner->Execute(f.Picture, f.Target.Canvas(), effect);
     benchmark::ClobberMemory();
   }
   state.SetLabel(EffectNames[effect - 1]);

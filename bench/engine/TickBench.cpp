@@ -60,21 +60,21 @@ void BM_Tick(benchmark::State& state) {
   const int effect = static_cast<int>(state.range(0));
   show.Settings(effect);
   SetExeName((show.dir / "Bench.scr").c_str());
-  Screen() = TScreen{1920, 1080};
   TManualClock clock;
   TTimerList timers(clock);
-  TTimerList::SetDefault(&timers);
   TBitmap window;
   window.SetSize(1920, 1080);
-  auto* engine = new TCaScreenSaverMain(window.Canvas(), Rect(0, 0, 1920, 1080), false);
+  TShowContext context;
+  context.ScreenSize = TScreen{1920, 1080};
+  context.Timers = &timers;
+  auto engine = MakeScreenSaver<TCaScreenSaverMain>(window.Canvas(), Rect(0, 0, 1920, 1080), false, false, context);
   engine->Start();
   for (auto _ : state) {
     clock.Set(timers.NextDue());
     timers.FireDue();
   }
   if (!engine->HaltMessage().empty()) state.SkipWithError(engine->HaltMessage().c_str());
-  engine->Stop();
-  TTimerList::SetDefault(nullptr);
+  engine.reset();
 }
 BENCHMARK(BM_Tick)->Arg(1)->Arg(9)->Arg(13)->Arg(17)->Arg(19)->Unit(benchmark::kMillisecond);
 

@@ -64,7 +64,9 @@ double CpuSeconds() {
 // An engine whose one slide is a full-screen gradient in memory.
 class TBenchEngine : public TCbScreenSaver {
  public:
-  TBenchEngine(TCanvas& canvas, const TRect& bounds, const TSaverSettings& s) : TCbScreenSaver(canvas, bounds, s, false) {
+  // Composed at the window's size; its timers run on the loop's list.
+  TBenchEngine(TCanvas& canvas, const TRect& bounds, const TSaverSettings& s)
+      : TCbScreenSaver(canvas, bounds, s, false, TShowContext{TScreen{kW, kH}}) {
     picture_.SetSize(kW, kH);
     for (int32_t y = 0; y < kH; ++y)
       for (int32_t x = 0; x < kW; ++x)
@@ -97,7 +99,6 @@ void BM_Transition(benchmark::State& state) {
     return;
   }
   const int effect = static_cast<int>(state.range(0));
-  Screen() = TScreen{kW, kH};
   double measuredMs = 0, fps = 0, cpu = 0;
   {
     TX11App app(d);
@@ -109,7 +110,7 @@ void BM_Transition(benchmark::State& state) {
     s.FitToScreen = 1;
     s.Interval = 60;
     s.Effects[effect - 1] = 1;
-    auto* engine = new TBenchEngine(window.Canvas(), window.BoundsRect(), s);
+    auto engine = MakeScreenSaver<TBenchEngine>(window.Canvas(), window.BoundsRect(), s);
     engine->SetPacing({kRequestedMs, false});
     for (auto _ : state) {
       engine->Start();
@@ -133,7 +134,7 @@ void BM_Transition(benchmark::State& state) {
       fps = (frames - framesStart) / wall;
       cpu = (CpuSeconds() - cpuStart) / wall;
     }
-    engine->Stop();
+    engine.reset();
   }
   XCloseDisplay(d);
   state.counters["requested_ms"] = kRequestedMs;

@@ -45,6 +45,10 @@ class TX11App {
   // were there before come back when the object goes.
   void EndOnSignals();
 
+  // Whether the top-level (full-screen) windows made on this application
+  // carry _NET_WM_STATE_SKIP_TASKBAR. Set before the windows are made.
+  bool SkipTaskbar = false;
+
   // Called with an error that escaped an event or timer handler; the loop
   // goes on afterwards. Without a handler the message goes to stderr.
   std::function<void(const std::exception&)> OnException;

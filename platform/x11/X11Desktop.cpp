@@ -1,15 +1,14 @@
 #include "platform/x11/X11Desktop.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include "platform/SysUtils.h"
 #include "platform/x11/X11Errors.h"
+#include "platform/x11/X11Properties.h"
 
 namespace show {
 
-bool SkipTaskbar = false;
 
 TX11Desktop::~TX11Desktop() {
   if (display_) XCloseDisplay(display_);
@@ -23,22 +22,11 @@ Display* TX11Desktop::Dpy() {
   return display_;
 }
 
-void TX11Desktop::HideFromTaskbar() { SkipTaskbar = true; }
+void TX11Desktop::HideFromTaskbar() { hiddenFromTaskbar_ = true; }
 
 HWND TX11Desktop::ForegroundWindow() {
   Display* d = Dpy();
-  const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  HWND result = 0;
-  if (XGetWindowProperty(d, DefaultRootWindow(d), active, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                         &data) == Success &&
-      data && type == XA_WINDOW && format == 32 && count == 1)
-    result = static_cast<HWND>(*reinterpret_cast<unsigned long*>(data));
-  if (data) XFree(data);
-  return result;
+  return static_cast<HWND>(WindowProperty(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW"));
 }
 
 HWND TX11Desktop::ParentWindow(HWND window) {

@@ -14,7 +14,12 @@ class TX11Desktop : public TDesktop {
   TX11Desktop() = default;
   ~TX11Desktop() override;
 
+  // Remembered for the windows the program makes afterwards; see
+  // HiddenFromTaskbar.
   void HideFromTaskbar() override;
+  // Whether HideFromTaskbar was called: every top-level window the program
+  // makes carries _NET_WM_STATE_SKIP_TASKBAR then.
+  bool HiddenFromTaskbar() const { return hiddenFromTaskbar_; }
   // The root window's _NET_ACTIVE_WINDOW, or 0.
   HWND ForegroundWindow() override;
   // The X parent, or the WM_TRANSIENT_FOR owner when the parent is the root
@@ -29,10 +34,7 @@ class TX11Desktop : public TDesktop {
 
  private:
   Display* display_ = nullptr;
+  bool hiddenFromTaskbar_ = false;
 };
-
-// Set by HideFromTaskbar: every top-level window the program makes carries
-// _NET_WM_STATE_SKIP_TASKBAR.
-extern bool SkipTaskbar;
 
 }  // namespace show

@@ -7,27 +7,37 @@
 namespace show {
 
 namespace {
-int gErrors = 0;
-int CountError(Display*, XErrorEvent*) {
-  ++gErrors;
-  return 0;
-}
+// Xlib's error handler is one per process and takes no context: the traps
+// alive on this thread form a chain, innermost first.
+thread_local TX11ErrorTrap* tInnermost = nullptr;
 }  // namespace
 
-TX11ErrorTrap::TX11ErrorTrap(Display* display) : display_(display) {
+int CountX11Error(Display*, void*) {
+  if (tInnermost) ++tInnermost->errors_;
+  return 0;
+}
+
+namespace {
+int OnX11Error(Display* d, XErrorEvent* e) { return CountX11Error(d, e); }
+}  // namespace
+
+TX11ErrorTrap::TX11ErrorTrap(Display* display) : display_(display), outer_(tInnermost) {
+  // Errors of requests made before the trap still reach the handler (and
+  // trap) that was in force when they were made.
   XSync(display_, False);
-  gErrors = 0;
-  previous_ = reinterpret_cast<int (*)(Display*, void*)>(XSetErrorHandler(CountError));
+  tInnermost = this;
+  previous_ = reinterpret_cast<int (*)(Display*, void*)>(XSetErrorHandler(OnX11Error));
 }
 
 TX11ErrorTrap::~TX11ErrorTrap() {
   XSync(display_, False);
   XSetErrorHandler(reinterpret_cast<XErrorHandler>(previous_));
+  tInnermost = outer_;
 }
 
 bool TX11ErrorTrap::Failed() {
   XSync(display_, False);
-  return gErrors != 0;
+  return errors_ != 0;
 }
 
 std::string NoDisplayMessage() {

@@ -8,7 +8,10 @@ typedef struct _XDisplay Display;
 namespace show {
 
 // While alive, X errors on the display are recorded instead of ending the
-// program. Failed() syncs with the server and tells whether one came.
+// program. Failed() syncs with the server and tells whether one came. Traps
+// nest: an error goes to the innermost trap alive when it arrives, so a
+// helper with a trap of its own neither hides an error its caller's trap
+// caught before nor passes its own on to the caller.
 class TX11ErrorTrap {
  public:
   explicit TX11ErrorTrap(Display* display);
@@ -18,8 +21,12 @@ class TX11ErrorTrap {
   bool Failed();
 
  private:
+  friend int CountX11Error(Display*, void*);
+
   Display* display_;
   int (*previous_)(Display*, void*);
+  TX11ErrorTrap* outer_;
+  int errors_ = 0;
 };
 
 // "cannot open display ..." with the name DISPLAY gives.

@@ -14,8 +14,8 @@
 
 #include "platform/SysUtils.h"
 #include "platform/x11/X11App.h"
-#include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Errors.h"
+#include "platform/x11/X11Properties.h"
 
 namespace show {
 
@@ -169,32 +169,7 @@ namespace {
 
 Atom AtomOf(Display* d, const char* name) { return XInternAtom(d, name, False); }
 
-// The first window id in a window-typed property, or 0.
-Window WindowProperty(Display* d, Window w, Atom property) {
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  Window result = 0;
-  if (XGetWindowProperty(d, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-          Success &&
-      data && type == XA_WINDOW && format == 32 && count == 1)
-    result = *reinterpret_cast<unsigned long*>(data);
-  if (data) XFree(data);
-  return result;
-}
-
 }  // namespace
-
-bool WindowManagerRuns(Display* display) {
-  const Atom check = AtomOf(display, "_NET_SUPPORTING_WM_CHECK");
-  const Window w = WindowProperty(display, DefaultRootWindow(display), check);
-  if (!w) return false;
-  // A window manager that died leaves a stale id behind.
-  TX11ErrorTrap trap(display);
-  const Window self = WindowProperty(display, w, check);
-  return !trap.Failed() && self == w;
-}
 
 // ---- Window ------------------------------------------------------------------
 
@@ -237,7 +212,7 @@ TX11Window::TX11Window(TX11App& app, unsigned long parent, const TRect& bounds, 
     Atom protocols[] = {AtomOf(d, "WM_DELETE_WINDOW")};
     XSetWMProtocols(d, id_, protocols, 1);
     std::vector<Atom> states{AtomOf(d, "_NET_WM_STATE_FULLSCREEN"), AtomOf(d, "_NET_WM_STATE_ABOVE")};
-    if (SkipTaskbar) states.push_back(AtomOf(d, "_NET_WM_STATE_SKIP_TASKBAR"));
+    if (app_.SkipTaskbar) states.push_back(AtomOf(d, "_NET_WM_STATE_SKIP_TASKBAR"));
     XChangeProperty(d, id_, AtomOf(d, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
     // No frame and no title bar: flags = decorations, decorations = none.

@@ -130,9 +130,4 @@ std::vector<TRect> Monitors(Display* display);
 // Monitors(display).front().
 TRect DisplayBounds(Display* display);
 
-// Whether a window manager that follows the extended window-manager hints
-// runs on the display (_NET_SUPPORTING_WM_CHECK names a live window that
-// names itself).
-bool WindowManagerRuns(Display* display);
-
 }  // namespace show

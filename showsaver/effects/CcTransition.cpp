@@ -195,7 +195,6 @@ void TCcTransition::Execute(TBitmap& bitmap, TCanvas& canvas, int32_t effect) {
 bool TCcTransition::Begin(TBitmap& bitmap, TCanvas& canvas, int32_t effect) {
   FBitmap = &bitmap;
   FCanvas = &canvas;
-  FEffect = effect;
   FWidth = bitmap.Width();
   FHeight = bitmap.Height();
   FStep = 0;
@@ -240,7 +239,13 @@ void TCcTransition::Finish() {
 void TCcTransition::Abort() {
   FAborted = true;
   Step();
-  delete this;
+}
+
+TCcTransitionPtr TCcTransition::Create() { return TCcTransitionPtr(new TCcTransition); }
+
+void TCcTransitionAbort::operator()(TCcTransition* runner) const {
+  runner->Abort();
+  delete runner;
 }
 
 }  // namespace show

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/Graphics.h"
 #include "showsaver/showfiles/EffectNames.h"  // EffectNames[k - 1] names effect k
@@ -21,11 +22,23 @@
 namespace show {
 
 struct TEffectRow;
+class TCcTransition;
+
+// Ends a runner's life: Abort, then its memory.
+struct TCcTransitionAbort {
+  void operator()(TCcTransition* runner) const;
+};
+// The one way to hold a runner. Releasing it (reset, or the owner's end)
+// aborts the runner: an effect still running ends as an abort between two
+// steps does (the step that sees the flag draws nothing, the final fill
+// follows), and the runner is freed. Not to be released from inside Execute
+// or Step.
+using TCcTransitionPtr = std::unique_ptr<TCcTransition, TCcTransitionAbort>;
 
 class TCcTransition {
  public:
-  TCcTransition() = default;
-  virtual ~TCcTransition() = default;
+  // A new runner; nothing can free it but its owner.
+  static TCcTransitionPtr Create();
   TCcTransition(const TCcTransition&) = delete;
   TCcTransition& operator=(const TCcTransition&) = delete;
 
@@ -50,17 +63,19 @@ class TCcTransition {
   // exception ends the effect where it is.
   void Step();
 
-  // Sets the abort flag and releases the runner, which must have been made
-  // with new. An effect still running ends as an abort between two steps
-  // does: the step that sees the flag draws nothing, the final fill follows.
-  // The caller's pointer is invalid afterwards. Not to be called from
-  // inside Execute or Step.
-  void Abort();
+ protected:
+  TCcTransition() = default;
+  // Only the owner frees a runner, after Abort.
+  virtual ~TCcTransition() = default;
 
  private:
+  friend struct TCcTransitionAbort;
   // Lets tests raise the abort flag between two drawing steps (from a
-  // canvas observer), which Abort cannot do since it releases the runner.
+  // canvas observer), which releasing the runner cannot do.
   friend class TCcTransitionTestAccess;
+
+  // Sets the abort flag; an effect still running draws its aborted step.
+  void Abort();
 
   // Ends the effect: the final fill when its row has one.
   void Finish();
@@ -68,7 +83,6 @@ class TCcTransition {
   const TEffectRow* FRow = nullptr;  // the running effect's row
   TBitmap* FBitmap = nullptr;
   TCanvas* FCanvas = nullptr;
-  int32_t FEffect = 0;
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   int32_t FStep = 0;

@@ -35,13 +35,15 @@ TCaScreenSaverMain::TLoaded LoadShow(bool preview, bool muted) {
 }  // namespace
 
 TCaScreenSaverMain::TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview)
-    : TCaScreenSaverMain(ACanvas, ABounds, APreview, LoadShow(APreview, false)) {}
+    : TCaScreenSaverMain(ACanvas, ABounds, APreview, LoadShow(APreview, false), TShowContext()) {}
 
-TCaScreenSaverMain::TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview, bool AMuted)
-    : TCaScreenSaverMain(ACanvas, ABounds, APreview, LoadShow(APreview, AMuted)) {}
+TCaScreenSaverMain::TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview, bool AMuted,
+                                       const TShowContext& AContext)
+    : TCaScreenSaverMain(ACanvas, ABounds, APreview, LoadShow(APreview, AMuted), AContext) {}
 
-TCaScreenSaverMain::TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview, TLoaded loaded)
-    : TCbScreenSaver(ACanvas, ABounds, *loaded.settings, APreview),
+TCaScreenSaverMain::TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview, TLoaded loaded,
+                                       const TShowContext& AContext)
+    : TCbScreenSaver(ACanvas, ABounds, *loaded.settings, APreview, AContext),
       FImages(std::move(loaded.images)),
       FLoadedSettings(*loaded.settings) {}
 

@@ -20,19 +20,22 @@ class TCaScreenSaverMain : public TCbScreenSaver {
   TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview);
   // As above; with AMuted the show plays no sound whatever its settings say
   // (one of several windows of one show: only one of them plays).
-  TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview, bool AMuted);
-  ~TCaScreenSaverMain() override;
+  TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview, bool AMuted,
+                     const TShowContext& AContext = TShowContext());
 
  public:
   // The files read before the engine part is built (defined in the .cpp).
   struct TLoaded;
 
  protected:
+  ~TCaScreenSaverMain() override;
+
   TGraphic* GetImage(int32_t Index) override;
   void GetSoundFileName(std::string& name) override;
 
  private:
-  TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview, TLoaded loaded);
+  TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview, TLoaded loaded,
+                     const TShowContext& AContext);
 
   std::unique_ptr<TCaUnpackImages> FImages;
   TSaverSettings FLoadedSettings;

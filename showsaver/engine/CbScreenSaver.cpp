@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "platform/Cancel.h"
-#include "platform/Screen.h"
 #include "platform/SysUtils.h"
 #include "showsaver/effects/CcTransition.h"
 #include "showsaver/engine/TitleScreen.h"
@@ -13,7 +12,7 @@
 namespace show {
 
 TCbScreenSaver::TCbScreenSaver(TCanvas& ACanvas, const TRect& ABounds, const TSaverSettings& ASettings,
-                               bool APreview)
+                               bool APreview, const TShowContext& AContext)
     : FCanvas(ACanvas), FSettings(ASettings), FPreview(APreview) {
   FStopping = false;
   FSlideIndex = 0;
@@ -21,29 +20,29 @@ TCbScreenSaver::TCbScreenSaver(TCanvas& ACanvas, const TRect& ABounds, const TSa
   FIntervalMs = static_cast<int32_t>(static_cast<uint32_t>(FSettings.Interval) * 1000u);
   if (FIntervalMs == 0) FIntervalMs = 1;
 
-  FTimer = std::make_unique<TTimer>();
+  FTimer = std::make_unique<TTimer>(*AContext.Timers);
   FTimer->SetEnabled(false);
   FTimer->OnTimer = [this] { OnTimer(); };
-  FFrameTimer = std::make_unique<TTimer>();
+  FFrameTimer = std::make_unique<TTimer>(*AContext.Timers);
   FFrameTimer->SetEnabled(false);
   FFrameTimer->SetInterval(kFrameMs);
   FFrameTimer->OnTimer = [this] { OnFrame(); };
 
   FTitleBitmap = std::make_unique<TBitmap>();
-  FTitleBitmap->SetWidth(Screen().Width);
-  FTitleBitmap->SetHeight(Screen().Height);
+  FTitleBitmap->SetWidth(AContext.ScreenSize.Width);
+  FTitleBitmap->SetHeight(AContext.ScreenSize.Height);
   if (FSettings.ShowTitle) RenderTitle(FSettings, *FTitleBitmap);
 
   FFrameBitmap = std::make_unique<TBitmap>();
-  FFrameBitmap->SetWidth(Screen().Width);
-  FFrameBitmap->SetHeight(Screen().Height);
+  FFrameBitmap->SetWidth(AContext.ScreenSize.Width);
+  FFrameBitmap->SetHeight(AContext.ScreenSize.Height);
 
   FWindowBitmap = std::make_unique<TBitmap>();
   FWindowBitmap->SetWidth(ABounds.Right - ABounds.Left + 1);
   FWindowBitmap->SetHeight(ABounds.Bottom - ABounds.Top + 1);
 
-  FTransition = new TCcTransition();
-  FSound = std::make_unique<TCdSound>();
+  FTransition = TCcTransition::Create();
+  FSound = std::make_unique<TCdSound>(*AContext.Sound);
 }
 
 TCbScreenSaver::~TCbScreenSaver() {
@@ -81,9 +80,12 @@ void TCbScreenSaver::Stop() {
   FCancelCompose = true;
   JoinComposer();
   // A transition under way ends as an abort between two steps does.
-  if (FTransition) FTransition->Abort();
-  FTransition = nullptr;
-  delete this;
+  FTransition.reset();
+}
+
+void TScreenSaverStop::operator()(TCbScreenSaver* engine) const {
+  engine->Stop();
+  delete engine;
 }
 
 void TCbScreenSaver::OnTimer() {

@@ -17,15 +17,35 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/Graphics.h"
+#include "platform/Screen.h"
+#include "platform/SoundBackend.h"
 #include "platform/Timer.h"
+#include "showsaver/effects/CcTransition.h"
 #include "showsaver/showfiles/SaverSettings.h"
 
 namespace show {
 
-class TCcTransition;
 class TCdSound;
+class TCbScreenSaver;
+
+// Ends an engine's life the one way it may end: Stop, then the engine.
+struct TScreenSaverStop {
+  void operator()(TCbScreenSaver* engine) const;
+};
+// The one way to hold an engine. Releasing it (reset, or the owner's end)
+// stops the engine, which ends all drawing, sound and timing, aborts and
+// releases the transition runner, and then releases the engine.
+template <class T = TCbScreenSaver>
+using TScreenSaverPtr = std::unique_ptr<T, TScreenSaverStop>;
+
+// A new engine of type T (TCbScreenSaver or one derived from it), owned.
+template <class T, class... Args>
+TScreenSaverPtr<T> MakeScreenSaver(Args&&... args) {
+  return TScreenSaverPtr<T>(new T(std::forward<Args>(args)...));
+}
 
 // How the engine spreads its work over time.
 struct TShowPacing {
@@ -37,6 +57,17 @@ struct TShowPacing {
   bool ComposeInBackground = false;
 };
 
+// What an engine takes from the program around it; unless given, the
+// program-wide ones at the time the engine is made.
+struct TShowContext {
+  // The screen's size: the size the slots are composed at.
+  TScreen ScreenSize = Screen();
+  // Where the engine's timers go.
+  TTimerList* Timers = &TTimerList::Default();
+  // Where the show's sound plays.
+  TSoundBackend* Sound = &DefaultSoundBackend();
+};
+
 // The frame timer's interval: steps due are drawn at most this often, about
 // once per refresh of a 60 Hz display.
 constexpr int32_t kFrameMs = 16;
@@ -44,17 +75,15 @@ constexpr int32_t kFrameMs = 16;
 class TCbScreenSaver {
  public:
   // Nothing is drawn on the canvas, and the timer stays disabled, until Start.
-  TCbScreenSaver(TCanvas& ACanvas, const TRect& ABounds, const TSaverSettings& ASettings, bool APreview);
-  virtual ~TCbScreenSaver();
+  // Made by MakeScreenSaver.
+  TCbScreenSaver(TCanvas& ACanvas, const TRect& ABounds, const TSaverSettings& ASettings, bool APreview,
+                 const TShowContext& AContext = TShowContext());
   TCbScreenSaver(const TCbScreenSaver&) = delete;
   TCbScreenSaver& operator=(const TCbScreenSaver&) = delete;
 
   // Paints the background, starts the sound (full screen only) and arms the
   // timer for the first tick 100 ms from now.
   void Start();
-  // Ends all drawing, sound and timing and destroys the engine: the caller's
-  // reference is dead once Stop returns.
-  void Stop();
 
   // Before Start.
   void SetPacing(const TShowPacing& pacing) { FPacing = pacing; }
@@ -71,6 +100,9 @@ class TCbScreenSaver {
   const std::string& HaltMessage() const { return FHaltMessage; }
 
  protected:
+  // Only the owner ends an engine, through Stop.
+  virtual ~TCbScreenSaver();
+
   // The picture of image Index (slide Index + 1). The supplier owns it. A null
   // answer means there is no picture at all: the slide shows the background.
   virtual TGraphic* GetImage(int32_t Index) = 0;
@@ -82,6 +114,12 @@ class TCbScreenSaver {
   TBitmap& FrameBitmap() { return *FFrameBitmap; }
 
  private:
+  friend struct TScreenSaverStop;
+
+  // Ends all drawing, sound and timing; a transition under way ends as an
+  // abort between two steps does, and the runner is released.
+  void Stop();
+
   void OnTimer();
   // The frame timer: a finished background composition starts its
   // transition; a running transition draws the steps that are due.
@@ -105,7 +143,7 @@ class TCbScreenSaver {
   std::unique_ptr<TBitmap> FTitleBitmap;
   std::unique_ptr<TBitmap> FFrameBitmap;
   std::unique_ptr<TBitmap> FWindowBitmap;
-  TCcTransition* FTransition = nullptr;  // released by its own Abort
+  TCcTransitionPtr FTransition;
   std::unique_ptr<TCdSound> FSound;
   bool FStopping = false;
   int32_t FSlideIndex = 0;

@@ -1,20 +1,18 @@
 #include "showsaver/host/CaSaverForms.h"
 
-#include "platform/Screen.h"
 #include "showsaver/engine/CaScreenSaverMain.h"
-#include "showsaver/host/SaverModes.h"
 #include "showsaver/host/TransitionPacing.h"
 
 namespace show {
 
-TCbScreenSaver* NewScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview) {
-  auto* engine = new TCaScreenSaverMain(ACanvas, ABounds, APreview);
+TScreenSaverPtr<> NewScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview) {
+  auto engine = MakeScreenSaver<TCaScreenSaverMain>(ACanvas, ABounds, APreview);
   engine->SetPacing(SaverPacing());
   return engine;
 }
 
-TCaSaverForm::TCaSaverForm(TSaverFormWindow& window, TScreenSaverFactory factory)
-    : FWindow(window), FFactory(std::move(factory)) {
+TCaSaverForm::TCaSaverForm(TSaverFormWindow& window, TScreenSaverFactory factory, const TSaverFormContext& context)
+    : FWindow(window), FFactory(std::move(factory)), FContext(context) {
   FormCreate();
 }
 
@@ -28,11 +26,11 @@ TCaSaverForm::~TCaSaverForm() {
 
 void TCaSaverForm::FormCreate() {
   FWindow.SetColor(clBlack);
-  if (SaverMode == smRun) {
+  if (FContext.Mode == smRun) {
     FWindow.ShowCursor(false);
     FDismissed = false;
     FMouseMoves = 0;
-    FWindow.SetBounds(0, 0, Screen().Width, Screen().Height);
+    FWindow.SetBounds(0, 0, FContext.ScreenSize.Width, FContext.ScreenSize.Height);
   }
   // In preview mode the entry sequence sets bounds and parent afterwards.
 }
@@ -42,17 +40,15 @@ void TCaSaverForm::FormActivate() { StartSaver(); }
 void TCaSaverForm::StartSaver() {
   if (FScreenSaver) return;
   const TRect rect = FWindow.BoundsRect();
-  const bool preview = SaverMode == smPreview;
+  const bool preview = FContext.Mode == smPreview;
   // Stored only once the construction has returned: a failed one leaves the
   // form without an engine, and the next activation tries again.
-  TCbScreenSaver* engine = FFactory(FWindow.Canvas(), rect, preview);
-  FScreenSaver = engine;
+  FScreenSaver = FFactory(FWindow.Canvas(), rect, preview);
   FScreenSaver->Start();
 }
 
 void TCaSaverForm::StopSaver() {
-  if (FScreenSaver) FScreenSaver->Stop();  // the engine frees itself
-  FScreenSaver = nullptr;
+  FScreenSaver.reset();
 }
 
 void TCaSaverForm::Dismiss() {
@@ -64,11 +60,11 @@ void TCaSaverForm::Dismiss() {
 
 void TCaSaverForm::FormKeyDown(uint16_t, uint32_t) {
   // Every key, with any modifier, held down or not.
-  if (SaverMode == smRun) Dismiss();
+  if (FContext.Mode == smRun) Dismiss();
 }
 
 void TCaSaverForm::FormMouseMove(uint32_t, int32_t, int32_t) {
-  if (SaverMode == smRun) {
+  if (FContext.Mode == smRun) {
     ++FMouseMoves;
     if (FMouseMoves > 3) Dismiss();
   }
@@ -79,7 +75,7 @@ void TCaSaverForm::WndProc(uint32_t message) {
 }
 
 void TCaSaverForm::FormDestroy() {
-  if (SaverMode == smRun)
+  if (FContext.Mode == smRun)
     FWindow.ShowCursor(true);
   else
     StopSaver();

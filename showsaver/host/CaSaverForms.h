@@ -14,10 +14,11 @@
 #include <functional>
 
 #include "platform/Graphics.h"
+#include "platform/Screen.h"
+#include "showsaver/engine/CbScreenSaver.h"
+#include "showsaver/host/SaverModes.h"
 
 namespace show {
-
-class TCbScreenSaver;
 
 // What the form asks of the window it runs on.
 class TSaverFormWindow {
@@ -35,10 +36,18 @@ class TSaverFormWindow {
 };
 
 // Makes the engine: TCaScreenSaverMain in the program, a fake in tests.
-using TScreenSaverFactory = std::function<TCbScreenSaver*(TCanvas& ACanvas, const TRect& ABounds, bool APreview)>;
-// new TCaScreenSaverMain(ACanvas, ABounds, APreview), paced as SaverPacing()
+using TScreenSaverFactory = std::function<TScreenSaverPtr<>(TCanvas& ACanvas, const TRect& ABounds, bool APreview)>;
+// A TCaScreenSaverMain(ACanvas, ABounds, APreview), paced as SaverPacing()
 // (TransitionPacing.h) says.
-TCbScreenSaver* NewScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview);
+TScreenSaverPtr<> NewScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview);
+
+// What the form takes from the program; unless given, the program-wide ones
+// when the form is made (SaverMode must be settled before).
+struct TSaverFormContext {
+  TSaverMode Mode = SaverMode;
+  // The screen's size: a full-screen form covers it.
+  TScreen ScreenSize = Screen();
+};
 
 // The two window messages the form's window procedure acts on.
 constexpr uint32_t WM_DESTROY = 2;
@@ -46,9 +55,9 @@ constexpr uint32_t WM_CLOSE = 16;
 
 class TCaSaverForm {
  public:
-  // Creating the form runs FormCreate; it reads SaverMode, which must be
-  // settled before.
-  TCaSaverForm(TSaverFormWindow& window, TScreenSaverFactory factory = NewScreenSaverMain);
+  // Creating the form runs FormCreate.
+  TCaSaverForm(TSaverFormWindow& window, TScreenSaverFactory factory = NewScreenSaverMain,
+               const TSaverFormContext& context = TSaverFormContext());
   // Runs FormDestroy. An engine that is still running then (the window was
   // closed by a close or destroy message) is stopped with the program.
   ~TCaSaverForm();
@@ -67,20 +76,21 @@ class TCaSaverForm {
 
   // Creates and starts the engine, once while it is held.
   void StartSaver();
-  // Stops the engine (which frees itself) and forgets it.
+  // Stops and releases the engine.
   void StopSaver();
   // Ends the show and closes the window, once.
   void Dismiss();
 
   // For tests.
-  const TCbScreenSaver* ScreenSaver() const { return FScreenSaver; }
+  const TCbScreenSaver* ScreenSaver() const { return FScreenSaver.get(); }
   bool Dismissed() const { return FDismissed; }
   int32_t MouseMoves() const { return FMouseMoves; }
 
  private:
   TSaverFormWindow& FWindow;
   TScreenSaverFactory FFactory;
-  TCbScreenSaver* FScreenSaver = nullptr;
+  TSaverFormContext FContext;
+  TScreenSaverPtr<> FScreenSaver;
   bool FDismissed = false;
   int32_t FMouseMoves = 0;
 };

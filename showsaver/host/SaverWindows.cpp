@@ -18,6 +18,7 @@ void TX11SaverWindows::RunSettingsDialog() {
   const uint32_t face = ColorToPixel(clBtnFace);
   Fl::background(uchar(face >> 16), uchar(face >> 8), uchar(face));
   TCaSaverConfig form;
+  form.SkipTaskbar = desktop_.HiddenFromTaskbar();
   form.show();
   while (form.shown()) {
     try {
@@ -35,7 +36,7 @@ void TX11SaverWindows::RunPreviewWindow(HWND host) {
 }
 
 void TX11SaverWindows::RunFullScreenWindow() {
-  RunX11FullScreen(desktop_.Dpy(), [](const std::exception& e) { ShowException(e); });
+  RunX11FullScreen(desktop_.Dpy(), desktop_.HiddenFromTaskbar(), [](const std::exception& e) { ShowException(e); });
 }
 
 // Under a daemon errors go to standard error, which the daemon logs: a

@@ -1,7 +1,6 @@
 #include "showsaver/host/X11SaverForm.h"
 
 #include <FL/x.H>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <memory>
@@ -10,6 +9,7 @@
 #include "platform/Screen.h"
 #include "platform/x11/X11App.h"
 #include "platform/x11/X11Errors.h"
+#include "platform/x11/X11Properties.h"
 #include "platform/x11/X11Window.h"
 #include "showsaver/engine/CaScreenSaverMain.h"
 #include "showsaver/host/HackRules.h"
@@ -94,22 +94,12 @@ std::vector<std::unique_ptr<TX11Window>> CoverOtherMonitors(TX11App& app, Displa
 // of its own (named by __SWM_VROOT on a child of the root), else the root.
 Window DesktopWindow(Display* display) {
   const Window root = DefaultRootWindow(display);
-  const Atom vroot = XInternAtom(display, "__SWM_VROOT", False);
   Window rootReturn, parent, *children = nullptr;
   unsigned int n = 0;
   Window result = root;
   if (XQueryTree(display, root, &rootReturn, &parent, &children, &n)) {
-    for (unsigned int i = 0; i < n && result == root; ++i) {
-      Atom type;
-      int format;
-      unsigned long count, after;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(display, children[i], vroot, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                             &data) == Success &&
-          data && type == XA_WINDOW && format == 32 && count == 1)
-        result = *reinterpret_cast<Window*>(data);
-      if (data) XFree(data);
-    }
+    for (unsigned int i = 0; i < n && result == root; ++i)
+      if (const Window vroot = WindowProperty(display, children[i], "__SWM_VROOT")) result = vroot;
   }
   if (children) XFree(children);
   return result;
@@ -138,8 +128,8 @@ void RunX11Hack(Display* display, HWND window, const TErrorReport& report) {
   if (target.Destroyed()) return;
   THackRules rules = ApplyHackRules(display, target);
   TX11FormWindow formWindow(target);
-  TCaSaverForm form(formWindow, [&rules](TCanvas& canvas, const TRect& bounds, bool) {
-    return new TCaScreenSaverMain(canvas, bounds, rules.Preview, !rules.Sound);
+  TCaSaverForm form(formWindow, [&rules](TCanvas& canvas, const TRect& bounds, bool) -> TScreenSaverPtr<> {
+    return MakeScreenSaver<TCaScreenSaverMain>(canvas, bounds, rules.Preview, !rules.Sound);
   });
   Connect(target, form);
   // The show starts below, at once; the window selects no input, which
@@ -156,10 +146,11 @@ void RunX11Hack(Display* display, HWND window, const TErrorReport& report) {
   app.Run();
 }
 
-void RunX11FullScreen(Display* display, const TErrorReport& report, TScreenSaverFactory factory) {
+void RunX11FullScreen(Display* display, bool skipTaskbar, const TErrorReport& report, TScreenSaverFactory factory) {
   const TRect monitor = SetScreenFromDisplay(display);
   ShareDisplayWithReport(display);
   TX11App app(display);
+  app.SkipTaskbar = skipTaskbar;
   app.OnException = report;
   TX11Window window(app, DefaultRootWindow(display), monitor, TX11WindowKind::FullScreen);
   TX11FormWindow formWindow(window, monitor.Left, monitor.Top);

@@ -16,8 +16,9 @@ namespace show {
 using TErrorReport = std::function<void(const std::exception&)>;
 
 // The full-screen show: a window over the whole display, started when it is
-// first mapped, ended by the user or the window manager.
-void RunX11FullScreen(Display* display, const TErrorReport& report,
+// first mapped, ended by the user or the window manager. With skipTaskbar
+// its windows carry _NET_WM_STATE_SKIP_TASKBAR.
+void RunX11FullScreen(Display* display, bool skipTaskbar, const TErrorReport& report,
                       TScreenSaverFactory factory = NewScreenSaverMain);
 
 // The preview inside host: a child window of the host's size that starts

@@ -183,7 +183,7 @@ void TCaSaverConfig::show() {
   if (first) CreateParams();
 }
 
-void TCaSaverConfig::CreateParams() { OwnDialogWindow(*this, SettingsParent); }
+void TCaSaverConfig::CreateParams() { OwnDialogWindow(*this, SettingsParent, SkipTaskbar); }
 
 void TCaSaverConfig::FormCreate() {
   for (int k = 1; k <= kEffectCount; ++k)

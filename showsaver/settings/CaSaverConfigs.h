@@ -69,6 +69,10 @@ class TCaSaverConfig : public TDialogWindow {
   void btnOKClick();
   void btnCancelClick();
 
+  // Set before show(): the dialog carries _NET_WM_STATE_SKIP_TASKBAR, as
+  // every top-level window of a program hidden from the task bar.
+  bool SkipTaskbar = false;
+
   const std::string& FileName() const { return FFileName; }
   // The dialog's copy of the record (all zero until loaded).
   const TSaverSettings& Settings() const { return FSettings; }

@@ -8,25 +8,12 @@
 
 #include <vector>
 
-#include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Errors.h"
+#include "platform/x11/X11Properties.h"
 
 namespace show {
 
 namespace {
-
-bool WindowManagerRuns(Display* d) {
-  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                        &count, &after, &data) == Success &&
-                     data && count == 1;
-  if (data) XFree(data);
-  return found;
-}
 
 void SendToRoot(Display* d, Window window, Atom message, long l0, long l1, long l2) {
   XEvent e{};
@@ -43,7 +30,7 @@ void SendToRoot(Display* d, Window window, Atom message, long l0, long l1, long 
 
 }  // namespace
 
-void OwnDialogWindow(Fl_Window& dialog, HWND owner) {
+void OwnDialogWindow(Fl_Window& dialog, HWND owner, bool skipTaskbar) {
   if (owner == 0 || !fl_display || !dialog.shown()) return;
   Display* d = fl_display;
   const Window xid = fl_xid(&dialog);
@@ -51,7 +38,7 @@ void OwnDialogWindow(Fl_Window& dialog, HWND owner) {
   XSetTransientForHint(d, xid, owner);
   const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
   std::vector<Atom> states{XInternAtom(d, "_NET_WM_STATE_MODAL", False)};
-  if (SkipTaskbar) states.push_back(XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False));
+  if (skipTaskbar) states.push_back(XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False));
   if (WindowManagerRuns(d)) {
     // The window is mapped: a window manager takes state changes as requests.
     constexpr long kAdd = 1;

@@ -11,10 +11,9 @@ class Fl_Window;
 namespace show {
 
 // After dialog is shown: WM_TRANSIENT_FOR owner and _NET_WM_STATE_MODAL
-// (plus _NET_WM_STATE_SKIP_TASKBAR when the program hides from the task bar).
-// Nothing is done for owner 0. Errors (an owner that no longer exists) are
-// ignored.
-void OwnDialogWindow(Fl_Window& dialog, HWND owner);
+// (plus _NET_WM_STATE_SKIP_TASKBAR with skipTaskbar). Nothing is done for
+// owner 0. Errors (an owner that no longer exists) are ignored.
+void OwnDialogWindow(Fl_Window& dialog, HWND owner, bool skipTaskbar);
 
 // Asks the window manager to activate owner (_NET_ACTIVE_WINDOW) and raises
 // it; without a window manager it also gets the input focus. Nothing is done

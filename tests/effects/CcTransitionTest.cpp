@@ -19,8 +19,8 @@
 namespace show {
 
 // Raises the runner's abort flag from inside a drawing operation, as if an
-// abort had been requested between two steps. Abort itself cannot be used
-// for that: it releases the runner.
+// abort had been requested between two steps. Releasing the runner cannot
+// do that: it also frees it.
 class TCcTransitionTestAccess {
  public:
   static void RequestAbort(TCcTransition& t) { t.FAborted = true; }
@@ -44,12 +44,11 @@ void Paint(TBitmap& b, int32_t w, int32_t h, uint32_t tag) {
 }
 
 // A target showing the old picture, a new picture of w x h, a recording
-// observer and a runner made with new and released by Abort, as the engine
-// does.
+// observer and a runner released through its owner, as the engine does.
 struct TRun {
   TBitmap Target, Picture;
   TRecordingObserver Rec;
-  TCcTransition* Runner = new TCcTransition;
+  TCcTransitionPtr Runner = TCcTransition::Create();
 
   TRun(int32_t w, int32_t h, int32_t targetW, int32_t targetH) {
     Paint(Target, targetW, targetH, kOld);
@@ -57,7 +56,6 @@ struct TRun {
     Target.Canvas().SetObserver(&Rec);
   }
   TRun(int32_t w, int32_t h) : TRun(w, h, w, h) {}
-  ~TRun() { Runner->Abort(); }
 
   void Execute(int32_t effect) { Runner->Execute(Picture, Target.Canvas(), effect); }
   // Raises the abort flag once operation n has drawn.
@@ -381,15 +379,20 @@ TEST(EffectAbort, AStripAbortStopsAfterTheDrawsOfTheStripItWasSeenIn) {
   EXPECT_EQ(RandSeed, 352239543u);
 }
 
+// Only the owner ends a runner: no plain delete, no runner on the stack.
+static_assert(!std::is_destructible_v<TCcTransition>);
+static_assert(!std::is_default_constructible_v<TCcTransition>);
+
 TEST(EffectAbort, AbortReleasesAnIdleRunner) {
-  // Under the address sanitizer a runner that did not free itself shows as
-  // a leak; one freed twice as an error.
-  TCcTransition* runner = new TCcTransition;
+  // Under the address sanitizer a runner that its owner did not free shows
+  // as a leak; one freed twice as an error.
+  TCcTransitionPtr runner = TCcTransition::Create();
   TBitmap picture, target;
   Paint(picture, 4, 4, kNew);
   Paint(target, 4, 4, kOld);
   runner->Execute(picture, target.Canvas(), 14);
-  runner->Abort();
+  runner.reset();
+  EXPECT_EQ(runner, nullptr);
 }
 
 // An exception from a drawing operation ends the effect silently: nothing
@@ -502,11 +505,11 @@ TEST(StepByStep, AbortBetweenStepsKeepsTheAbortRule) {
     Paint(picture, 80, 60, kNew);
     TRecordingObserver rec;
     target.Canvas().SetObserver(&rec);
-    auto* runner = new TCcTransition;
+    TCcTransitionPtr runner = TCcTransition::Create();
     runner->Begin(picture, target.Canvas(), e);
     for (int i = 0; i < 5; ++i) runner->Step();
     const size_t before = rec.Ops.size();
-    runner->Abort();
+    runner.reset();
     if (HasFinalFill(e)) {
       ASSERT_EQ(rec.Ops.size(), before + 1) << e;
       EXPECT_EQ(rec.Ops.back().Rect, Rect(0, 0, 80, 60));

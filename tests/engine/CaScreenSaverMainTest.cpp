@@ -51,7 +51,7 @@ TEST(Binding, ReadsTheShowFilesBesideTheProgram) {
   show.WriteSettings(OneSlide(false));
   show.WriteContainer(test::MakeContainer({{test::MakeBmp24(40, 30, 0xFF0000), ".bmp"}}));
   EngineHarness h(200, 100, 200, 100);
-  auto* e = new Binding(h.window.Canvas(), h.WindowRect(), false);
+  auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
   TRecordingObserver rec;
   e->FrameBitmap().Canvas().SetObserver(&rec);
   e->Start();
@@ -61,7 +61,7 @@ TEST(Binding, ReadsTheShowFilesBesideTheProgram) {
   EXPECT_EQ(rec.Ops[1], (TDrawOp{TDrawKind::Copy, Bounds(80, 35, 40, 30)}));
   EXPECT_EQ(e->FrameBitmap().Pixel(100, 50), 0xFF0000u);
   e->FrameBitmap().Canvas().SetObserver(nullptr);
-  e->Stop();
+  e.reset();
 }
 
 TEST(Binding, PreviewFitsPicturesWhateverTheFileSays) {
@@ -70,7 +70,7 @@ TEST(Binding, PreviewFitsPicturesWhateverTheFileSays) {
   show.WriteContainer(test::MakeContainer({{test::MakeBmp24(40, 30, 0xFF0000), ".bmp"}}));
   const auto before = test::ReadFile(ChangeFileExt(show.exe, ".epc"));
   EngineHarness h(200, 100, 50, 25);
-  auto* e = new Binding(h.window.Canvas(), h.WindowRect(), true);
+  auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), true, false, h.Context());
   TRecordingObserver rec;
   e->FrameBitmap().Canvas().SetObserver(&rec);
   e->Start();
@@ -78,7 +78,7 @@ TEST(Binding, PreviewFitsPicturesWhateverTheFileSays) {
   ASSERT_GE(rec.Ops.size(), 2u);
   EXPECT_EQ(rec.Ops[1], (TDrawOp{TDrawKind::Stretch, Bounds(33, 0, 133, 100)}));
   e->FrameBitmap().Canvas().SetObserver(nullptr);
-  e->Stop();
+  e.reset();
   EXPECT_EQ(test::ReadFile(ChangeFileExt(show.exe, ".epc")), before);
 }
 
@@ -89,23 +89,23 @@ TEST(Binding, WithoutContainerSlidesShowTheirBackground) {
   s.ShowTitle = 1;
   show.WriteSettings(s);
   EngineHarness h(64, 48, 64, 48);
-  auto* e = new Binding(h.window.Canvas(), h.WindowRect(), false);
+  auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
   EXPECT_EQ(e->GetImage(0), nullptr);
   e->Start();
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(h.Tick());
   EXPECT_TRUE(e->HaltMessage().empty());
   EXPECT_EQ(h.window.Pixel(10, 10), 0xFF0000u);
-  e->Stop();
+  e.reset();
 }
 
 TEST(Binding, WithoutSettingsTheShowRunsOnAnAllZeroRecord) {
   ShowFolder show;
   EngineHarness h(64, 48, 64, 48);
-  auto* e = new Binding(h.window.Canvas(), h.WindowRect(), false);
+  auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
   e->Start();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(h.Tick());
   EXPECT_TRUE(e->HaltMessage().empty());
-  e->Stop();
+  e.reset();
 }
 
 TEST(Binding, AnEmptyContainerEntryHaltsTheFittedShowOnly) {
@@ -115,11 +115,11 @@ TEST(Binding, AnEmptyContainerEntryHaltsTheFittedShowOnly) {
     show.WriteSettings(OneSlide(fit));
     show.WriteContainer(test::MakeContainer({}));
     EngineHarness h(64, 48, 64, 48);
-    auto* e = new Binding(h.window.Canvas(), h.WindowRect(), false);
+    auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
     e->Start();
     h.Tick();
     EXPECT_EQ(e->HaltMessage().empty(), !fit) << "fit " << fit;
-    e->Stop();
+    e.reset();
   }
 }
 
@@ -129,7 +129,7 @@ TEST(Binding, UnreadableShowFilesFailTheStartWithTheOpenError) {
   show.WriteSettings(OneSlide(true));
   ASSERT_EQ(::chmod(ChangeFileExt(show.exe, ".epc").c_str(), 0), 0);
   EngineHarness h(64, 48, 64, 48);
-  EXPECT_THROW(new Binding(h.window.Canvas(), h.WindowRect(), false), EFOpenError);
+  EXPECT_THROW(MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context()), EFOpenError);
 }
 
 TEST(Binding, AContainerWhoseIndexLengthWrapsFailsTheStart) {
@@ -140,7 +140,7 @@ TEST(Binding, AContainerWhoseIndexLengthWrapsFailsTheStart) {
   show.WriteContainer(b);
   EngineHarness h(64, 48, 64, 48);
   try {
-    new Binding(h.window.Canvas(), h.WindowRect(), false);
+    MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
     FAIL();
   } catch (const ERangeError& e) {
     EXPECT_STREQ(e.what(), "Range check error");
@@ -157,11 +157,11 @@ TEST(Binding, SoundPathComesFromTheDisplayPathAndTheSoundExtension) {
     std::memcpy(s.SoundExt, c.ext, std::strlen(c.ext));
     show.WriteSettings(s);
     EngineHarness h(64, 48, 64, 48);
-    auto* e = new Binding(h.window.Canvas(), h.WindowRect(), false);
+    auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
     std::string name;
     e->GetSoundFileName(name);
     EXPECT_EQ(name, show.dir.File(c.want)) << c.exe << " " << c.ext;
-    e->Stop();
+    e.reset();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "tests/effects/RecordingObserver.h"
@@ -21,9 +22,8 @@ using test::TRecordingObserver;
 // An engine whose pictures are plain bitmaps of given sizes.
 class TestEngine : public TCbScreenSaver {
  public:
-  TestEngine(TCanvas& canvas, const TRect& bounds, const TSaverSettings& s, bool preview,
-             std::vector<std::pair<int, int>> sizes = {})
-      : TCbScreenSaver(canvas, bounds, s, preview) {
+  TestEngine(EngineHarness& h, const TSaverSettings& s, bool preview, std::vector<std::pair<int, int>> sizes = {})
+      : TCbScreenSaver(h.window.Canvas(), h.WindowRect(), s, preview, h.Context()) {
     uint32_t colour = 0x102030;
     for (auto [w, h] : sizes) {
       auto b = std::make_unique<TBitmap>();
@@ -62,6 +62,12 @@ TSaverSettings Settings(int images, bool sequential, bool title, std::vector<int
   return s;
 }
 
+using Sizes = std::vector<std::pair<int, int>>;
+
+// An engine ends only through its owner, which stops it first: no plain
+// delete, no engine on the stack.
+static_assert(!std::is_destructible_v<TCbScreenSaver>);
+
 std::vector<std::pair<int, int>> Slides(int n) { return std::vector<std::pair<int, int>>(n, {64, 48}); }
 
 // Runs the given number of ticks and gives (slot, effect) of each.
@@ -75,15 +81,16 @@ TEST(Engine, OrderedSlotsCloseEachPassWithTheTitleWhenThereIsOne) {
   struct Case { bool title; std::vector<int> slots; };
   for (const Case& c : {Case{true, {1, 2, 3, 0, 1, 2, 3, 0, 1}}, Case{false, {1, 2, 3, 1, 2, 3, 1, 2, 3}}}) {
     EngineHarness h(320, 240, 320, 240);
-    auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(3, true, c.title, {1}), false, Slides(3));
+    auto e = MakeScreenSaver<TestEngine>(h, Settings(3, true, c.title, {1}), false,
+                                         Slides(3));
     e->Start();
     std::vector<int> slots;
-    for (auto [slot, effect] : RunTicks(h, e, 9)) slots.push_back(slot);
+    for (auto [slot, effect] : RunTicks(h, e.get(), 9)) slots.push_back(slot);
     EXPECT_EQ(slots, c.slots) << "title " << c.title;
     // The title slot asks for no picture; slide k asks for image k - 1.
     for (int32_t i : e->asked) EXPECT_TRUE(i >= 0 && i <= 2);
     EXPECT_EQ(e->asked.size(), c.title ? 7u : 9u);
-    e->Stop();
+    e.reset();
   }
 }
 
@@ -100,23 +107,24 @@ TEST(Engine, RandomSlotsAndEffectsFollowTheSharedSequence) {
   };
   for (const Case& c : cases) {
     EngineHarness h(200, 150, 100, 75);
-    auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(3, false, c.title, c.effects), false,
-                             Slides(3));
+    auto e = MakeScreenSaver<TestEngine>(h, Settings(3, false, c.title, c.effects),
+                                         false, Slides(3));
     e->Start();
-    EXPECT_EQ(RunTicks(h, e, 10), c.want);
-    e->Stop();
+    EXPECT_EQ(RunTicks(h, e.get(), 10), c.want);
+    e.reset();
   }
 }
 
 TEST(Engine, RandomOrderNeverRepeatsAndNeverStartsOnTheTitle) {
   EngineHarness h(64, 48, 64, 48);
-  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(4, false, true, {17, 18}), false, Slides(4));
+  auto e = MakeScreenSaver<TestEngine>(h, Settings(4, false, true, {17, 18}), false,
+                                       Slides(4));
   e->Start();
-  const auto ticks = RunTicks(h, e, 60);
+  const auto ticks = RunTicks(h, e.get(), 60);
   ASSERT_EQ(ticks.size(), 60u);
   EXPECT_NE(ticks[0].first, 0);
   for (size_t i = 1; i < ticks.size(); ++i) EXPECT_NE(ticks[i].first, ticks[i - 1].first);
-  e->Stop();
+  e.reset();
 }
 
 TEST(Engine, TimerWaitsHundredMsFirstThenTheIntervalAfterEachTick) {
@@ -125,27 +133,48 @@ TEST(Engine, TimerWaitsHundredMsFirstThenTheIntervalAfterEachTick) {
     EngineHarness h(64, 48, 64, 48);
     TSaverSettings s = Settings(1, true, false, {1});
     s.Interval = c.interval;
-    auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), s, false, Slides(1));
+    auto e = MakeScreenSaver<TestEngine>(h, s, false, Slides(1));
     EXPECT_EQ(h.timers.NextDue(), -1) << "the timer runs before Start";
     e->Start();
     EXPECT_EQ(h.timers.NextDue(), 1000 + 100);
     ASSERT_TRUE(h.Tick());
     EXPECT_EQ(h.timers.NextDue(), 1100 + c.wait) << "interval " << c.interval;
-    e->Stop();
+    e.reset();
     EXPECT_EQ(h.timers.NextDue(), -1);
   }
+}
+
+// Each engine composes at its own screen size and ticks on its own timer
+// list: two in one process do not disturb each other.
+TEST(Engine, TwoEnginesKeepTheirOwnScreenAndTimers) {
+  EngineHarness a(64, 48, 64, 48), b(40, 30, 20, 15);
+  b.clock.Set(5000);
+  auto ea = MakeScreenSaver<TestEngine>(a, Settings(1, true, false, {1}), false, Slides(1));
+  auto eb = MakeScreenSaver<TestEngine>(b, Settings(1, true, false, {1}), false, Slides(1));
+  EXPECT_EQ(ea->FrameBitmap().Width(), 64);
+  EXPECT_EQ(eb->FrameBitmap().Height(), 30);
+  ea->Start();
+  eb->Start();
+  EXPECT_EQ(a.timers.NextDue(), 1000 + 100);
+  EXPECT_EQ(b.timers.NextDue(), 5000 + 100);
+  ASSERT_TRUE(a.Tick());
+  EXPECT_EQ(ea->SlideIndex(), 1);
+  EXPECT_EQ(eb->SlideIndex(), 0) << "the other engine ticked";
+  ea.reset();
+  EXPECT_EQ(a.timers.NextDue(), -1);
+  EXPECT_EQ(b.timers.NextDue(), 5000 + 100);
 }
 
 TEST(Engine, StartFillsTheWindowWithTheBackground) {
   EngineHarness h(64, 48, 30, 20);
   TSaverSettings s = Settings(1, true, false, {1});
   s.BackColor = 0x0000FF;  // red
-  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), s, false, Slides(1));
+  auto e = MakeScreenSaver<TestEngine>(h, s, false, Slides(1));
   EXPECT_EQ(h.window.Pixel(5, 5), 0u) << "Create drew on the window";
   e->Start();
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 30; ++x) ASSERT_EQ(h.window.Pixel(x, y), 0xFF0000u);
-  e->Stop();
+  e.reset();
 }
 
 // The picture's rectangle on the 1024 x 768 frame, read from the frame's
@@ -154,13 +183,13 @@ TRect DrawnPictureRect(bool fit, int gw, int gh) {
   EngineHarness h(1024, 768, 1024, 768);
   TSaverSettings s = Settings(1, true, false, {1});
   s.FitToScreen = fit;
-  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), s, false, {{gw, gh}});
+  auto e = MakeScreenSaver<TestEngine>(h, s, false, Sizes{{gw, gh}});
   TRecordingObserver rec;
   e->FrameBitmap().Canvas().SetObserver(&rec);
   e->Start();
   h.Tick();
   e->FrameBitmap().Canvas().SetObserver(nullptr);
-  e->Stop();
+  e.reset();
   // The background fill, then the picture.
   if (rec.Ops.size() < 2) return {};
   EXPECT_EQ(rec.Ops[0], (TDrawOp{TDrawKind::Fill, Rect(0, 0, 1024, 768)}));
@@ -189,7 +218,8 @@ TEST(Engine, PicturesAreFittedOrCentredAtTheirOwnSize) {
 
 TEST(Engine, FrameIsScaledOntoAWindowBitmapOnePixelLarger) {
   EngineHarness h(1024, 768, 1024, 768);
-  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {9}), false, Slides(1));
+  auto e =
+      MakeScreenSaver<TestEngine>(h, Settings(1, true, false, {9}), false, Slides(1));
   TRecordingObserver window;
   h.window.Canvas().SetObserver(&window);
   e->Start();
@@ -199,13 +229,13 @@ TEST(Engine, FrameIsScaledOntoAWindowBitmapOnePixelLarger) {
   ASSERT_EQ(window.Ops.size(), 100u);
   EXPECT_EQ(window.Ops.back(), (TDrawOp{TDrawKind::PatternFill, Rect(0, 0, 1025, 769)}));
   h.window.Canvas().SetObserver(nullptr);
-  e->Stop();
+  e.reset();
 }
 
 TEST(Engine, AZeroHeightPictureHaltsTheFittedShowAndStopStillWorks) {
   EngineHarness h(64, 48, 64, 48);
-  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(2, true, false, {1}), false,
-                           {{64, 48}, {10, 0}});
+  auto e = MakeScreenSaver<TestEngine>(h, Settings(2, true, false, {1}), false,
+                                       Sizes{{64, 48}, {10, 0}});
   e->Start();
   ASSERT_TRUE(h.Tick());  // slide 1
   const uint32_t shown = h.window.Pixel(10, 10);
@@ -214,7 +244,7 @@ TEST(Engine, AZeroHeightPictureHaltsTheFittedShowAndStopStillWorks) {
   EXPECT_EQ(e->HaltMessage(), "Floating point division by zero");
   EXPECT_EQ(h.timers.NextDue(), -1) << "a halted show must not tick again";
   EXPECT_EQ(h.window.Pixel(10, 10), shown) << "the last picture stays";
-  e->Stop();
+  e.reset();
 }
 
 TEST(Engine, ZeroSizedPicturesAtActualSizeShowTheBackground) {
@@ -222,13 +252,13 @@ TEST(Engine, ZeroSizedPicturesAtActualSizeShowTheBackground) {
   TSaverSettings s = Settings(1, true, false, {1});
   s.FitToScreen = 0;
   s.BackColor = 0x00FF00;
-  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), s, false, {{0, 0}});
+  auto e = MakeScreenSaver<TestEngine>(h, s, false, Sizes{{0, 0}});
   e->Start();
   ASSERT_TRUE(h.Tick());
   EXPECT_TRUE(e->HaltMessage().empty());
   EXPECT_NE(h.timers.NextDue(), -1);
   EXPECT_EQ(h.window.Pixel(30, 30), 0x00FF00u);
-  e->Stop();
+  e.reset();
 }
 
 TEST(Engine, SoundPlaysOnlyFullScreenWithSoundOnAndHasSound) {
@@ -239,13 +269,13 @@ TEST(Engine, SoundPlaysOnlyFullScreenWithSoundOnAndHasSound) {
     TSaverSettings s = Settings(1, true, false, {1});
     s.SoundOn = c.soundOn;
     s.HasSound = c.hasSound;
-    auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), s, c.preview, Slides(1));
+    auto e = MakeScreenSaver<TestEngine>(h, s, c.preview, Slides(1));
     e->Start();
     h.Tick();
     EXPECT_EQ(e->soundAsked, c.plays ? 1 : 0);
     const std::vector<std::string> playing{"open /shows/Show.mp3", "play repeat"};
     EXPECT_EQ(h.sound.Calls, c.plays ? playing : std::vector<std::string>{});
-    e->Stop();
+    e.reset();
     // Stopping the engine stops the sound.
     const std::vector<std::string> stopped{"open /shows/Show.mp3", "play repeat", "stop", "close"};
     EXPECT_EQ(h.sound.Calls, c.plays ? stopped : std::vector<std::string>{});
@@ -257,7 +287,7 @@ TEST(Engine, TitleSlotShowsTheRenderedTitleScreenExactly) {
   TSaverSettings s = Settings(1, true, true, {1});
   s.BackColor = 0x0000FF;
   std::memcpy(s.Name, "T", 1);
-  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), s, false, Slides(1));
+  auto e = MakeScreenSaver<TestEngine>(h, s, false, Slides(1));
   e->Start();
   h.Tick();  // slide 1
   h.Tick();  // title
@@ -265,7 +295,7 @@ TEST(Engine, TitleSlotShowsTheRenderedTitleScreenExactly) {
   // Corner pixels of the title screen are its background.
   EXPECT_EQ(e->FrameBitmap().Pixel(0, 0), 0xFF0000u);
   EXPECT_EQ(e->FrameBitmap().Pixel(99, 79), 0xFF0000u);
-  e->Stop();
+  e.reset();
 }
 
 // Shows the record does not describe well: each must keep running.
@@ -283,12 +313,12 @@ TEST(Engine, ShowsWithoutEffectsOrEnoughSlotsKeepRunning) {
     EngineHarness h(64, 48, 64, 48);
     TSaverSettings s = Settings(c.images, c.sequential, c.title, c.effects);
     s.BackColor = 0x808080;
-    auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), s, false, Slides(c.pictures));
+    auto e = MakeScreenSaver<TestEngine>(h, s, false, Slides(c.pictures));
     TRecordingObserver rec;
     h.window.Canvas().SetObserver(&rec);
     e->Start();
     std::vector<int> slots;
-    for (auto [slot, effect] : RunTicks(h, e, 3)) {
+    for (auto [slot, effect] : RunTicks(h, e.get(), 3)) {
       slots.push_back(slot);
       if (c.effects.empty()) {
         EXPECT_EQ(effect, 0) << c.what;
@@ -302,7 +332,7 @@ TEST(Engine, ShowsWithoutEffectsOrEnoughSlotsKeepRunning) {
       EXPECT_EQ(rec.Ops[3], (TDrawOp{TDrawKind::Copy, Rect(0, 0, 65, 49)})) << c.what;
     }
     h.window.Canvas().SetObserver(nullptr);
-    e->Stop();
+    e.reset();
   }
 }
 
@@ -310,13 +340,13 @@ TEST(Engine, ASlideWithoutAPictureShowsItsBackgroundAndCaption) {
   EngineHarness h(64, 48, 64, 48);
   TSaverSettings s = Settings(2, true, false, {1});
   s.BackColor = 0x00FFFF;  // yellow
-  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), s, false, {});
+  auto e = MakeScreenSaver<TestEngine>(h, s, false, Sizes{});
   e->Start();
   ASSERT_TRUE(h.Tick());
   ASSERT_TRUE(h.Tick());
   EXPECT_TRUE(e->HaltMessage().empty());
   EXPECT_EQ(h.window.Pixel(32, 24), 0xFFFF00u);
-  e->Stop();
+  e.reset();
 }
 
 // ---- Paced transitions and background composition ------------------------
@@ -341,19 +371,19 @@ TEST_P(PacedTransition, SpreadsTheSameOperationsEvenlyOverTheDuration) {
   std::vector<TDrawOp> unpaced;
   {
     EngineHarness h(160, 120, 160, 120);
-    auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {c.Effect}), false,
-                             Slides(1));
+    auto e = MakeScreenSaver<TestEngine>(h, Settings(1, true, false, {c.Effect}), false,
+                                         Slides(1));
     e->Start();
     TRecordingObserver rec;
     h.window.Canvas().SetObserver(&rec);
     ASSERT_TRUE(h.Tick());
     unpaced = rec.Ops;
     h.window.Canvas().SetObserver(nullptr);
-    e->Stop();
+    e.reset();
   }
   EngineHarness h(160, 120, 160, 120);
-  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {c.Effect}), false,
-                           Slides(1));
+  auto e = MakeScreenSaver<TestEngine>(h, Settings(1, true, false, {c.Effect}), false,
+                                       Slides(1));
   e->SetPacing({c.DurationMs, false});
   e->Start();
   TRecordingObserver rec;
@@ -387,7 +417,7 @@ TEST_P(PacedTransition, SpreadsTheSameOperationsEvenlyOverTheDuration) {
   EXPECT_GE(framesThatDrew, std::min<int>(frames, unpaced.size() > 500 ? frames : 20) - 1);
   EXPECT_EQ(h.timers.NextDue(), last + 5000);
   h.window.Canvas().SetObserver(nullptr);
-  e->Stop();
+  e.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, PacedTransition,
@@ -396,7 +426,8 @@ INSTANTIATE_TEST_SUITE_P(Effects, PacedTransition,
 
 TEST(PacedTransition, AFrameThatComesLateCatchesUp) {
   EngineHarness h(160, 120, 160, 120);
-  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {9}), false, Slides(1));
+  auto e =
+      MakeScreenSaver<TestEngine>(h, Settings(1, true, false, {9}), false, Slides(1));
   e->SetPacing({1000, false});
   e->Start();
   TRecordingObserver rec;
@@ -406,7 +437,7 @@ TEST(PacedTransition, AFrameThatComesLateCatchesUp) {
   h.timers.FireDue();
   EXPECT_EQ(rec.Ops.size(), 70u);
   h.window.Canvas().SetObserver(nullptr);
-  e->Stop();
+  e.reset();
 }
 
 // Stop between two frames: the effect ends as an abort does, so one with a
@@ -414,14 +445,14 @@ TEST(PacedTransition, AFrameThatComesLateCatchesUp) {
 TEST(PacedTransition, StopInTheMiddleFollowsTheAbortRule) {
   for (const int effect : {17, 9}) {
     EngineHarness h(160, 120, 160, 120);
-    auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {effect}), false,
-                             Slides(1));
+    auto e = MakeScreenSaver<TestEngine>(h, Settings(1, true, false, {effect}), false,
+                                         Slides(1));
     e->SetPacing({1000, false});
     e->Start();
     ASSERT_TRUE(h.Tick());
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(h.Tick());
     ASSERT_TRUE(e->Busy());
-    e->Stop();
+    e.reset();
     EXPECT_EQ(h.timers.NextDue(), -1);
     const bool whole = h.window.Pixel(0, 0) == 0x302010u && h.window.Pixel(159, 119) == 0x302010u;
     EXPECT_EQ(whole, effect == 17) << effect;
@@ -433,22 +464,22 @@ TEST(PacedTransition, StopInTheMiddleFollowsTheAbortRule) {
 TEST(BackgroundComposition, DrawsWhatTheTickDraws) {
   auto run = [](bool background, std::vector<TDrawOp>& ops, std::vector<uint32_t>& pixels) {
     EngineHarness h(160, 120, 120, 90);
-    auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(3, false, true, {9, 13, 17}), false,
-                             {{64, 48}, {30, 90}, {200, 20}});
+    auto e = MakeScreenSaver<TestEngine>(h, Settings(3, false, true, {9, 13, 17}),
+                                         false, Sizes{{64, 48}, {30, 90}, {200, 20}});
     e->SetPacing({background ? 200 : 0, background});
     e->Start();
     TRecordingObserver rec;
     h.window.Canvas().SetObserver(&rec);
     for (int tick = 0; tick < 5; ++tick) {
       ASSERT_TRUE(h.Tick());
-      RunUntilIdle(h, e);
+      RunUntilIdle(h, e.get());
       ASSERT_TRUE(e->HaltMessage().empty());
       pixels.push_back(h.window.Pixel(60, 45));
       pixels.push_back(static_cast<uint32_t>(e->SlideIndex() * 100 + e->LastEffect()));
     }
     ops = rec.Ops;
     h.window.Canvas().SetObserver(nullptr);
-    e->Stop();
+    e.reset();
   };
   std::vector<TDrawOp> inTick, onWorker;
   std::vector<uint32_t> pixelsInTick, pixelsOnWorker;
@@ -458,14 +489,15 @@ TEST(BackgroundComposition, DrawsWhatTheTickDraws) {
   EXPECT_EQ(pixelsOnWorker, pixelsInTick);
 
   EngineHarness h(64, 48, 64, 48);
-  auto* e = new TestEngine(h.window.Canvas(), h.WindowRect(), Settings(1, true, false, {1}), false, {{16, 0}});
+  auto e = MakeScreenSaver<TestEngine>(h, Settings(1, true, false, {1}), false,
+                                       Sizes{{16, 0}});
   e->SetPacing({1000, true});
   e->Start();
   ASSERT_TRUE(h.Tick());
-  RunUntilIdle(h, e);
+  RunUntilIdle(h, e.get());
   EXPECT_FALSE(e->HaltMessage().empty());
   EXPECT_EQ(h.timers.NextDue(), -1);
-  e->Stop();
+  e.reset();
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ struct EngineLog {
 // An engine with no pictures; the log learns when it is freed.
 class FakeEngine : public TCbScreenSaver {
  public:
-  FakeEngine(TCanvas& c, const TRect& r, bool preview, EngineLog& log)
-      : TCbScreenSaver(c, r, Settings(), preview), log_(log) {}
+  FakeEngine(TCanvas& c, const TRect& r, bool preview, const TShowContext& context, EngineLog& log)
+      : TCbScreenSaver(c, r, Settings(), preview, context), log_(log) {}
   ~FakeEngine() override { ++log_.freed; }
 
  protected:
@@ -65,17 +65,13 @@ class FakeEngine : public TCbScreenSaver {
 
 class SaverFormTest : public ::testing::Test {
  protected:
-  SaverFormTest() : timers_(clock_) {
-    TTimerList::SetDefault(&timers_);
-    Screen() = TScreen{640, 480};
-  }
-  ~SaverFormTest() override {
-    TTimerList::SetDefault(nullptr);
-    SaverMode = smSettings;
-  }
+  SaverFormTest() : timers_(clock_) {}
+
+  // The form in mode_ on a 640 x 480 screen.
+  TSaverFormContext Context() const { return TSaverFormContext{mode_, kScreen}; }
 
   TScreenSaverFactory Factory() {
-    return [this](TCanvas& c, const TRect& r, bool preview) -> TCbScreenSaver* {
+    return [this](TCanvas& c, const TRect& r, bool preview) -> TScreenSaverPtr<> {
       if (log_.failuresToCome > 0) {
         --log_.failuresToCome;
         throw std::runtime_error("Cannot open file \"show.epi\". No such file or directory");
@@ -83,11 +79,13 @@ class SaverFormTest : public ::testing::Test {
       ++log_.made;
       log_.bounds = r;
       log_.preview = preview;
-      return new FakeEngine(c, r, preview, log_);
+      return MakeScreenSaver<FakeEngine>(c, r, preview, TShowContext{kScreen, &timers_}, log_);
     };
   }
   bool EngineArmed() const { return timers_.NextDue() >= 0; }
 
+  static constexpr TScreen kScreen{640, 480};
+  TSaverMode mode_ = smSettings;
   TManualClock clock_;
   TTimerList timers_;
   FakeWindow window_;
@@ -95,9 +93,9 @@ class SaverFormTest : public ::testing::Test {
 };
 
 TEST_F(SaverFormTest, FullScreenCoversTheDisplayHidesTheCursorAndShowsItAtTheEnd) {
-  SaverMode = smRun;
+  mode_ = smRun;
   {
-    TCaSaverForm form(window_, Factory());
+    TCaSaverForm form(window_, Factory(), Context());
     EXPECT_EQ(window_.calls, (std::vector<std::string>{"color 0", "cursor hidden", "bounds 0,0,640,480"}));
     form.FormActivate();
     EXPECT_EQ(log_.bounds, Rect(0, 0, 640, 480));
@@ -112,9 +110,9 @@ TEST_F(SaverFormTest, FullScreenCoversTheDisplayHidesTheCursorAndShowsItAtTheEnd
 }
 
 TEST_F(SaverFormTest, PreviewLeavesBoundsAndCursorAloneAndStopsTheEngineOnDestroy) {
-  SaverMode = smPreview;
+  mode_ = smPreview;
   {
-    TCaSaverForm form(window_, Factory());
+    TCaSaverForm form(window_, Factory(), Context());
     EXPECT_EQ(window_.calls, (std::vector<std::string>{"color 0"}));
     window_.SetBounds(0, 0, 152, 112);  // what the entry sequence does next
     form.StartSaver();
@@ -128,9 +126,9 @@ TEST_F(SaverFormTest, PreviewLeavesBoundsAndCursorAloneAndStopsTheEngineOnDestro
 
 TEST_F(SaverFormTest, TheEngineIsMadeOnceHoweverOftenTheWindowIsActivated) {
   for (const TSaverMode mode : {smRun, smPreview}) {
-    SaverMode = mode;
+    mode_ = mode;
     log_ = {};
-    TCaSaverForm form(window_, Factory());
+    TCaSaverForm form(window_, Factory(), Context());
     form.StartSaver();
     form.FormActivate();
     form.FormActivate();
@@ -141,9 +139,9 @@ TEST_F(SaverFormTest, TheEngineIsMadeOnceHoweverOftenTheWindowIsActivated) {
 }
 
 TEST_F(SaverFormTest, AFailedConstructionLeavesNoEngineAndTheNextActivationTriesAgain) {
-  SaverMode = smRun;
+  mode_ = smRun;
   log_.failuresToCome = 1;
-  TCaSaverForm form(window_, Factory());
+  TCaSaverForm form(window_, Factory(), Context());
   EXPECT_THROW(form.FormActivate(), std::runtime_error);
   EXPECT_EQ(form.ScreenSaver(), nullptr);
   EXPECT_FALSE(EngineArmed());
@@ -153,8 +151,8 @@ TEST_F(SaverFormTest, AFailedConstructionLeavesNoEngineAndTheNextActivationTries
 }
 
 TEST_F(SaverFormTest, TheFourthMouseMoveEndsTheShowOnce) {
-  SaverMode = smRun;
-  TCaSaverForm form(window_, Factory());
+  mode_ = smRun;
+  TCaSaverForm form(window_, Factory(), Context());
   form.FormActivate();
   for (int i = 0; i < 3; ++i) form.FormMouseMove(0, 100, 100);  // the same place: still counts
   EXPECT_EQ(form.MouseMoves(), 3);
@@ -186,10 +184,10 @@ TEST_F(SaverFormTest, EveryKeyEndsTheShow) {
   // X key codes with X modifier states: a, Shift_L alone, Alt+F4, F10,
   // Ctrl+Alt+Delete, Escape.
   for (const Case c : {Case{38, 0}, Case{50, 0}, Case{70, 8}, Case{76, 0}, Case{119, 4 | 8}, Case{9, 0}}) {
-    SaverMode = smRun;
+    mode_ = smRun;
     window_.closes = 0;
     log_ = {};
-    TCaSaverForm form(window_, Factory());
+    TCaSaverForm form(window_, Factory(), Context());
     form.FormActivate();
     form.FormKeyDown(c.key, c.shift);
     EXPECT_TRUE(form.Dismissed()) << c.key;
@@ -201,11 +199,11 @@ TEST_F(SaverFormTest, EveryKeyEndsTheShow) {
 
 TEST_F(SaverFormTest, PreviewIgnoresKeysAndMouseAndEndsOnlyByCloseOrDestroy) {
   for (const uint32_t message : {WM_DESTROY, WM_CLOSE}) {
-    SaverMode = smPreview;
+    mode_ = smPreview;
     window_.closes = 0;
     log_ = {};
     {
-      TCaSaverForm form(window_, Factory());
+      TCaSaverForm form(window_, Factory(), Context());
       window_.SetBounds(0, 0, 100, 75);
       form.StartSaver();
       for (int i = 0; i < 10; ++i) form.FormMouseMove(0, i, i);
@@ -224,8 +222,8 @@ TEST_F(SaverFormTest, PreviewIgnoresKeysAndMouseAndEndsOnlyByCloseOrDestroy) {
 }
 
 TEST_F(SaverFormTest, CloseAndDestroyMessagesCloseTheWindowWithoutStoppingTheEngine) {
-  SaverMode = smRun;
-  TCaSaverForm form(window_, Factory());
+  mode_ = smRun;
+  TCaSaverForm form(window_, Factory(), Context());
   form.FormActivate();
   form.WndProc(15);  // WM_PAINT: the platform's own
   form.WndProc(0x0200);  // WM_MOUSEMOVE is not counted here

@@ -1,12 +1,14 @@
 // The X11 window with its canvas, and the event loop, on a private X server.
 #include <gtest/gtest.h>
 // Xlib after gtest: its macros (None, Bool) would break gtest's headers.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -84,6 +86,31 @@ Display* X11WindowTest::keeper_ = nullptr;
 // with a single output).
 TEST_F(X11WindowTest, ThePrimaryMonitorOfOneScreenIsTheWholeScreen) {
   EXPECT_EQ(DisplayBounds(display_), Rect(0, 0, 320, 240));
+}
+
+// A full-screen window asks to stay out of the task bar exactly when its
+// application says so; it is full screen and above either way.
+TEST_F(X11WindowTest, FullScreenStatesFollowTheApplicationsTaskbarFlag) {
+  for (const bool skip : {false, true}) {
+    app_->SkipTaskbar = skip;
+    TX11Window w(*app_, DefaultRootWindow(display_), Bounds(0, 0, 40, 30), TX11WindowKind::FullScreen);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(display_, w.Id(), XInternAtom(display_, "_NET_WM_STATE", False), 0, 16, False,
+                                 XA_ATOM, &type, &format, &count, &after, &data),
+              Success);
+    std::vector<Atom> states;
+    for (unsigned long i = 0; data && i < count; ++i) states.push_back(reinterpret_cast<Atom*>(data)[i]);
+    if (data) XFree(data);
+    const auto has = [&](const char* name) {
+      return std::find(states.begin(), states.end(), XInternAtom(display_, name, False)) != states.end();
+    };
+    EXPECT_TRUE(has("_NET_WM_STATE_FULLSCREEN")) << skip;
+    EXPECT_TRUE(has("_NET_WM_STATE_ABOVE")) << skip;
+    EXPECT_EQ(has("_NET_WM_STATE_SKIP_TASKBAR"), skip);
+  }
 }
 
 // Drawing reaches the screen as one frame when the loop presents it, not

@@ -122,38 +122,30 @@ void CheckIsShow(const std::string& showPath) {
     throw Exception(showPath + " is not a show: its settings file " + settings + " is missing");
 }
 
-// The engine, stopped (which frees it) however the rendering ends.
-struct TEngineOwner {
-  TCbScreenSaver* Engine = nullptr;
-  ~TEngineOwner() {
-    if (Engine) Engine->Stop();
-  }
-};
-
 void Render(const TRenderOptions& o) {
   std::filesystem::create_directories(o.OutDir);
   SetExeName(o.ShowPath.c_str());
-  Screen() = TScreen{o.ScreenW, o.ScreenH};
   TManualClock clock;
+  // The engine's timers go into this list, run on the virtual clock.
   TTimerList timers(clock);
-  // The engine's timer goes into this list, until the engine is gone.
-  struct TDefaultTimers {
-    explicit TDefaultTimers(TTimerList& list) { TTimerList::SetDefault(&list); }
-    ~TDefaultTimers() { TTimerList::SetDefault(nullptr); }
-  } useTimers(timers);
 
   TBitmap window;
   window.SetSize(o.Width, o.Height);
   StepWriter writer(window.Canvas(), o.OutDir);
   if (o.Steps) window.Canvas().SetObserver(&writer);
 
-  TEngineOwner owner;
+  // Stopped and released however the rendering ends.
+  TScreenSaverPtr<> owner;
   try {
-    owner.Engine = new TCaScreenSaverMain(window.Canvas(), Rect(0, 0, o.Width, o.Height), o.Preview);
+    TShowContext context;
+    context.ScreenSize = TScreen{o.ScreenW, o.ScreenH};
+    context.Timers = &timers;
+    owner = MakeScreenSaver<TCaScreenSaverMain>(window.Canvas(), Rect(0, 0, o.Width, o.Height), o.Preview, false,
+                                                context);
   } catch (const std::exception& e) {
     throw Exception(std::string("cannot start the show: ") + e.what());
   }
-  TCbScreenSaver& engine = *owner.Engine;
+  TCbScreenSaver& engine = *owner;
   engine.Start();
   for (int tick = 1; tick <= o.Ticks; ++tick) {
     const int64_t due = timers.NextDue();
