@@ -1,5 +1,7 @@
 #include "platform/Classes.h"
 
+#include "platform/Files.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -76,14 +78,7 @@ size_t TFileStream::ReadAt(uint64_t position, void* buffer, size_t count) const 
 }
 
 void TFileStream::Write(const void* buffer, size_t count) {
-  size_t done = 0;
-  const auto* p = static_cast<const uint8_t*>(buffer);
-  while (done < count) {
-    const ssize_t n = ::write(fd_, p + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) RaiseFCreateError(fileName_, errno);
-    done += static_cast<size_t>(n);
-  }
+  if (const int err = WriteAll(fd_, buffer, count)) RaiseFCreateError(fileName_, err);
 }
 
 // ---- TMemoryStream ------------------------------------------------------

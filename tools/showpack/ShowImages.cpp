@@ -8,10 +8,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "platform/Classes.h"
+#include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "tools/showpack/ShowDescription.h"
 
@@ -26,17 +26,9 @@ TImageKind DetectImageKind(const Bytes& b) {
 }
 
 Bytes ReadWholeFile(const std::string& path, const std::string& field) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw EShowPack(field + ": cannot read \"" + path + "\": " + std::strerror(errno));
-  // In one read of the size the file has now, then whatever it grew by.
-  const std::streamoff size = in.tellg();
-  in.seekg(0);
-  Bytes bytes(size > 0 ? static_cast<size_t>(size) : 0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  if (in.bad()) throw EShowPack(field + ": cannot read \"" + path + "\"");
-  if (in) bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EShowPack(field + ": cannot read \"" + path + "\"");
+  Bytes bytes;
+  if (const int err = show::ReadWholeFile(path, bytes))
+    throw EShowPack(field + ": cannot read \"" + path + "\": " + std::strerror(err));
   return bytes;
 }
 
