@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ByteReader.h"
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
@@ -31,42 +32,6 @@ namespace {
 // so are sides beyond what a cairo image surface takes.
 constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
 constexpr int32_t kMaxSide = 32767;
-
-// A cursor over the bytes that are really there.
-class TReader {
- public:
-  TReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool Has(size_t n) const { return n <= size_ - pos_; }
-  size_t Pos() const { return pos_; }
-  size_t Size() const { return size_; }
-  void Seek(size_t pos) {
-    if (pos > size_) Invalid();
-    pos_ = pos;
-  }
-  uint8_t U8() {
-    if (!Has(1)) Invalid();
-    return data_[pos_++];
-  }
-  uint16_t U16() {
-    if (!Has(2)) Invalid();
-    const uint16_t v = static_cast<uint16_t>(data_[pos_] | data_[pos_ + 1] << 8);
-    pos_ += 2;
-    return v;
-  }
-  uint32_t U32() {
-    if (!Has(4)) Invalid();
-    const uint32_t v = uint32_t{data_[pos_]} | uint32_t{data_[pos_ + 1]} << 8 |
-                       uint32_t{data_[pos_ + 2]} << 16 | uint32_t{data_[pos_ + 3]} << 24;
-    pos_ += 4;
-    return v;
-  }
-  const uint8_t* Here() const { return data_ + pos_; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
 
 enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6 };
 
@@ -165,7 +130,7 @@ size_t DecodeRle(const uint8_t* data, size_t size, const THeader& h, TBitmap* ou
 uint64_t TBitmap::BytesNeeded(const uint8_t* head, size_t size, uint64_t* gapStart, uint64_t* gapEnd) {
   if (gapStart) *gapStart = 0;
   if (gapEnd) *gapEnd = 0;
-  TReader r(head, size);
+  TByteReader r(head, size);
   try {
     if (r.U8() != 'B' || r.U8() != 'M') return size;
     r.U32();
@@ -187,6 +152,7 @@ uint64_t TBitmap::BytesNeeded(const uint8_t* head, size_t size, uint64_t* gapSta
       compression = r.U32();
       sizeImage = r.U32();
     }
+    if (r.Failed()) return size;
     if (h < 0) h = -h;
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || bpp == 0 || bpp > 32) return size;
     if (static_cast<uint64_t>(w * h) > kMaxPixels) return size;  // refused by the reader
@@ -217,7 +183,7 @@ void TBitmap::LoadFromStream(TMemoryStream& stream) {
     SetSize(0, 0);
     return;
   }
-  TReader r(stream.Memory() + start, static_cast<size_t>(left));
+  TByteReader r(stream.Memory() + start, static_cast<size_t>(left));
 
   // BITMAPFILEHEADER. bfSize is not trusted (writers often leave it 0 or
   // wrong); the image ends where its pixel data ends.
@@ -236,6 +202,7 @@ void TBitmap::LoadFromStream(TMemoryStream& stream) {
     h.Height = r.U16();
     r.U16();  // planes
     h.BitCount = r.U16();
+    if (r.Failed()) Invalid();
     if (h.BitCount <= 8) h.Palette.resize(size_t{1} << h.BitCount);
   } else if (infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124) {
     const int32_t width = static_cast<int32_t>(r.U32());
@@ -248,6 +215,7 @@ void TBitmap::LoadFromStream(TMemoryStream& stream) {
     r.U32();  // vertical resolution
     uint32_t clrUsed = r.U32();
     r.U32();  // important colours
+    if (r.Failed()) Invalid();
     if (height == INT32_MIN) Invalid();
     h.Width = width;
     h.TopDown = height < 0;
@@ -286,10 +254,12 @@ void TBitmap::LoadFromStream(TMemoryStream& stream) {
   // Masks: in the larger headers, after a 40-byte header for bit fields.
   if (h.Compression == BI_BITFIELDS || h.Compression == BI_ALPHABITFIELDS) {
     r.Seek(14 + 40);
-    h.R = TChannel::From(r.U32());
-    h.G = TChannel::From(r.U32());
-    h.B = TChannel::From(r.U32());
+    const uint32_t red = r.U32(), green = r.U32(), blue = r.U32();
     if (!masksInHeader) r.Seek(14 + 40 + (h.Compression == BI_ALPHABITFIELDS ? 16 : 12));
+    if (r.Failed()) Invalid();
+    h.R = TChannel::From(red);
+    h.G = TChannel::From(green);
+    h.B = TChannel::From(blue);
   } else if (bpp == 16) {
     h.R = TChannel::From(0x7C00);
     h.G = TChannel::From(0x03E0);
@@ -306,7 +276,7 @@ void TBitmap::LoadFromStream(TMemoryStream& stream) {
   // the missing entries are black.
   const size_t stored = std::min(h.Palette.size(), (pixelStart - tableStart) / entry);
   if (h.BitCount <= 8 && stored == 0) Invalid();
-  r.Seek(tableStart);
+  if (!r.Seek(tableStart)) Invalid();
   for (size_t i = 0; i < stored; ++i) {
     const uint8_t* e = r.Here() + i * entry;
     h.Palette[i] = Rgb(e[2], e[1], e[0]);
