@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -75,6 +76,13 @@ size_t TFileStream::ReadAt(uint64_t position, void* buffer, size_t count) const 
     done += static_cast<size_t>(n);
   }
   return done;
+}
+
+size_t TMemorySource::ReadAt(uint64_t position, void* buffer, size_t count) const {
+  if (position >= bytes_.size()) return 0;
+  const size_t n = std::min<uint64_t>(count, bytes_.size() - position);
+  std::memcpy(buffer, bytes_.data() + position, n);
+  return n;
 }
 
 void TFileStream::Write(const void* buffer, size_t count) {

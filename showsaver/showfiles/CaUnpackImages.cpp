@@ -18,6 +18,16 @@ bool TCaUnpackImages::Open(const std::string& FileName) {
   // The JPEG object may still read from a file opened before.
   FJpegImage->LoadFromMemory(nullptr, 0);
   LoadFromFile(FileName);
+  return OpenLoaded();
+}
+
+bool TCaUnpackImages::OpenMemory(std::vector<uint8_t> Bytes) {
+  FJpegImage->LoadFromMemory(nullptr, 0);
+  LoadFromMemory(std::move(Bytes));
+  return OpenLoaded();
+}
+
+bool TCaUnpackImages::OpenLoaded() {
   const bool matched = HasSignature(true);
   if (matched) ReadIndex();
   return matched;
