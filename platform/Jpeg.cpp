@@ -159,6 +159,73 @@ struct TDecodeJob {
   bool Cancelled = false;  // the thread's work was asked to stop (Cancel.h)
 };
 
+// Asks for BGRX (or CMYK) at scaleNum / 8; the output size, refused beyond
+// what a decode may make. Returns whether the picture is CMYK.
+bool SetOutput(TDecompressor& d, int scaleNum, int32_t& w, int32_t& h) {
+  jpeg_decompress_struct& c = d.Info();
+  const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
+  c.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+  c.scale_num = static_cast<unsigned>(scaleNum);
+  c.scale_denom = 8;
+  d.Guard(d, [](jpeg_decompress_struct& ci, TDecompressor&) { jpeg_calc_output_dimensions(&ci); });
+  w = static_cast<int32_t>(c.output_width);
+  h = static_cast<int32_t>(c.output_height);
+  if (w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxPixels)
+    throw JpegError(JERR_IMAGE_TOO_BIG);
+  return cmyk;
+}
+
+// One row of CMYK samples as 0x00RRGGBB.
+void CmykToRgb(const uint8_t* s, uint32_t* out, int32_t width, bool inverted) {
+  // Adobe writers store CMYK inverted (255 is no ink); others store plain
+  // ink amounts.
+  for (int32_t x = 0; x < width; ++x, s += 4) {
+    uint32_t cc = s[0], mm = s[1], yy = s[2], kk = s[3];
+    if (!inverted) {
+      cc = 255 - cc;
+      mm = 255 - mm;
+      yy = 255 - yy;
+      kk = 255 - kk;
+    }
+    out[x] = Mul255(cc, kk) << 16 | Mul255(mm, kk) << 8 | Mul255(yy, kk);
+  }
+}
+
+// The guarded decode: start, then the rows into the job's pixels.
+void ReadScanlines(jpeg_decompress_struct& ci, TDecodeJob& j) {
+  jpeg_start_decompress(&ci);
+  if (static_cast<int32_t>(ci.output_width) != j.Width ||
+      static_cast<int32_t>(ci.output_height) != j.Height) {
+    j.SizeMismatch = true;
+    return;
+  }
+  while (ci.output_scanline < ci.output_height) {
+    const JDIMENSION first = ci.output_scanline;
+    const JDIMENSION want = std::min<JDIMENSION>(4, ci.output_height - first);
+    JSAMPROW rows[4];
+    for (JDIMENSION i = 0; i < want; ++i)
+      rows[i] = j.Cmyk ? j.CmykRows + static_cast<size_t>(i) * j.Width * 4
+                       : reinterpret_cast<JSAMPROW>(j.Pixels + static_cast<size_t>(first + i) * j.Width);
+    const JDIMENSION got = jpeg_read_scanlines(&ci, rows, want);
+    for (JDIMENSION i = 0; i < got; ++i) {
+      uint32_t* out = j.Pixels + static_cast<size_t>(first + i) * j.Width;
+      if (j.Cmyk)
+        CmykToRgb(rows[i], out, j.Width, j.Inverted);
+      else
+        for (int32_t x = 0; x < j.Width; ++x) out[x] &= 0x00FFFFFFu;
+    }
+    if (got == 0) break;  // cannot happen with a memory source; no endless loop
+    // Checked here, outside the library's calls, and raised only once
+    // the guard has returned: no exception crosses libjpeg's frames.
+    if (CancelRequested()) {
+      j.Cancelled = true;
+      return;
+    }
+  }
+  // jpeg_finish_decompress is left out: it would only read on to the
+  // end marker, and the owner's jpeg_destroy_decompress ends the decode.
+}
+
 }  // namespace
 
 TJPEGImage::TJPEGImage() = default;
@@ -241,65 +308,12 @@ void TJPEGImage::Decode(int scaleNum) {
     d.ReadHeader(*source_, sourceStart_, size_);
   else
     d.ReadHeader(data_, size_);
-  jpeg_decompress_struct& c = d.Info();
-  const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
-  c.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
-  c.scale_num = static_cast<unsigned>(scaleNum);
-  c.scale_denom = 8;
-  d.Guard(d, [](jpeg_decompress_struct& ci, TDecompressor&) { jpeg_calc_output_dimensions(&ci); });
-  const int32_t w = static_cast<int32_t>(c.output_width), h = static_cast<int32_t>(c.output_height);
-  if (w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxPixels)
-    throw JpegError(JERR_IMAGE_TOO_BIG);
+  int32_t w = 0, h = 0;
+  const bool cmyk = SetOutput(d, scaleNum, w, h);
   auto pixels = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(w) * static_cast<size_t>(h));
   std::vector<uint8_t> cmykRows(cmyk ? static_cast<size_t>(w) * 16 : 0);
-
-  TDecodeJob job{pixels.get(), w, h, cmyk, c.saw_Adobe_marker != 0, cmykRows.data(), false};
-  d.Guard(job, [](jpeg_decompress_struct& ci, TDecodeJob& j) {
-    jpeg_start_decompress(&ci);
-    if (static_cast<int32_t>(ci.output_width) != j.Width ||
-        static_cast<int32_t>(ci.output_height) != j.Height) {
-      j.SizeMismatch = true;
-      return;
-    }
-    while (ci.output_scanline < ci.output_height) {
-      const JDIMENSION first = ci.output_scanline;
-      const JDIMENSION want = std::min<JDIMENSION>(4, ci.output_height - first);
-      JSAMPROW rows[4];
-      for (JDIMENSION i = 0; i < want; ++i)
-        rows[i] = j.Cmyk ? j.CmykRows + static_cast<size_t>(i) * j.Width * 4
-                         : reinterpret_cast<JSAMPROW>(j.Pixels + static_cast<size_t>(first + i) * j.Width);
-      const JDIMENSION got = jpeg_read_scanlines(&ci, rows, want);
-      for (JDIMENSION i = 0; i < got; ++i) {
-        uint32_t* out = j.Pixels + static_cast<size_t>(first + i) * j.Width;
-        if (j.Cmyk) {
-          // Adobe writers store CMYK inverted (255 is no ink); others
-          // store plain ink amounts.
-          const uint8_t* s = rows[i];
-          for (int32_t x = 0; x < j.Width; ++x, s += 4) {
-            uint32_t cc = s[0], mm = s[1], yy = s[2], kk = s[3];
-            if (!j.Inverted) {
-              cc = 255 - cc;
-              mm = 255 - mm;
-              yy = 255 - yy;
-              kk = 255 - kk;
-            }
-            out[x] = Mul255(cc, kk) << 16 | Mul255(mm, kk) << 8 | Mul255(yy, kk);
-          }
-        } else {
-          for (int32_t x = 0; x < j.Width; ++x) out[x] &= 0x00FFFFFFu;
-        }
-      }
-      if (got == 0) break;  // cannot happen with a memory source; no endless loop
-      // Checked here, outside the library's calls, and raised only once
-      // the guard has returned: no exception crosses libjpeg's frames.
-      if (CancelRequested()) {
-        j.Cancelled = true;
-        return;
-      }
-    }
-    // jpeg_finish_decompress is left out: it would only read on to the
-    // end marker, and the owner's jpeg_destroy_decompress ends the decode.
-  });
+  TDecodeJob job{pixels.get(), w, h, cmyk, d.Info().saw_Adobe_marker != 0, cmykRows.data(), false};
+  d.Guard(job, ReadScanlines);
   if (job.Cancelled) throw ECancelled();
   if (job.SizeMismatch) throw JpegError(JERR_BAD_STATE);
   pixels_ = std::move(pixels);
