@@ -68,6 +68,17 @@ TSurfacePtr LoadPng(const Bytes& png, const std::string& name) {
 
 }  // namespace
 
+void DecodeBmp(const Bytes& bmp, TBitmap& bitmap, const std::string& name) {
+  TMemoryStream stream;
+  stream.Write(bmp.data(), bmp.size());
+  stream.SetPosition(0);
+  try {
+    bitmap.LoadFromStream(stream);
+  } catch (const Exception& e) {
+    throw EShowPack(name + ": not a readable BMP image: " + e.what());
+  }
+}
+
 TImageInfo CheckImage(const Bytes& bytes, const std::string& name) {
   TImageInfo info;
   info.Kind = DetectImageKind(bytes);
@@ -87,16 +98,8 @@ TImageInfo CheckImage(const Bytes& bytes, const std::string& name) {
       break;
     }
     case TImageKind::Bmp: {
-      // The saver's own reader: what it decodes here, the show can draw.
-      TMemoryStream stream;
-      stream.Write(bytes.data(), bytes.size());
-      stream.SetPosition(0);
       TBitmap bitmap;
-      try {
-        bitmap.LoadFromStream(stream);
-      } catch (const Exception& e) {
-        throw EShowPack(name + ": not a readable BMP image: " + e.what());
-      }
+      DecodeBmp(bytes, bitmap, name);
       info.Width = bitmap.Width();
       info.Height = bitmap.Height();
       break;
