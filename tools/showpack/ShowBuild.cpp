@@ -54,12 +54,32 @@ void Forget(int slot) {
   if (slot >= 0) gTempUsed[slot] = 0;
 }
 
+constexpr int kCleanUpSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 void RemoveTempsAndDie(int sig) {
   for (int i = 0; i < kSlots; ++i)
     if (gTempUsed[i]) ::unlink(gTempPaths[i]);
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
+
+// Holds back the clean-up signals while a temporary file is made and its name
+// remembered, so that none is left behind by a signal in between.
+class TCleanUpHeld {
+ public:
+  TCleanUpHeld() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    for (int sig : kCleanUpSignals) sigaddset(&stop, sig);
+    ::sigprocmask(SIG_BLOCK, &stop, &old_);
+  }
+  ~TCleanUpHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  TCleanUpHeld(const TCleanUpHeld&) = delete;
+  TCleanUpHeld& operator=(const TCleanUpHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 // Files written under temporary names in the output folder, renamed into
 // place together. Whatever is not renamed is removed when the object goes.
@@ -75,12 +95,18 @@ class TPendingFiles {
   TPendingFiles(const TPendingFiles&) = delete;
   TPendingFiles& operator=(const TPendingFiles&) = delete;
 
-  // A new empty file under a hidden temporary name.
+  // A new empty file under a hidden temporary name. The signals that
+  // remove the temporary files wait until its name is remembered.
   TAtomicFile& Create(const std::string& name) {
     auto file = std::make_unique<TAtomicFile>(folder_ + name);
-    if (const int err = file->Open()) throw EShowPack(folder_ + name + ": cannot create: " + Errno(err));
+    int err, slot = -1;
+    {
+      TCleanUpHeld held;
+      err = file->Open();
+      if (err == 0) slot = Remember(file->TempPath());
+    }
+    if (err != 0) throw EShowPack(folder_ + name + ": cannot create: " + Errno(err));
     TAtomicFile& out = *file;
-    const int slot = Remember(out.TempPath());
     files_.push_back({std::move(file), out.TempPath(), slot, {}, false});
     return out;
   }
@@ -91,6 +117,7 @@ class TPendingFiles {
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string temp = TemporaryTemplate(folder_ + name);
       for (size_t i = temp.size() - 6; i < temp.size(); ++i) temp[i] = kChars[rng() % (sizeof kChars - 1)];
+      TCleanUpHeld held;
       if (::symlink(target.c_str(), temp.c_str()) == 0) {
         const int slot = Remember(temp);
         files_.push_back({nullptr, temp, slot, folder_ + name, false});
@@ -257,7 +284,7 @@ Json FolderDescription(const TBuildOptions& options) {
 }
 
 void RemoveTempFilesOnSignals() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, RemoveTempsAndDie);
+  for (int sig : kCleanUpSignals) ::signal(sig, RemoveTempsAndDie);
 }
 
 std::vector<std::string> BuildShow(const TBuildOptions& options) {
