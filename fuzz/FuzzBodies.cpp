@@ -1,15 +1,12 @@
 #include "fuzz/FuzzBodies.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
 #include "platform/Jpeg.h"
 #include "platform/SysUtils.h"
 #include "platform/sdl/RmiFile.h"
 #include "showsaver/showfiles/CaUnpackImages.h"
+#include "tools/showpack/ShowContainer.h"
 #include "tools/showpack/ShowDescription.h"
 
 namespace show::fuzz {
@@ -33,21 +30,12 @@ void Draw(TGraphic& g) {
   }
 }
 
-const std::string& ContainerPath() {
-  static const std::string path = "/tmp/fuzz_container_" + std::to_string(getpid()) + ".epi";
-  return path;
-}
-
 }  // namespace
 
 void Container(Input data) {
-  FILE* f = std::fopen(ContainerPath().c_str(), "wb");
-  if (!f) return;
-  if (!data.empty()) std::fwrite(data.data(), 1, data.size(), f);
-  std::fclose(f);
   TCaUnpackImages unpack;
   try {
-    unpack.Open(ContainerPath());
+    unpack.OpenMemory(Bytes(data.begin(), data.end()));
   } catch (const Exception&) {
     return;
   }
@@ -56,6 +44,22 @@ void Container(Input data) {
       Draw(unpack.GetImage(i));
     } catch (const Exception&) {
     }
+  }
+}
+
+void Index(Input data) {
+  // The saver's reading: the signature, the index length and the index.
+  TCaUnpackImages unpack;
+  try {
+    unpack.OpenMemory(Bytes(data.begin(), data.end()));
+  } catch (const Exception&) {
+  }
+  // showpack's: every picture it finds lies in front of the index.
+  try {
+    const pack::TContainerIndex idx = pack::ReadContainerIndex(Bytes(data.begin(), data.end()), "fuzz");
+    for (const pack::TContainerEntry& e : idx.Entries)
+      if (e.Length > 0 && (e.Offset > data.size() || e.Length > data.size() - e.Offset)) __builtin_trap();
+  } catch (const pack::EShowPack&) {
   }
 }
 
@@ -98,7 +102,7 @@ void Description(Input data) {
 }
 
 const std::vector<TTarget> Targets = {
-    {"container", Container}, {"bmp", Bmp}, {"jpeg", Jpeg}, {"rmi", Rmi}, {"description", Description},
+    {"container", Container}, {"index", Index}, {"bmp", Bmp}, {"jpeg", Jpeg}, {"rmi", Rmi}, {"description", Description},
 };
 
 }  // namespace show::fuzz

@@ -17,6 +17,7 @@ using Input = std::span<const uint8_t>;
 using Bytes = std::vector<uint8_t>;
 
 void Container(Input data);    // any bytes as an image container file
+void Index(Input data);        // the same, only as far as its index
 void Bmp(Input data);          // a BMP file
 void Jpeg(Input data);         // a JPEG file
 void Rmi(Input data);          // a RIFF MIDI file

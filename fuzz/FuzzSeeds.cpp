@@ -56,6 +56,10 @@ std::vector<std::pair<std::string, Bytes>> Seeds(const std::string& target) {
     for (const auto& [name, picture] : Pictures())
       seeds.push_back({name, MakeContainer({{picture, picture[0] == 'B' ? ".bmp" : ".jpg"}})});
     seeds.push_back({"mixed", MakeContainer({{Bmp4(), ".bmp"}, {MakeJpeg(8, 8, 0xFF0000), ".jpg"}, {Rle8(), ".bmp"}})});
+  } else if (target == "index") {
+    // Pictures do not matter here: a few entries of every kind, and none.
+    seeds.push_back({"empty", MakeContainer({})});
+    seeds.push_back({"mixed", MakeContainer({{Bmp4(), ".bmp"}, {Rle8(), ".jpeg"}, {Bmp4(), ".png"}})});
   } else if (target == "bmp") {
     for (const auto& [name, picture] : Pictures())
       if (picture[0] == 'B') seeds.push_back({name, picture});

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ByteReader.h"
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
@@ -31,42 +32,6 @@ namespace {
 // so are sides beyond what a cairo image surface takes.
 constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
 constexpr int32_t kMaxSide = 32767;
-
-// A cursor over the bytes that are really there.
-class TReader {
- public:
-  TReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool Has(size_t n) const { return n <= size_ - pos_; }
-  size_t Pos() const { return pos_; }
-  size_t Size() const { return size_; }
-  void Seek(size_t pos) {
-    if (pos > size_) Invalid();
-    pos_ = pos;
-  }
-  uint8_t U8() {
-    if (!Has(1)) Invalid();
-    return data_[pos_++];
-  }
-  uint16_t U16() {
-    if (!Has(2)) Invalid();
-    const uint16_t v = static_cast<uint16_t>(data_[pos_] | data_[pos_ + 1] << 8);
-    pos_ += 2;
-    return v;
-  }
-  uint32_t U32() {
-    if (!Has(4)) Invalid();
-    const uint32_t v = uint32_t{data_[pos_]} | uint32_t{data_[pos_ + 1]} << 8 |
-                       uint32_t{data_[pos_ + 2]} << 16 | uint32_t{data_[pos_ + 3]} << 24;
-    pos_ += 4;
-    return v;
-  }
-  const uint8_t* Here() const { return data_ + pos_; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
 
 enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6 };
 
@@ -94,6 +59,10 @@ struct TChannel {
 };
 
 struct THeader {
+  uint32_t OffBits = 0;   // bfOffBits: where the pixels start, 0 for after the colour table
+  uint32_t InfoSize = 0;  // the info header's own length
+  bool Core = false;      // a 12-byte BITMAPCOREHEADER, with 3-byte colours
+  bool MasksInHeader = false;
   int32_t Width = 0, Height = 0;  // Height > 0
   bool TopDown = false;
   uint32_t BitCount = 0, Compression = BI_RGB;
@@ -160,84 +129,26 @@ size_t DecodeRle(const uint8_t* data, size_t size, const THeader& h, TBitmap* ou
   return p;
 }
 
-}  // namespace
-
-uint64_t TBitmap::BytesNeeded(const uint8_t* head, size_t size, uint64_t* gapStart, uint64_t* gapEnd) {
-  if (gapStart) *gapStart = 0;
-  if (gapEnd) *gapEnd = 0;
-  TReader r(head, size);
-  try {
-    if (r.U8() != 'B' || r.U8() != 'M') return size;
-    r.U32();
-    r.U32();
-    const uint32_t offBits = r.U32();
-    const uint32_t infoSize = r.U32();
-    int64_t w = 0, h = 0;
-    uint32_t bpp = 0, compression = BI_RGB, sizeImage = 0;
-    if (infoSize == 12) {
-      w = r.U16();
-      h = r.U16();
-      r.U16();
-      bpp = r.U16();
-    } else {
-      w = static_cast<int32_t>(r.U32());
-      h = static_cast<int32_t>(r.U32());
-      r.U16();
-      bpp = r.U16();
-      compression = r.U32();
-      sizeImage = r.U32();
-    }
-    if (h < 0) h = -h;
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || bpp == 0 || bpp > 32) return size;
-    if (static_cast<uint64_t>(w * h) > kMaxPixels) return size;  // refused by the reader
-    // Headers, masks and the longest colour table, or bfOffBits if further.
-    const uint64_t headers = 14 + uint64_t{std::max<uint32_t>(infoSize, 40)} + 16 + 256 * 4;
-    const uint64_t pixelStart = std::max<uint64_t>(offBits, headers);
-    // Nothing between the colour table's longest extent and the pixels is read.
-    if (offBits > headers && gapStart && gapEnd) {
-      *gapStart = headers;
-      *gapEnd = offBits;
-    }
-    uint64_t pixels;
-    if (compression == BI_RLE4 || compression == BI_RLE8)
-      pixels = sizeImage ? sizeImage : 2 * static_cast<uint64_t>(w * h) + 4 * static_cast<uint64_t>(h) + 1024;
-    else
-      pixels = (static_cast<uint64_t>(w) * bpp + 31) / 32 * 4 * static_cast<uint64_t>(h);
-    return std::max<uint64_t>(pixelStart + pixels, size);
-  } catch (const EInvalidGraphic&) {
-    return size;
-  }
-}
-
-void TBitmap::LoadFromStream(TMemoryStream& stream) {
-  const int64_t start = stream.Position();
-  const int64_t left = stream.Size() - start;
-  if (left <= 0) {
-    // Nothing more in the stream: an empty picture.
-    SetSize(0, 0);
-    return;
-  }
-  TReader r(stream.Memory() + start, static_cast<size_t>(left));
-
+// The file header and the info header, checked: a size the reader takes and
+// a bit depth its compression allows.
+THeader ReadHeaders(TByteReader& r) {
   // BITMAPFILEHEADER. bfSize is not trusted (writers often leave it 0 or
   // wrong); the image ends where its pixel data ends.
   if (r.U8() != 'B' || r.U8() != 'M') Invalid();
   r.U32();  // bfSize
   r.U32();  // reserved
-  const uint32_t offBits = r.U32();
-
   THeader h;
-  const uint32_t infoSize = r.U32();
-  bool core = false;
-  bool masksInHeader = false;
-  if (infoSize == 12) {
-    core = true;
+  h.OffBits = r.U32();
+  h.InfoSize = r.U32();
+  if (h.InfoSize == 12) {
+    h.Core = true;
     h.Width = r.U16();
     h.Height = r.U16();
     r.U16();  // planes
     h.BitCount = r.U16();
+    if (r.Failed()) Invalid();
     if (h.BitCount <= 8) h.Palette.resize(size_t{1} << h.BitCount);
-  } else if (infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124) {
+  } else if (h.InfoSize == 40 || h.InfoSize == 52 || h.InfoSize == 56 || h.InfoSize == 108 || h.InfoSize == 124) {
     const int32_t width = static_cast<int32_t>(r.U32());
     const int32_t height = static_cast<int32_t>(r.U32());
     r.U16();  // planes: some writers leave it 0; nothing depends on it
@@ -248,11 +159,12 @@ void TBitmap::LoadFromStream(TMemoryStream& stream) {
     r.U32();  // vertical resolution
     uint32_t clrUsed = r.U32();
     r.U32();  // important colours
+    if (r.Failed()) Invalid();
     if (height == INT32_MIN) Invalid();
     h.Width = width;
     h.TopDown = height < 0;
     h.Height = height < 0 ? -height : height;
-    masksInHeader = infoSize > 40;
+    h.MasksInHeader = h.InfoSize > 40;
     // Palette length: clrUsed, or every colour of 1, 4 and 8 bits.
     if (clrUsed == 0 && h.BitCount <= 8) clrUsed = 1u << h.BitCount;
     if (clrUsed > 256 && h.BitCount <= 8) clrUsed = 256;
@@ -267,7 +179,7 @@ void TBitmap::LoadFromStream(TMemoryStream& stream) {
   switch (h.Compression) {
     case BI_RGB:
       if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) Invalid();
-      if (core && bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) Invalid();
+      if (h.Core && bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) Invalid();
       break;
     case BI_RLE8:
       if (bpp != 8 || h.TopDown) Invalid();
@@ -282,98 +194,173 @@ void TBitmap::LoadFromStream(TMemoryStream& stream) {
     default:  // BI_JPEG, BI_PNG and anything unknown
       Invalid();
   }
+  return h;
+}
 
+// The channel masks of bit-field pictures, and the 5-5-5 default of 16 bits.
+void ReadMasks(TByteReader& r, THeader& h) {
   // Masks: in the larger headers, after a 40-byte header for bit fields.
   if (h.Compression == BI_BITFIELDS || h.Compression == BI_ALPHABITFIELDS) {
     r.Seek(14 + 40);
-    h.R = TChannel::From(r.U32());
-    h.G = TChannel::From(r.U32());
-    h.B = TChannel::From(r.U32());
-    if (!masksInHeader) r.Seek(14 + 40 + (h.Compression == BI_ALPHABITFIELDS ? 16 : 12));
-  } else if (bpp == 16) {
+    const uint32_t red = r.U32(), green = r.U32(), blue = r.U32();
+    if (!h.MasksInHeader) r.Seek(14 + 40 + (h.Compression == BI_ALPHABITFIELDS ? 16 : 12));
+    if (r.Failed()) Invalid();
+    h.R = TChannel::From(red);
+    h.G = TChannel::From(green);
+    h.B = TChannel::From(blue);
+  } else if (h.BitCount == 16) {
     h.R = TChannel::From(0x7C00);
     h.G = TChannel::From(0x03E0);
     h.B = TChannel::From(0x001F);
   }
-  const size_t tableStart = std::max<size_t>(r.Pos(), 14 + infoSize);
+}
+
+// The colour table; returns where the pixels start.
+size_t ReadPalette(TByteReader& r, THeader& h) {
+  const size_t tableStart = std::max<size_t>(r.Pos(), 14 + h.InfoSize);
 
   // bfOffBits of 0 means "right after the colour table".
-  const size_t entry = core ? 3 : 4;
-  size_t pixelStart = offBits;
-  if (offBits == 0) pixelStart = tableStart + h.Palette.size() * entry;
+  const size_t entry = h.Core ? 3 : 4;
+  size_t pixelStart = h.OffBits;
+  if (h.OffBits == 0) pixelStart = tableStart + h.Palette.size() * entry;
   if (pixelStart < tableStart || pixelStart > r.Size()) Invalid();
   // Some writers count more colours than they store before the pixels:
   // the missing entries are black.
   const size_t stored = std::min(h.Palette.size(), (pixelStart - tableStart) / entry);
   if (h.BitCount <= 8 && stored == 0) Invalid();
-  r.Seek(tableStart);
+  if (!r.Seek(tableStart)) Invalid();
   for (size_t i = 0; i < stored; ++i) {
     const uint8_t* e = r.Here() + i * entry;
     h.Palette[i] = Rgb(e[2], e[1], e[0]);
   }
+  return pixelStart;
+}
 
-  const uint8_t* pixels = r.Here() - r.Pos() + pixelStart;
-  const size_t avail = r.Size() - pixelStart;
-  size_t used = 0;
+// Row bytes of an uncompressed picture, padded to 32 bits.
+uint64_t RowBytes(const THeader& h) { return (static_cast<uint64_t>(h.Width) * h.BitCount + 31) / 32 * 4; }
+
+// The bytes an uncompressed picture covers, refused when they are not there.
+size_t CheckRows(const THeader& h, size_t avail) {
+  const uint64_t rowBytes = RowBytes(h);
+  // The last row may lack its padding.
+  const uint64_t lastRow = (static_cast<uint64_t>(h.Width) * h.BitCount + 7) / 8;
+  const uint64_t need = rowBytes * static_cast<uint64_t>(h.Height - 1) + lastRow;
+  if (need > avail) Invalid();
+  return static_cast<size_t>(std::min<uint64_t>(rowBytes * static_cast<uint64_t>(h.Height), avail));
+}
+
+// The run-length data: SizeImage when it is given and fits.
+size_t RleSize(const THeader& h, size_t avail) { return (h.SizeImage && h.SizeImage < avail) ? h.SizeImage : avail; }
+
+// Uncompressed pixels into a bitmap of the picture's size.
+void DecodeRows(const uint8_t* pixels, const THeader& h, TBitmap& out) {
+  const uint64_t rowBytes = RowBytes(h);
   const int32_t w = h.Width, ht = h.Height;
-
-  if (h.Compression == BI_RLE4 || h.Compression == BI_RLE8) {
-    // A tiny run-length stream can claim a huge picture: allow no more than
-    // 256 pixels per byte of data (runs give at most 255 per two bytes).
-    const size_t rleSize = (h.SizeImage && h.SizeImage < avail) ? h.SizeImage : avail;
-    if (static_cast<uint64_t>(w) * static_cast<uint64_t>(ht) > (uint64_t{rleSize} + 1024) * 256) Invalid();
-    used = DecodeRle(pixels, rleSize, h, nullptr);
-    if (cairo_surface_t* s = surface_) cairo_surface_flush(s);
-    SetSize(w, ht);
-    for (int32_t y = 0; y < ht; ++y) std::fill_n(ScanLine(y), w, 0u);
-    DecodeRle(pixels, rleSize, h, this);
-  } else {
-    const uint64_t rowBytes = (static_cast<uint64_t>(w) * bpp + 31) / 32 * 4;
-    // The last row may lack its padding.
-    const uint64_t lastRow = (static_cast<uint64_t>(w) * bpp + 7) / 8;
-    const uint64_t need = rowBytes * static_cast<uint64_t>(ht - 1) + lastRow;
-    if (need > avail) Invalid();
-    used = static_cast<size_t>(std::min<uint64_t>(rowBytes * static_cast<uint64_t>(ht), avail));
-    if (cairo_surface_t* s = surface_) cairo_surface_flush(s);
-    SetSize(w, ht);
-    const uint32_t* pal = h.Palette.data();
-    const size_t palSize = h.Palette.size();
-    auto colour = [&](uint32_t i) { return i < palSize ? pal[i] : 0u; };
-    for (int32_t row = 0; row < ht; ++row) {
-      const uint8_t* src = pixels + rowBytes * static_cast<uint64_t>(row);
-      uint32_t* dst = ScanLine(h.TopDown ? row : ht - 1 - row);
-      switch (bpp) {
-        case 1:
-          for (int32_t x = 0; x < w; ++x) dst[x] = colour((src[x >> 3] >> (7 - (x & 7))) & 1);
-          break;
-        case 4:
-          for (int32_t x = 0; x < w; ++x) dst[x] = colour((x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4);
-          break;
-        case 8:
-          for (int32_t x = 0; x < w; ++x) dst[x] = colour(src[x]);
-          break;
-        case 16:
+  const uint32_t bpp = h.BitCount;
+  const uint32_t* pal = h.Palette.data();
+  const size_t palSize = h.Palette.size();
+  auto colour = [&](uint32_t i) { return i < palSize ? pal[i] : 0u; };
+  for (int32_t row = 0; row < ht; ++row) {
+    const uint8_t* src = pixels + rowBytes * static_cast<uint64_t>(row);
+    uint32_t* dst = out.ScanLine(h.TopDown ? row : ht - 1 - row);
+    switch (bpp) {
+      case 1:
+        for (int32_t x = 0; x < w; ++x) dst[x] = colour((src[x >> 3] >> (7 - (x & 7))) & 1);
+        break;
+      case 4:
+        for (int32_t x = 0; x < w; ++x) dst[x] = colour((x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4);
+        break;
+      case 8:
+        for (int32_t x = 0; x < w; ++x) dst[x] = colour(src[x]);
+        break;
+      case 16:
+        for (int32_t x = 0; x < w; ++x) {
+          const uint32_t v = src[2 * x] | uint32_t{src[2 * x + 1]} << 8;
+          dst[x] = h.R.Get(v) << 16 | h.G.Get(v) << 8 | h.B.Get(v);
+        }
+        break;
+      case 24:
+        for (int32_t x = 0; x < w; ++x) dst[x] = Rgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+        break;
+      case 32:
+        if (h.Compression == BI_RGB) {
+          for (int32_t x = 0; x < w; ++x) dst[x] = Rgb(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
+        } else {
           for (int32_t x = 0; x < w; ++x) {
-            const uint32_t v = src[2 * x] | uint32_t{src[2 * x + 1]} << 8;
+            const uint32_t v = uint32_t{src[4 * x]} | uint32_t{src[4 * x + 1]} << 8 |
+                               uint32_t{src[4 * x + 2]} << 16 | uint32_t{src[4 * x + 3]} << 24;
             dst[x] = h.R.Get(v) << 16 | h.G.Get(v) << 8 | h.B.Get(v);
           }
-          break;
-        case 24:
-          for (int32_t x = 0; x < w; ++x) dst[x] = Rgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
-          break;
-        case 32:
-          if (h.Compression == BI_RGB) {
-            for (int32_t x = 0; x < w; ++x) dst[x] = Rgb(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
-          } else {
-            for (int32_t x = 0; x < w; ++x) {
-              const uint32_t v = uint32_t{src[4 * x]} | uint32_t{src[4 * x + 1]} << 8 |
-                                 uint32_t{src[4 * x + 2]} << 16 | uint32_t{src[4 * x + 3]} << 24;
-              dst[x] = h.R.Get(v) << 16 | h.G.Get(v) << 8 | h.B.Get(v);
-            }
-          }
-          break;
-      }
+        }
+        break;
     }
+  }
+}
+
+}  // namespace
+
+uint64_t TBitmap::BytesNeeded(const uint8_t* head, size_t size, uint64_t* gapStart, uint64_t* gapEnd) {
+  if (gapStart) *gapStart = 0;
+  if (gapEnd) *gapEnd = 0;
+  TByteReader r(head, size);
+  THeader h;
+  try {
+    h = ReadHeaders(r);
+  } catch (const EInvalidGraphic&) {
+    return size;  // refused by the reader from what is here
+  }
+  const uint64_t w = static_cast<uint64_t>(h.Width), ht = static_cast<uint64_t>(h.Height);
+  // Headers, masks and the longest colour table, or bfOffBits if further.
+  const uint64_t headers = 14 + uint64_t{std::max<uint32_t>(h.InfoSize, 40)} + 16 + 256 * 4;
+  const uint64_t pixelStart = std::max<uint64_t>(h.OffBits, headers);
+  // Nothing between the colour table's longest extent and the pixels is read.
+  if (h.OffBits > headers && gapStart && gapEnd) {
+    *gapStart = headers;
+    *gapEnd = h.OffBits;
+  }
+  uint64_t pixels;
+  if (h.Compression == BI_RLE4 || h.Compression == BI_RLE8)
+    pixels = h.SizeImage ? h.SizeImage : 2 * w * ht + 4 * ht + 1024;
+  else
+    pixels = RowBytes(h) * ht;
+  return std::max<uint64_t>(pixelStart + pixels, size);
+}
+
+void TBitmap::LoadFromStream(TMemoryStream& stream) {
+  const int64_t start = stream.Position();
+  const int64_t left = stream.Size() - start;
+  if (left <= 0) {
+    // Nothing more in the stream: an empty picture.
+    SetSize(0, 0);
+    return;
+  }
+  TByteReader r(stream.Memory() + start, static_cast<size_t>(left));
+  THeader h = ReadHeaders(r);
+  ReadMasks(r, h);
+  const size_t pixelStart = ReadPalette(r, h);
+  const uint8_t* pixels = stream.Memory() + start + pixelStart;
+  const size_t avail = r.Size() - pixelStart;
+  const int32_t w = h.Width, ht = h.Height;
+
+  // Everything is checked before the bitmap changes.
+  size_t used = 0;
+  const bool rle = h.Compression == BI_RLE4 || h.Compression == BI_RLE8;
+  if (rle) {
+    // A tiny run-length stream can claim a huge picture: allow no more than
+    // 256 pixels per byte of data (runs give at most 255 per two bytes).
+    const size_t rleSize = RleSize(h, avail);
+    if (static_cast<uint64_t>(w) * static_cast<uint64_t>(ht) > (uint64_t{rleSize} + 1024) * 256) Invalid();
+    used = DecodeRle(pixels, rleSize, h, nullptr);
+  } else {
+    used = CheckRows(h, avail);
+  }
+  if (cairo_surface_t* s = surface_) cairo_surface_flush(s);
+  SetSize(w, ht);
+  if (rle) {
+    for (int32_t y = 0; y < ht; ++y) std::fill_n(ScanLine(y), w, 0u);
+    DecodeRle(pixels, RleSize(h, avail), h, this);
+  } else {
+    DecodeRows(pixels, h, *this);
   }
   if (surface_) cairo_surface_mark_dirty(surface_);
   stream.SetPosition(start + static_cast<int64_t>(pixelStart + used));

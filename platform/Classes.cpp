@@ -1,10 +1,13 @@
 #include "platform/Classes.h"
 
+#include "platform/Files.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -75,15 +78,15 @@ size_t TFileStream::ReadAt(uint64_t position, void* buffer, size_t count) const 
   return done;
 }
 
+size_t TMemorySource::ReadAt(uint64_t position, void* buffer, size_t count) const {
+  if (position >= bytes_.size()) return 0;
+  const size_t n = std::min<uint64_t>(count, bytes_.size() - position);
+  std::memcpy(buffer, bytes_.data() + position, n);
+  return n;
+}
+
 void TFileStream::Write(const void* buffer, size_t count) {
-  size_t done = 0;
-  const auto* p = static_cast<const uint8_t*>(buffer);
-  while (done < count) {
-    const ssize_t n = ::write(fd_, p + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) RaiseFCreateError(fileName_, errno);
-    done += static_cast<size_t>(n);
-  }
+  if (const int err = WriteAll(fd_, buffer, count)) RaiseFCreateError(fileName_, err);
 }
 
 // ---- TMemoryStream ------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace show {
@@ -15,6 +16,19 @@ class TByteSource {
  public:
   virtual ~TByteSource() = default;
   virtual size_t ReadAt(uint64_t position, void* buffer, size_t count) const = 0;
+  // How many bytes there are now.
+  virtual int64_t Size() const = 0;
+};
+
+// Bytes held in memory, read as a file would be.
+class TMemorySource : public TByteSource {
+ public:
+  explicit TMemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  size_t ReadAt(uint64_t position, void* buffer, size_t count) const override;
+  int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
+
+ private:
+  std::vector<uint8_t> bytes_;
 };
 
 // A file opened for reading (others denied write access, as far as the
@@ -28,7 +42,7 @@ class TFileStream : public TByteSource {
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
-  int64_t Size() const;
+  int64_t Size() const override;
   // Reads up to count bytes; returns how many were read.
   size_t Read(void* buffer, size_t count);
   // Reads up to count bytes at the position without moving the file's own

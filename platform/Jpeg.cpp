@@ -1,23 +1,15 @@
-// TJPEGImage over the libjpeg API of libjpeg-turbo.
-//
-// libjpeg reports errors through error_exit, which must not return. Ours
-// jumps back (longjmp) to the one place that called into the library, in
-// TDecompressor::Guard; the code run there calls only the library and plain
-// loops and keeps nothing with a destructor on its frames, so the jump skips
-// no clean-up. The C++ exception is thrown after the jump, outside the
-// library's frames. The decompressor object itself lives in a small owner
-// that destroys it on every path.
+// TJPEGImage over the libjpeg API of libjpeg-turbo, through the owner of
+// JpegLib.h, which turns library errors into EJPEG.
 #include "platform/Jpeg.h"
 
 #include "platform/Cancel.h"
 
-// jpeglib.h needs size_t and FILE declared first.
+#include "platform/JpegLib.h"
+// After jpeglib.h, which JpegLib.h includes.
 #include <jerror.h>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <bit>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -41,18 +33,6 @@ constexpr long kMaxLibraryMemory = 1L << 30;
 // More scans than any encoder writes; a file with more is refused rather
 // than decoded scan after scan.
 constexpr int kMaxScans = 1000;
-
-struct TErrorMgr {
-  jpeg_error_mgr Pub;
-  jmp_buf Jump;
-};
-
-extern "C" void JpegErrorExit(j_common_ptr cinfo) {
-  longjmp(reinterpret_cast<TErrorMgr*>(cinfo->err)->Jump, 1);
-}
-
-// Warnings (corrupt data the library works round) and traces are not shown.
-extern "C" void JpegOutputMessage(j_common_ptr) {}
 
 extern "C" void JpegProgress(j_common_ptr cinfo) {
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
@@ -111,44 +91,32 @@ extern "C" void SourceSkip(j_decompress_ptr cinfo, long count) {
   src->Pub.next_input_byte = nullptr;
 }
 
+// A decompressor with our limits, reading from memory or from a byte source.
 class TDecompressor {
  public:
   TDecompressor() {
-    std::memset(&cinfo_, 0, sizeof cinfo_);
-    cinfo_.err = jpeg_std_error(&err_.Pub);
-    err_.Pub.error_exit = JpegErrorExit;
-    err_.Pub.output_message = JpegOutputMessage;
     progress_.progress_monitor = JpegProgress;
-    Guard([](TDecompressor& d) { jpeg_create_decompress(&d.cinfo_); });
-    cinfo_.mem->max_memory_to_use = kMaxLibraryMemory;
-    cinfo_.progress = &progress_;
-  }
-  ~TDecompressor() { jpeg_destroy_decompress(&cinfo_); }
-  TDecompressor(const TDecompressor&) = delete;
-  TDecompressor& operator=(const TDecompressor&) = delete;
-
-  // Runs fn(*this), which may call the library; a library error comes out
-  // as EJPEG with the library's message code.
-  template <class Fn>
-  void Guard(Fn fn) {
-    if (!Run(+fn)) {
-      char text[64];
-      std::snprintf(text, sizeof text, SJPEGError, err_.Pub.msg_code);
-      throw EJPEG(text);
-    }
+    owner_.Info().mem->max_memory_to_use = kMaxLibraryMemory;
+    owner_.Info().progress = &progress_;
   }
 
-  jpeg_decompress_struct& Info() { return cinfo_; }
-  // What a guarded call works on beyond the decompressor.
-  void* Job = nullptr;
+  // Runs fn(Info(), arg), which may call the library (see TJpegOwner).
+  template <class T>
+  void Guard(T& arg, std::type_identity_t<void (*)(jpeg_decompress_struct&, T&)> fn) {
+    owner_.Guard(arg, fn);
+  }
+
+  jpeg_decompress_struct& Info() { return owner_.Info(); }
 
   // Source and header: the picture's size and colour space are known after.
   void ReadHeader(const uint8_t* data, size_t size) {
-    data_ = data;
-    size_ = size;
-    Guard([](TDecompressor& d) {
-      jpeg_mem_src(&d.cinfo_, d.data_, static_cast<unsigned long>(d.size_));
-      jpeg_read_header(&d.cinfo_, TRUE);
+    struct TMemory {
+      const uint8_t* Data;
+      size_t Size;
+    } memory{data, size};
+    Guard(memory, [](jpeg_decompress_struct& c, TMemory& m) {
+      jpeg_mem_src(&c, m.Data, static_cast<unsigned long>(m.Size));
+      jpeg_read_header(&c, TRUE);
     });
   }
 
@@ -165,22 +133,13 @@ class TDecompressor {
     src_.Pub.term_source = SourceTerm;
     src_.Pub.bytes_in_buffer = 0;
     src_.Pub.next_input_byte = nullptr;
-    cinfo_.src = &src_.Pub;
-    Guard([](TDecompressor& d) { jpeg_read_header(&d.cinfo_, TRUE); });
+    Info().src = &src_.Pub;
+    Guard(*this, [](jpeg_decompress_struct& c, TDecompressor&) { jpeg_read_header(&c, TRUE); });
   }
 
  private:
-  bool Run(void (*fn)(TDecompressor&)) {
-    if (setjmp(err_.Jump)) return false;
-    fn(*this);
-    return true;
-  }
-
-  jpeg_decompress_struct cinfo_;
-  TErrorMgr err_;
+  TJpegDecompressor owner_;
   jpeg_progress_mgr progress_{};
-  const uint8_t* data_ = nullptr;
-  size_t size_ = 0;
   TSourceMgr src_;
 };
 
@@ -199,6 +158,73 @@ struct TDecodeJob {
   bool SizeMismatch;
   bool Cancelled = false;  // the thread's work was asked to stop (Cancel.h)
 };
+
+// Asks for BGRX (or CMYK) at scaleNum / 8; the output size, refused beyond
+// what a decode may make. Returns whether the picture is CMYK.
+bool SetOutput(TDecompressor& d, int scaleNum, int32_t& w, int32_t& h) {
+  jpeg_decompress_struct& c = d.Info();
+  const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
+  c.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+  c.scale_num = static_cast<unsigned>(scaleNum);
+  c.scale_denom = 8;
+  d.Guard(d, [](jpeg_decompress_struct& ci, TDecompressor&) { jpeg_calc_output_dimensions(&ci); });
+  w = static_cast<int32_t>(c.output_width);
+  h = static_cast<int32_t>(c.output_height);
+  if (w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxPixels)
+    throw JpegError(JERR_IMAGE_TOO_BIG);
+  return cmyk;
+}
+
+// One row of CMYK samples as 0x00RRGGBB.
+void CmykToRgb(const uint8_t* s, uint32_t* out, int32_t width, bool inverted) {
+  // Adobe writers store CMYK inverted (255 is no ink); others store plain
+  // ink amounts.
+  for (int32_t x = 0; x < width; ++x, s += 4) {
+    uint32_t cc = s[0], mm = s[1], yy = s[2], kk = s[3];
+    if (!inverted) {
+      cc = 255 - cc;
+      mm = 255 - mm;
+      yy = 255 - yy;
+      kk = 255 - kk;
+    }
+    out[x] = Mul255(cc, kk) << 16 | Mul255(mm, kk) << 8 | Mul255(yy, kk);
+  }
+}
+
+// The guarded decode: start, then the rows into the job's pixels.
+void ReadScanlines(jpeg_decompress_struct& ci, TDecodeJob& j) {
+  jpeg_start_decompress(&ci);
+  if (static_cast<int32_t>(ci.output_width) != j.Width ||
+      static_cast<int32_t>(ci.output_height) != j.Height) {
+    j.SizeMismatch = true;
+    return;
+  }
+  while (ci.output_scanline < ci.output_height) {
+    const JDIMENSION first = ci.output_scanline;
+    const JDIMENSION want = std::min<JDIMENSION>(4, ci.output_height - first);
+    JSAMPROW rows[4];
+    for (JDIMENSION i = 0; i < want; ++i)
+      rows[i] = j.Cmyk ? j.CmykRows + static_cast<size_t>(i) * j.Width * 4
+                       : reinterpret_cast<JSAMPROW>(j.Pixels + static_cast<size_t>(first + i) * j.Width);
+    const JDIMENSION got = jpeg_read_scanlines(&ci, rows, want);
+    for (JDIMENSION i = 0; i < got; ++i) {
+      uint32_t* out = j.Pixels + static_cast<size_t>(first + i) * j.Width;
+      if (j.Cmyk)
+        CmykToRgb(rows[i], out, j.Width, j.Inverted);
+      else
+        for (int32_t x = 0; x < j.Width; ++x) out[x] &= 0x00FFFFFFu;
+    }
+    if (got == 0) break;  // cannot happen with a memory source; no endless loop
+    // Checked here, outside the library's calls, and raised only once
+    // the guard has returned: no exception crosses libjpeg's frames.
+    if (CancelRequested()) {
+      j.Cancelled = true;
+      return;
+    }
+  }
+  // jpeg_finish_decompress is left out: it would only read on to the
+  // end marker, and the owner's jpeg_destroy_decompress ends the decode.
+}
 
 }  // namespace
 
@@ -282,77 +308,14 @@ void TJPEGImage::Decode(int scaleNum) {
     d.ReadHeader(*source_, sourceStart_, size_);
   else
     d.ReadHeader(data_, size_);
-  jpeg_decompress_struct& c = d.Info();
-  const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
-  c.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
-  c.scale_num = static_cast<unsigned>(scaleNum);
-  c.scale_denom = 8;
-  d.Guard([](TDecompressor& dd) { jpeg_calc_output_dimensions(&dd.Info()); });
-  const int32_t w = static_cast<int32_t>(c.output_width), h = static_cast<int32_t>(c.output_height);
-  if (w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxPixels) {
-    char text[64];
-    std::snprintf(text, sizeof text, SJPEGError, static_cast<int>(JERR_IMAGE_TOO_BIG));
-    throw EJPEG(text);
-  }
+  int32_t w = 0, h = 0;
+  const bool cmyk = SetOutput(d, scaleNum, w, h);
   auto pixels = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(w) * static_cast<size_t>(h));
   std::vector<uint8_t> cmykRows(cmyk ? static_cast<size_t>(w) * 16 : 0);
-
-  TDecodeJob job{pixels.get(), w, h, cmyk, c.saw_Adobe_marker != 0, cmykRows.data(), false};
-  d.Job = &job;
-  d.Guard([](TDecompressor& dd) {
-    jpeg_decompress_struct& ci = dd.Info();
-    TDecodeJob& j = *static_cast<TDecodeJob*>(dd.Job);
-    jpeg_start_decompress(&ci);
-    if (static_cast<int32_t>(ci.output_width) != j.Width ||
-        static_cast<int32_t>(ci.output_height) != j.Height) {
-      j.SizeMismatch = true;
-      return;
-    }
-    while (ci.output_scanline < ci.output_height) {
-      const JDIMENSION first = ci.output_scanline;
-      const JDIMENSION want = std::min<JDIMENSION>(4, ci.output_height - first);
-      JSAMPROW rows[4];
-      for (JDIMENSION i = 0; i < want; ++i)
-        rows[i] = j.Cmyk ? j.CmykRows + static_cast<size_t>(i) * j.Width * 4
-                         : reinterpret_cast<JSAMPROW>(j.Pixels + static_cast<size_t>(first + i) * j.Width);
-      const JDIMENSION got = jpeg_read_scanlines(&ci, rows, want);
-      for (JDIMENSION i = 0; i < got; ++i) {
-        uint32_t* out = j.Pixels + static_cast<size_t>(first + i) * j.Width;
-        if (j.Cmyk) {
-          // Adobe writers store CMYK inverted (255 is no ink); others
-          // store plain ink amounts.
-          const uint8_t* s = rows[i];
-          for (int32_t x = 0; x < j.Width; ++x, s += 4) {
-            uint32_t cc = s[0], mm = s[1], yy = s[2], kk = s[3];
-            if (!j.Inverted) {
-              cc = 255 - cc;
-              mm = 255 - mm;
-              yy = 255 - yy;
-              kk = 255 - kk;
-            }
-            out[x] = Mul255(cc, kk) << 16 | Mul255(mm, kk) << 8 | Mul255(yy, kk);
-          }
-        } else {
-          for (int32_t x = 0; x < j.Width; ++x) out[x] &= 0x00FFFFFFu;
-        }
-      }
-      if (got == 0) break;  // cannot happen with a memory source; no endless loop
-      // Checked here, outside the library's calls, and raised only once
-      // the guard has returned: no exception crosses libjpeg's frames.
-      if (CancelRequested()) {
-        j.Cancelled = true;
-        return;
-      }
-    }
-    // jpeg_finish_decompress is left out: it would only read on to the
-    // end marker, and the owner's jpeg_destroy_decompress ends the decode.
-  });
+  TDecodeJob job{pixels.get(), w, h, cmyk, d.Info().saw_Adobe_marker != 0, cmykRows.data(), false};
+  d.Guard(job, ReadScanlines);
   if (job.Cancelled) throw ECancelled();
-  if (job.SizeMismatch) {
-    char text[64];
-    std::snprintf(text, sizeof text, SJPEGError, static_cast<int>(JERR_BAD_STATE));
-    throw EJPEG(text);
-  }
+  if (job.SizeMismatch) throw JpegError(JERR_BAD_STATE);
   pixels_ = std::move(pixels);
   decodedWidth_ = w;
   decodedHeight_ = h;

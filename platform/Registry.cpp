@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Files.h"
+
 namespace show {
 
 namespace fs = std::filesystem;
@@ -172,45 +174,17 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
   if (file.empty() || IsDirectoryNoFollow(file)) throw ERegistryException(failed);
   // Written beside the value and renamed over it, so that a reader sees the
   // old text or the new one, never a part.
-  const std::string temp = CurrentFolder() + "/." + name + ".new" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw ERegistryException(failed);
-  size_t done = 0;
-  bool ok = true;
-  while (done < value.size()) {
-    const ssize_t n = ::write(fd, value.data() + done, value.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) ok = false;
-  if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    throw ERegistryException(failed);
-  }
+  if (WriteFileAtomic(file, value.data(), value.size()) != 0) throw ERegistryException(failed);
 }
 
 std::string TRegistry::ReadString(const std::string& name) const {
   const std::string file = ValueFile(name);
   if (file.empty()) return std::string();
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::string();
-  struct stat st;
-  std::string text;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    char buffer[4096];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      text.append(buffer, static_cast<size_t>(n));
-    }
-  }
-  ::close(fd);
-  return text;
+  std::vector<uint8_t> bytes;
+  TReadLimits limits;
+  limits.RegularOnly = true;
+  if (ReadWholeFile(file, bytes, limits) != 0) return std::string();
+  return std::string(bytes.begin(), bytes.end());
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {

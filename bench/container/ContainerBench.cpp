@@ -5,9 +5,6 @@
 // scales pay off.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <jpeglib.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +13,7 @@
 
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
+#include "platform/JpegLib.h"
 #include "platform/Stretch.h"
 #include "showsaver/showfiles/CaUnpackImages.h"
 #include "tests/support/Pictures.h"
@@ -83,27 +81,32 @@ BENCHMARK(BM_GetImageFitted)->Unit(benchmark::kMillisecond);
 
 // The plain library decode at scale num/8 into BGRX rows.
 std::vector<uint32_t> PlainDecode(int num, int32_t& w, int32_t& h) {
-  const test::Bytes& jpeg = LargeJpeg();
-  jpeg_decompress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&c);
-  jpeg_mem_src(&c, jpeg.data(), jpeg.size());
-  jpeg_read_header(&c, TRUE);
-  c.out_color_space = JCS_EXT_BGRX;
-  c.scale_num = static_cast<unsigned>(num);
-  c.scale_denom = 8;
-  jpeg_start_decompress(&c);
-  w = static_cast<int32_t>(c.output_width);
-  h = static_cast<int32_t>(c.output_height);
-  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
-  while (c.output_scanline < c.output_height) {
-    JSAMPROW row[1] = {reinterpret_cast<JSAMPROW>(pixels.data() + static_cast<size_t>(c.output_scanline) * w)};
-    jpeg_read_scanlines(&c, row, 1);
-  }
-  jpeg_finish_decompress(&c);
-  jpeg_destroy_decompress(&c);
-  return pixels;
+  struct TJob {
+    const test::Bytes& Jpeg;
+    int Num;
+    std::vector<uint32_t> Pixels;
+  } job{LargeJpeg(), num, {}};
+  TJpegDecompressor d;
+  d.Guard(job, [](jpeg_decompress_struct& c, TJob& j) {
+    jpeg_mem_src(&c, j.Jpeg.data(), j.Jpeg.size());
+    jpeg_read_header(&c, TRUE);
+    c.out_color_space = JCS_EXT_BGRX;
+    c.scale_num = static_cast<unsigned>(j.Num);
+    c.scale_denom = 8;
+    jpeg_start_decompress(&c);
+  });
+  w = static_cast<int32_t>(d.Info().output_width);
+  h = static_cast<int32_t>(d.Info().output_height);
+  job.Pixels.resize(static_cast<size_t>(w) * h);
+  d.Guard(job, [](jpeg_decompress_struct& c, TJob& j) {
+    const size_t w = c.output_width;
+    while (c.output_scanline < c.output_height) {
+      JSAMPROW row[1] = {reinterpret_cast<JSAMPROW>(j.Pixels.data() + static_cast<size_t>(c.output_scanline) * w)};
+      jpeg_read_scanlines(&c, row, 1);
+    }
+    jpeg_finish_decompress(&c);
+  });
+  return job.Pixels;
 }
 
 void BM_PlainFullDecode(benchmark::State& state) {

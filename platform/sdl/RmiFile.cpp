@@ -2,15 +2,9 @@
 
 #include <cstring>
 
+#include "platform/ByteReader.h"
+
 namespace show {
-
-namespace {
-
-uint32_t ReadLE32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-}  // namespace
 
 bool IsRmid(std::span<const uint8_t> file) {
   return file.size() >= 12 && std::memcmp(file.data(), "RIFF", 4) == 0 &&
@@ -26,19 +20,16 @@ bool IsRmid(std::span<const uint8_t> file) {
 // as far as it goes); any other chunk that overruns ends the search.
 std::optional<std::span<const uint8_t>> RmidMidiData(std::span<const uint8_t> file) {
   if (!IsRmid(file)) return std::nullopt;
-  size_t pos = 12;
-  while (file.size() - pos >= 8) {
-    const uint8_t* chunk = file.data() + pos;
-    const uint64_t size = ReadLE32(chunk + 4);
-    const size_t remaining = file.size() - pos - 8;
-    if (std::memcmp(chunk, "data", 4) == 0)
-      return file.subspan(pos + 8, size < remaining ? size_t(size) : remaining);
-    if (size > remaining) return std::nullopt;
-    pos += 8 + size_t(size);
-    if (size % 2 != 0) {
-      if (pos == file.size()) return std::nullopt;
-      ++pos;
-    }
+  TByteReader r(file);
+  r.Seek(12);
+  while (r.Has(8)) {
+    const bool data = r.Match("data", 4);
+    if (!data) r.Skip(4);
+    const uint32_t size = r.U32();
+    const size_t remaining = r.Remaining();
+    if (data) return file.subspan(r.Pos(), size < remaining ? size_t{size} : remaining);
+    // Chunks are padded to an even length.
+    if (!r.Skip(size) || (size % 2 != 0 && !r.Skip(1))) return std::nullopt;
   }
   return std::nullopt;
 }

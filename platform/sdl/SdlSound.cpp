@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "platform/sdl/RmiFile.h"
 
@@ -21,7 +22,7 @@ constexpr int DeviceChannels = 2;
 constexpr int DeviceChunkFrames = 2048;
 
 // RMI files are small; a larger one is not read into memory.
-constexpr long MaxRmiBytes = 16L << 20;
+constexpr size_t MaxRmiBytes = size_t{16} << 20;
 
 struct MusicDeleter {
   void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
@@ -29,27 +30,13 @@ struct MusicDeleter {
 struct ChunkDeleter {
   void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
 };
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// The whole file, or nothing when it cannot be read or exceeds limit bytes.
-bool ReadWholeFile(const std::string& path, long limit, std::vector<uint8_t>& out) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-  if (!f) return false;
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) return false;
-  const long size = std::ftell(f.get());
-  if (size < 0 || size > limit) return false;
-  std::rewind(f.get());
-  out.resize(size_t(size));
-  return std::fread(out.data(), 1, out.size(), f.get()) == out.size();
-}
 
 bool StartsAsRmid(const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-  if (!f) return false;
-  uint8_t head[12];
-  return std::fread(head, 1, sizeof head, f.get()) == sizeof head && IsRmid(head);
+  std::vector<uint8_t> head;
+  TReadLimits limits;
+  limits.MaxBytes = 12;
+  limits.Truncate = true;
+  return ReadWholeFile(path, head, limits) == 0 && IsRmid(head);
 }
 
 }  // namespace
@@ -129,7 +116,9 @@ void TSdlSoundBackend::OpenMci(const std::string& path) {
   if (!FState->EnsureOpen()) return;
   if (StartsAsRmid(path)) {
     std::vector<uint8_t> file;
-    if (!ReadWholeFile(path, MaxRmiBytes, file)) return;
+    TReadLimits limits;
+    limits.MaxBytes = MaxRmiBytes;
+    if (ReadWholeFile(path, file, limits) != 0) return;
     const auto midi = RmidMidiData(file);
     if (!midi || midi->empty()) return;
     SDL_RWops* rw = SDL_RWFromConstMem(midi->data(), int(midi->size()));

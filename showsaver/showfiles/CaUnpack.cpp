@@ -10,9 +10,16 @@ namespace show {
 void TCaUnpack::LoadFromFile(const std::string& FileName) {
   // The file stays open for the pictures, which are read when they are
   // wanted: memory and start-up do not grow with the container.
-  FData = std::make_shared<TFileStream>(FileName, TFileStream::fmOpenRead);
-  const int64_t size = FData->Size();
-  FFileSize = static_cast<uint64_t>(std::max<int64_t>(size, 0));
+  Attach(std::make_shared<TFileStream>(FileName, TFileStream::fmOpenRead));
+}
+
+void TCaUnpack::LoadFromMemory(std::vector<uint8_t> Bytes) {
+  Attach(std::make_shared<TMemorySource>(std::move(Bytes)));
+}
+
+void TCaUnpack::Attach(std::shared_ptr<TByteSource> Data) {
+  FData = std::move(Data);
+  FFileSize = static_cast<uint64_t>(std::max<int64_t>(FData->Size(), 0));
   FDataSize = static_cast<uint32_t>(FFileSize);
 }
 

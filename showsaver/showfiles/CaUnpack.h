@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Classes.h"
 
@@ -26,6 +27,8 @@ class TCaUnpack {
   // FDataSize to the file's length (its low 32 bits). Nothing is read yet.
   // Raises "Cannot open file ..." on failure.
   void LoadFromFile(const std::string& FileName);
+  // The same over bytes in memory.
+  void LoadFromMemory(std::vector<uint8_t> Bytes);
 
   // Tests the first (AtStart) or the last 15 bytes of the data against the
   // signature, byte for byte; a NUL among them makes the test fail. Data of
@@ -46,9 +49,11 @@ class TCaUnpack {
   // The end of the data as it can be read now: the length at opening, or
   // less when the file has shrunk since.
   uint64_t DataEnd() const;
+  // Takes the data and its length.
+  void Attach(std::shared_ptr<TByteSource> Data);
 
   int32_t FSignaturePos = 0;           // where HasSignature last compared
-  std::shared_ptr<TFileStream> FData;  // the open file; null before loading
+  std::shared_ptr<TByteSource> FData;  // the open file; null before loading
   uint64_t FFileSize = 0;              // its whole length when it was opened
   uint32_t FDataSize = 0;              // that length's low 32 bits
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ByteReader.h"
 #include "platform/SysUtils.h"
 
 namespace show {
@@ -17,6 +18,16 @@ bool TCaUnpackImages::Open(const std::string& FileName) {
   // The JPEG object may still read from a file opened before.
   FJpegImage->LoadFromMemory(nullptr, 0);
   LoadFromFile(FileName);
+  return OpenLoaded();
+}
+
+bool TCaUnpackImages::OpenMemory(std::vector<uint8_t> Bytes) {
+  FJpegImage->LoadFromMemory(nullptr, 0);
+  LoadFromMemory(std::move(Bytes));
+  return OpenLoaded();
+}
+
+bool TCaUnpackImages::OpenLoaded() {
   const bool matched = HasSignature(true);
   if (matched) ReadIndex();
   return matched;
@@ -25,8 +36,7 @@ bool TCaUnpackImages::Open(const std::string& FileName) {
 void TCaUnpackImages::ReadIndex() {
   uint8_t raw[4] = {};
   ReadData(uint32_t{FDataSize - 4}, raw, 4);
-  const uint32_t L =
-      uint32_t{raw[0]} | uint32_t{raw[1]} << 8 | uint32_t{raw[2]} << 16 | uint32_t{raw[3]} << 24;
+  const uint32_t L = TByteReader(raw, sizeof raw).U32();
   // Unsigned 32-bit on purpose: an L larger than the bytes in front of it
   // wraps round to a position that is refused.
   CheckPosition(uint32_t{FDataSize - 4 - L});
@@ -40,8 +50,7 @@ TGraphic& TCaUnpackImages::GetImage(int32_t Index) {
   if (Index < 0 || static_cast<uint32_t>(Index) >= MaxEntries) RaiseRangeError();
   TImageEntry E;
   std::memcpy(&E, FIndex + 1 + sizeof(TImageEntry) * static_cast<uint32_t>(Index), sizeof E);
-  const uint8_t* o = reinterpret_cast<const uint8_t*>(&E.Offset);
-  const uint32_t offset = uint32_t{o[0]} | uint32_t{o[1]} << 8 | uint32_t{o[2]} << 16 | uint32_t{o[3]} << 24;
+  const uint32_t offset = TByteReader(reinterpret_cast<const uint8_t*>(&E.Offset), sizeof E.Offset).U32();
   CheckPosition(offset);
   const std::string X(E.Ext, strnlen(E.Ext, sizeof E.Ext));
   if (X == ".bmp") {

@@ -44,6 +44,8 @@ class TCaUnpackImages : public TCaUnpack {
   // error, or "Range check error" when the index length does not fit the
   // file or is larger than IndexSize (more than 256 entries).
   bool Open(const std::string& FileName);
+  // The same over a container held in memory.
+  bool OpenMemory(std::vector<uint8_t> Bytes);
 
   // Reads the index from the end of the data into FIndex.
   void ReadIndex();
@@ -61,6 +63,8 @@ class TCaUnpackImages : public TCaUnpack {
   TJPEGImage& JpegImage() { return *FJpegImage; }
 
  protected:
+  // The signature test and the index of the data just loaded.
+  bool OpenLoaded();
   // Decodes the BMP file at Offset into FBmpImage, reading only the bytes
   // its headers say it covers.
   void LoadBmp(uint32_t Offset);

@@ -1,6 +1,5 @@
 #include "showsaver/showfiles/SaverSettings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "platform/Classes.h"
+#include "platform/Files.h"
 #include "platform/SysUtils.h"
 
 namespace show {
@@ -43,30 +43,7 @@ void SaveSettingsFile(const std::string& fileName, const TSaverSettings& setting
     if (S_ISDIR(old.st_mode)) RaiseFCreateError(fileName, EISDIR);
     if ((old.st_mode & S_IWUSR) == 0 || ::access(fileName.c_str(), W_OK) != 0) RaiseFCreateError(fileName, EACCES);
   }
-  std::string folder = ExtractFilePath(fileName);
-  std::string temp = folder + "." + ExtractFileName(fileName) + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) RaiseFCreateError(fileName, errno);
-  const auto* p = reinterpret_cast<const uint8_t*>(&settings);
-  size_t done = 0;
-  int err = 0;
-  while (done < kSettingsSize) {
-    const ssize_t n = ::write(fd, p + done, kSettingsSize - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err = errno;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (err == 0) ::fchmod(fd, existed ? (old.st_mode & 07777) : 0644);
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), fileName.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    RaiseFCreateError(fileName, err);
-  }
+  if (const int err = WriteFileAtomic(fileName, &settings, kSettingsSize)) RaiseFCreateError(fileName, err);
 }
 
 }  // namespace show

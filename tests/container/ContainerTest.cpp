@@ -285,3 +285,27 @@ TEST_F(Container, BrokenPicturesRaiseTheDecoderErrors) {
 }
 
 }  // namespace
+
+// ---- From memory --------------------------------------------------------------
+
+// Bytes in memory read as the same bytes in a file: the signature, the index
+// and pictures decoded when they are wanted, after the caller's copy is gone.
+TEST(ContainerInMemory, ReadsAsTheFileWould) {
+  TContainerBuilder b;
+  b.Add(MakeBmp24(4, 3, 0xFF0000), ".bmp");
+  b.Add(MakeJpeg(40, 30, 0x00FF00), ".jpeg", 5);
+  TCaUnpackImages u;
+  {
+    Bytes bytes = b.Build();
+    ASSERT_TRUE(u.OpenMemory(std::vector<uint8_t>(bytes.begin(), bytes.end())));
+  }
+  EXPECT_EQ(u.GetImage(0).Width(), 4);
+  EXPECT_EQ(u.BmpImage().Pixel(3, 2), 0xFF0000u);
+  TGraphic& jpeg = u.GetImage(1);
+  ASSERT_EQ(jpeg.Width(), 40);
+  EXPECT_NEAR(static_cast<int>(jpeg.PixelsFor(40, 30).At(20, 15) >> 8 & 0xFF), 255, 4);
+
+  TCaUnpackImages other;
+  EXPECT_FALSE(other.OpenMemory(Text("no container here")));
+  ExpectRangeError([&] { other.OpenMemory(Text("ora light cabin")); });
+}

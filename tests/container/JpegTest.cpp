@@ -2,9 +2,6 @@
 // decodes for small areas, and errors.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <jpeglib.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -13,6 +10,7 @@
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
 #include "platform/Jpeg.h"
+#include "platform/JpegLib.h"
 #include "platform/SysUtils.h"
 #include "tests/support/Pictures.h"
 
@@ -40,26 +38,32 @@ int MaxChannelDiff(uint32_t a, uint32_t b) {
 
 // The plain library decode to RGB, as 0x00RRGGBB.
 std::vector<uint32_t> ReferenceDecode(const Bytes& jpeg, int32_t& w, int32_t& h) {
-  jpeg_decompress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&c);
-  jpeg_mem_src(&c, jpeg.data(), jpeg.size());
-  jpeg_read_header(&c, TRUE);
-  c.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&c);
-  w = static_cast<int32_t>(c.output_width);
-  h = static_cast<int32_t>(c.output_height);
-  std::vector<uint32_t> out;
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-  while (c.output_scanline < c.output_height) {
-    JSAMPROW r[1] = {row.data()};
-    jpeg_read_scanlines(&c, r, 1);
-    for (int32_t x = 0; x < w; ++x) out.push_back(uint32_t{row[3 * x]} << 16 | uint32_t{row[3 * x + 1]} << 8 | row[3 * x + 2]);
-  }
-  jpeg_finish_decompress(&c);
-  jpeg_destroy_decompress(&c);
-  return out;
+  struct TJob {
+    const Bytes& Jpeg;
+    std::vector<uint32_t> Out;
+    std::vector<uint8_t> Row;
+  } job{jpeg, {}, {}};
+  TJpegDecompressor d;
+  d.Guard(job, [](jpeg_decompress_struct& c, TJob& j) {
+    jpeg_mem_src(&c, j.Jpeg.data(), j.Jpeg.size());
+    jpeg_read_header(&c, TRUE);
+    c.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&c);
+  });
+  w = static_cast<int32_t>(d.Info().output_width);
+  h = static_cast<int32_t>(d.Info().output_height);
+  job.Row.resize(static_cast<size_t>(w) * 3);
+  job.Out.reserve(static_cast<size_t>(w) * h);
+  d.Guard(job, [](jpeg_decompress_struct& c, TJob& j) {
+    while (c.output_scanline < c.output_height) {
+      JSAMPROW r[1] = {j.Row.data()};
+      jpeg_read_scanlines(&c, r, 1);
+      for (size_t x = 0; x < j.Row.size() / 3; ++x)
+        j.Out.push_back(uint32_t{j.Row[3 * x]} << 16 | uint32_t{j.Row[3 * x + 1]} << 8 | j.Row[3 * x + 2]);
+    }
+    jpeg_finish_decompress(&c);
+  });
+  return job.Out;
 }
 
 TMemoryStream StreamOf(const Bytes& b) {
@@ -275,4 +279,40 @@ TEST(Jpeg, ADecodeAskedToStopGivesUpAndTheNextOneWorks) {
     EXPECT_THROW(small.Canvas().StretchDraw(small.Canvas().ClipRect(), big), ECancelled);
   }
   EXPECT_LE(MaxChannelDiff(jpeg.PixelsFor(64, 48).At(32, 24), 0x0000FF), 6);
+}
+
+// The owner turns a library error, decoding or encoding, into one exception
+// with the code and the library's own text, and releases the library object
+// on that path too (the sanitizer build reports a leak otherwise).
+TEST(JpegOwner, LibraryErrorsCarryCodeAndText) {
+  const Bytes notJpeg = {'x', 'y', 'z', 'w'};
+  try {
+    TJpegDecompressor d;
+    d.Guard(notJpeg, [](jpeg_decompress_struct& c, const Bytes& b) {
+      jpeg_mem_src(&c, b.data(), b.size());
+      jpeg_read_header(&c, TRUE);
+    });
+    ADD_FAILURE() << "no error";
+  } catch (const EJpegLibrary& e) {
+    EXPECT_STREQ(e.what(), "JPEG error #53");  // JERR_NO_SOI
+    EXPECT_EQ(e.Code(), 53);
+    EXPECT_NE(e.Text().find("Not a JPEG file"), std::string::npos) << e.Text();
+  }
+  struct TOut {
+    unsigned char* Data = nullptr;
+    unsigned long Size = 0;
+  } out;
+  try {
+    TJpegCompressor c;
+    c.Guard(out, [](jpeg_compress_struct& ci, TOut& o) {
+      jpeg_mem_dest(&ci, &o.Data, &o.Size);
+      jpeg_set_defaults(&ci);  // no picture size given
+      jpeg_start_compress(&ci, TRUE);
+    });
+    ADD_FAILURE() << "no error";
+  } catch (const EJpegLibrary& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("JPEG error #", 0), 0u) << e.what();
+    EXPECT_FALSE(e.Text().empty());
+  }
+  std::free(out.Data);
 }

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
+#include "platform/Files.h"
 #include "tools/showpack/ShowDescription.h"
 
 namespace show::pack {
@@ -106,22 +106,8 @@ std::vector<uint8_t> MakeTune() {
 
 void WriteTune(const std::string& path) {
   const std::vector<uint8_t> tune = MakeTune();
-  const std::string temp = ExtractFilePath(path) + "." + ExtractFileName(path) + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(tune.data()), static_cast<std::streamsize>(tune.size()));
-    out.close();
-    if (!out) {
-      const int err = errno;
-      ::unlink(temp.c_str());
-      throw EShowPack(path + ": cannot write: " + std::strerror(err));
-    }
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
+  if (const int err = WriteFileAtomic(path, tune.data(), tune.size()))
     throw EShowPack(path + ": cannot write: " + std::strerror(err));
-  }
 }
 
 }  // namespace show::pack

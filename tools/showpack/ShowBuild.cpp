@@ -8,8 +8,10 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 
+#include "platform/Files.h"
 #include "platform/Registry.h"
 #include "showuninst/BaInstall.h"
 #include "tools/showpack/ShowContainer.h"
@@ -52,12 +54,32 @@ void Forget(int slot) {
   if (slot >= 0) gTempUsed[slot] = 0;
 }
 
+constexpr int kCleanUpSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 void RemoveTempsAndDie(int sig) {
   for (int i = 0; i < kSlots; ++i)
     if (gTempUsed[i]) ::unlink(gTempPaths[i]);
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
+
+// Holds back the clean-up signals while a temporary file is made and its name
+// remembered, so that none is left behind by a signal in between.
+class TCleanUpHeld {
+ public:
+  TCleanUpHeld() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    for (int sig : kCleanUpSignals) sigaddset(&stop, sig);
+    ::sigprocmask(SIG_BLOCK, &stop, &old_);
+  }
+  ~TCleanUpHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  TCleanUpHeld(const TCleanUpHeld&) = delete;
+  TCleanUpHeld& operator=(const TCleanUpHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 // Files written under temporary names in the output folder, renamed into
 // place together. Whatever is not renamed is removed when the object goes.
@@ -67,28 +89,38 @@ class TPendingFiles {
   ~TPendingFiles() {
     for (auto& f : files_) {
       Forget(f.Slot);
-      if (!f.Done) ::unlink(f.Temp.c_str());
+      if (!f.File && !f.Done) ::unlink(f.Temp.c_str());
     }
   }
   TPendingFiles(const TPendingFiles&) = delete;
   TPendingFiles& operator=(const TPendingFiles&) = delete;
 
-  // A new empty file under a hidden temporary name; returns its descriptor.
-  int Create(const std::string& name) {
-    std::string temp = folder_ + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) throw EShowPack(folder_ + name + ": cannot create: " + Errno(errno));
-    ::fchmod(fd, 0644 & ~CurrentUmask());
-    files_.push_back({temp, folder_ + name, Remember(temp)});
-    return fd;
+  // A new empty file under a hidden temporary name. The signals that
+  // remove the temporary files wait until its name is remembered.
+  TAtomicFile& Create(const std::string& name) {
+    auto file = std::make_unique<TAtomicFile>(folder_ + name);
+    int err, slot = -1;
+    {
+      TCleanUpHeld held;
+      err = file->Open();
+      if (err == 0) slot = Remember(file->TempPath());
+    }
+    if (err != 0) throw EShowPack(folder_ + name + ": cannot create: " + Errno(err));
+    TAtomicFile& out = *file;
+    files_.push_back({std::move(file), out.TempPath(), slot, {}, false});
+    return out;
   }
 
   void Link(const std::string& target, const std::string& name) {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::mt19937 rng(std::random_device{}());
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string temp = folder_ + "." + name + "." + std::to_string(rng());
+      std::string temp = TemporaryTemplate(folder_ + name);
+      for (size_t i = temp.size() - 6; i < temp.size(); ++i) temp[i] = kChars[rng() % (sizeof kChars - 1)];
+      TCleanUpHeld held;
       if (::symlink(target.c_str(), temp.c_str()) == 0) {
-        files_.push_back({temp, folder_ + name, Remember(temp)});
+        const int slot = Remember(temp);
+        files_.push_back({nullptr, temp, slot, folder_ + name, false});
         return;
       }
       if (errno != EEXIST) throw EShowPack(folder_ + name + ": cannot create the link: " + Errno(errno));
@@ -99,8 +131,8 @@ class TPendingFiles {
   // Renames every file into place, in the order they were made.
   void Commit() {
     for (auto& f : files_) {
-      if (::rename(f.Temp.c_str(), f.Final.c_str()) != 0)
-        throw EShowPack(f.Final + ": cannot put into place: " + Errno(errno));
+      const int err = f.File ? f.File->Commit() : ::rename(f.Temp.c_str(), f.LinkFinal.c_str()) != 0 ? errno : 0;
+      if (err != 0) throw EShowPack(Final(f) + ": cannot put into place: " + Errno(err));
       Forget(f.Slot);
       f.Done = true;
     }
@@ -108,58 +140,31 @@ class TPendingFiles {
 
   std::vector<std::string> Finals() const {
     std::vector<std::string> out;
-    for (auto& f : files_) out.push_back(f.Final);
+    for (auto& f : files_) out.push_back(Final(f));
     return out;
   }
 
  private:
-  static mode_t CurrentUmask() {
-    const mode_t m = ::umask(0);
-    ::umask(m);
-    return m;
-  }
   struct TFile {
-    std::string Temp, Final;
+    std::unique_ptr<TAtomicFile> File;  // null for a link
+    std::string Temp;
     int Slot = -1;
+    std::string LinkFinal;
     bool Done = false;
   };
+  static const std::string& Final(const TFile& f) { return f.File ? f.File->Path() : f.LinkFinal; }
   std::string folder_;
   std::vector<TFile> files_;
 };
 
-// Closes the descriptor when it goes; Close reports the error of a write
-// that only showed at the end.
-class TFd {
- public:
-  TFd(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-  ~TFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  void Write(const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-      const ssize_t n = ::write(fd_, p, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw EShowPack(name_ + ": cannot write: " + Errno(errno));
-      p += n;
-      size -= static_cast<size_t>(n);
-    }
-  }
-  void Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-      const int err = errno;
-      ::close(fd);
-      throw EShowPack(name_ + ": cannot write: " + Errno(err));
-    }
-    if (::close(fd) != 0) throw EShowPack(name_ + ": cannot write: " + Errno(errno));
-  }
+void Write(TAtomicFile& file, const void* data, size_t size) {
+  if (const int err = file.Write(data, size)) throw EShowPack(file.Path() + ": cannot write: " + Errno(err));
+}
 
- private:
-  int fd_;
-  std::string name_;
-};
+// Reports the error of a write that only showed at the end.
+void Close(TAtomicFile& file) {
+  if (const int err = file.Close()) throw EShowPack(file.Path() + ": cannot write: " + Errno(err));
+}
 
 // Folders this build created, removed again (when still empty) unless the
 // build completes.
@@ -279,7 +284,7 @@ Json FolderDescription(const TBuildOptions& options) {
 }
 
 void RemoveTempFilesOnSignals() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, RemoveTempsAndDie);
+  for (int sig : kCleanUpSignals) ::signal(sig, RemoveTempsAndDie);
 }
 
 namespace {
@@ -317,8 +322,8 @@ TBuildInputs CheckInputs(const TBuildOptions& options) {
 void WriteContainer(TPendingFiles& pending, const TBuildInputs& in, const TBuildOptions& options) {
   const TShowPlan& plan = in.Plan;
   const std::string name = plan.FileName;
-  TFd fd(pending.Create(name + ".epi"), in.Folder + name + ".epi");
-  TContainerWriter writer([&](const void* d, size_t n) { fd.Write(d, n); });
+  TAtomicFile& file = pending.Create(name + ".epi");
+  TContainerWriter writer([&](const void* d, size_t n) { Write(file, d, n); });
   const size_t count = plan.Slides.size();
   uint64_t totalBytes = 0;
   for (const TSlideSource& src : plan.Slides) totalBytes += FileSize(src.Image);
@@ -338,21 +343,21 @@ void WriteContainer(TPendingFiles& pending, const TBuildInputs& in, const TBuild
   }
   progress.Done();
   writer.Finish();
-  fd.Close();
+  Close(file);
 }
 
 // The settings record, the sound and the two links.
 void WriteShowFiles(TPendingFiles& pending, const TBuildInputs& in) {
   const std::string name = in.Plan.FileName;
   {
-    TFd fd(pending.Create(name + ".epc"), in.Folder + name + ".epc");
-    fd.Write(&in.Plan.Settings, sizeof in.Plan.Settings);
-    fd.Close();
+    TAtomicFile& file = pending.Create(name + ".epc");
+    Write(file, &in.Plan.Settings, sizeof in.Plan.Settings);
+    Close(file);
   }
   if (!in.Plan.SoundFile.empty()) {
-    TFd fd(pending.Create(name + in.SoundExt), in.Folder + name + in.SoundExt);
-    fd.Write(in.Sound.data(), in.Sound.size());
-    fd.Close();
+    TAtomicFile& file = pending.Create(name + in.SoundExt);
+    Write(file, in.Sound.data(), in.Sound.size());
+    Close(file);
   }
   pending.Link(in.Uninstaller, "showuninst");
   // The program last: the show runs only once everything else is in place.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ByteReader.h"
 #include "tools/showpack/ShowDescription.h"
 
 namespace show::pack {
@@ -44,17 +45,10 @@ void TContainerWriter::Finish() {
   if (!entries_.empty()) std::memcpy(index.data() + 1, entries_.data(), sizeof(TImageEntry) * entries_.size());
   Put(index.data(), index.size());
   const auto length = static_cast<uint32_t>(index.size());
-  uint8_t le[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                   static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+  const uint8_t le[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                         static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
   Put(le, 4);
 }
-
-namespace {
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-}  // namespace
 
 TContainerIndex ReadContainerIndex(const Bytes& data, const std::string& name) {
   if (data.size() < kSignatureLength + 4 || std::memcmp(data.data(), kSignature, kSignatureLength) != 0)
@@ -62,22 +56,26 @@ TContainerIndex ReadContainerIndex(const Bytes& data, const std::string& name) {
   if (data.size() > kMaxContainerSize) throw EShowPack(name + ": larger than the 2 GiB the saver can read");
   TContainerIndex idx;
   const size_t size = data.size();
-  idx.IndexLength = Get32(data.data() + size - 4);
+  TByteReader r(data);
+  r.Seek(size - 4);
+  idx.IndexLength = r.U32();
   if (idx.IndexLength > size - 4 - kSignatureLength)
     throw EShowPack(name + ": the index length " + std::to_string(idx.IndexLength) + " exceeds the data in front of it");
   if (idx.IndexLength > TCaUnpackImages::IndexSize)
     throw EShowPack(name + ": the index length " + std::to_string(idx.IndexLength) + " exceeds 256 entries");
   const size_t indexStart = size - 4 - idx.IndexLength;
   if (idx.IndexLength == 0) return idx;
-  idx.Leading = data[indexStart];
+  r.Seek(indexStart);
+  idx.Leading = r.U8();
   const size_t count = (idx.IndexLength - 1) / sizeof(TImageEntry);
   std::vector<uint32_t> starts;
   for (size_t i = 0; i < count; ++i) {
-    const uint8_t* p = data.data() + indexStart + 1 + i * sizeof(TImageEntry);
     TContainerEntry e;
-    e.Offset = Get32(p);
-    e.Stored = Get32(p + 4);
-    e.Ext = std::string(reinterpret_cast<const char*>(p + 8), strnlen(reinterpret_cast<const char*>(p + 8), 5));
+    e.Offset = r.U32();
+    e.Stored = r.U32();
+    const auto* ext = reinterpret_cast<const char*>(r.Here());
+    e.Ext = std::string(ext, strnlen(ext, 5));
+    r.Skip(sizeof(TImageEntry) - 8);
     idx.Entries.push_back(e);
     starts.push_back(e.Offset);
   }

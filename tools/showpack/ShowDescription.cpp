@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/Cp1252.h"
+#include "platform/Files.h"
 #include "showsaver/showfiles/EffectNames.h"
 #include "tools/showpack/ShowFolder.h"
 
@@ -421,13 +422,12 @@ TShowPlan ParseDescription(const Json& doc, const std::string& baseDir) {
 }
 
 TShowPlan ReadDescription(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EShowPack(path + ": cannot read the description: " + std::strerror(errno));
-  std::stringstream text;
-  text << in.rdbuf();
+  std::vector<uint8_t> text;
+  if (const int err = show::ReadWholeFile(path, text))
+    throw EShowPack(path + ": cannot read the description: " + std::strerror(err));
   Json doc;
   try {
-    doc = Json::parse(text.str());
+    doc = Json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& e) {
     // The library's message after its "[json.exception.parse_error.101] ".
     std::string what = e.what();

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/ByteReader.h"
+
 namespace show::pack {
 
 namespace {
@@ -20,7 +22,9 @@ bool FindExif(const std::vector<uint8_t>& j, size_t& start, size_t& length) {
       continue;
     }
     if (marker == 0xDA || marker == 0xD9) return false;  // picture data or end: no more headers
-    const size_t len = static_cast<size_t>(j[p + 2]) << 8 | j[p + 3];
+    TByteReader r(j.data(), j.size(), TByteReader::BigEndian);  // JPEG segment lengths
+    r.Seek(p + 2);
+    const size_t len = r.U16();
     if (len < 2 || p + 2 + len > j.size()) return false;
     if (marker == 0xE1 && len >= 2 + 6 + 8 && std::memcmp(&j[p + 4], "Exif\0\0", 6) == 0) {
       start = p + 4;
@@ -45,14 +49,9 @@ class TTiff {
   }
   bool Big() const { return big_; }
   bool Has(size_t at, size_t len) const { return at <= n_ && len <= n_ - at; }
-  uint32_t U16(size_t at) const {
-    if (!Has(at, 2)) return 0;
-    return big_ ? (uint32_t{b_[at]} << 8 | b_[at + 1]) : (uint32_t{b_[at + 1]} << 8 | b_[at]);
-  }
-  uint32_t U32(size_t at) const {
-    if (!Has(at, 4)) return 0;
-    return big_ ? (U16(at) << 16 | U16(at + 2)) : (U16(at + 2) << 16 | U16(at));
-  }
+  // A field at an offset from the start of the TIFF header: 0 past the end.
+  uint32_t U16(size_t at) const { return At(at).U16(); }
+  uint32_t U32(size_t at) const { return At(at).U32(); }
   // Calls fn(tag, type, count, entryPos) for every entry of the IFD at pos.
   template <class Fn>
   void Walk(uint32_t pos, Fn fn) const {
@@ -72,6 +71,11 @@ class TTiff {
   }
 
  private:
+  TByteReader At(size_t at) const {
+    TByteReader r(b_, n_, big_ ? TByteReader::BigEndian : TByteReader::LittleEndian);
+    r.Seek(at);
+    return r;
+  }
   const uint8_t* b_;
   size_t n_;
   bool big_ = false;

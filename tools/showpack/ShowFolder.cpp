@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/Cp1252.h"
+#include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "tools/showpack/ShowDescription.h"
 #include "tools/showpack/ShowExif.h"
@@ -88,10 +88,11 @@ bool IsPictureName(const std::string& path) {
 
 // The first bytes of a file: enough for the EXIF block, which comes first.
 Bytes ReadHead(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  Bytes head(128 * 1024);
-  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  Bytes head;
+  TReadLimits limits;
+  limits.MaxBytes = 128 * 1024;
+  limits.Truncate = true;
+  show::ReadWholeFile(path, head, limits);
   return head;
 }
 

@@ -1,17 +1,16 @@
 #include "tools/showpack/ShowImages.h"
 
 #include <cairo.h>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <bit>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "platform/Classes.h"
+#include "platform/Files.h"
+#include "platform/JpegLib.h"
 #include "platform/SysUtils.h"
 #include "tools/showpack/ShowDescription.h"
 
@@ -26,97 +25,13 @@ TImageKind DetectImageKind(const Bytes& b) {
 }
 
 Bytes ReadWholeFile(const std::string& path, const std::string& field) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw EShowPack(field + ": cannot read \"" + path + "\": " + std::strerror(errno));
-  // In one read of the size the file has now, then whatever it grew by.
-  const std::streamoff size = in.tellg();
-  in.seekg(0);
-  Bytes bytes(size > 0 ? static_cast<size_t>(size) : 0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  if (in.bad()) throw EShowPack(field + ": cannot read \"" + path + "\"");
-  if (in) bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EShowPack(field + ": cannot read \"" + path + "\"");
+  Bytes bytes;
+  if (const int err = show::ReadWholeFile(path, bytes))
+    throw EShowPack(field + ": cannot read \"" + path + "\": " + std::strerror(err));
   return bytes;
 }
 
-// ---- libjpeg -------------------------------------------------------------------
-// libjpeg's default error handler ends the process. Ours jumps back to the
-// call with the library's message; the functions that set the jump point
-// hold nothing with a destructor between setjmp and the library calls.
-
 namespace {
-
-struct TJpegError {
-  jpeg_error_mgr Mgr;
-  jmp_buf Jump;
-  char Message[JMSG_LENGTH_MAX];
-};
-
-void JpegErrorExit(j_common_ptr cinfo) {
-  auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, err->Message);
-  longjmp(err->Jump, 1);
-}
-
-void JpegSilent(j_common_ptr, int) {}
-
-// Reads the header; false with the library's message on error.
-bool ReadJpegHeader(const Bytes& bytes, int32_t& width, int32_t& height, char* message) {
-  jpeg_decompress_struct cinfo;
-  TJpegError err;
-  cinfo.err = jpeg_std_error(&err.Mgr);
-  err.Mgr.error_exit = JpegErrorExit;
-  err.Mgr.emit_message = JpegSilent;
-  if (setjmp(err.Jump)) {
-    std::memcpy(message, err.Message, JMSG_LENGTH_MAX);
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  width = static_cast<int32_t>(cinfo.image_width);
-  height = static_cast<int32_t>(cinfo.image_height);
-  jpeg_destroy_decompress(&cinfo);
-  return true;
-}
-
-// Compresses 0x00RRGGBB rows (read as B, G, R, X bytes) with an optional
-// APP1 payload; false with the library's message on error. *out is
-// malloc'd by libjpeg and freed by the caller.
-bool CompressJpeg(const uint32_t* pixels, int32_t width, int32_t height, int quality, const Bytes* app1,
-                  unsigned char** out, unsigned long* outSize, char* message) {
-  jpeg_compress_struct cinfo;
-  TJpegError err;
-  cinfo.err = jpeg_std_error(&err.Mgr);
-  err.Mgr.error_exit = JpegErrorExit;
-  err.Mgr.emit_message = JpegSilent;
-  if (setjmp(err.Jump)) {
-    std::memcpy(message, err.Message, JMSG_LENGTH_MAX);
-    jpeg_destroy_compress(&cinfo);
-    return false;
-  }
-  jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, out, outSize);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = 4;
-  cinfo.in_color_space = JCS_EXT_BGRX;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  if (app1 && !app1->empty() && app1->size() <= 65533)
-    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1->data(), static_cast<unsigned>(app1->size()));
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(pixels) +
-                                              static_cast<size_t>(width) * cinfo.next_scanline);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  return true;
-}
 
 // ---- cairo ---------------------------------------------------------------------
 
@@ -153,27 +68,38 @@ TSurfacePtr LoadPng(const Bytes& png, const std::string& name) {
 
 }  // namespace
 
+void DecodeBmp(const Bytes& bmp, TBitmap& bitmap, const std::string& name) {
+  TMemoryStream stream;
+  stream.Write(bmp.data(), bmp.size());
+  stream.SetPosition(0);
+  try {
+    bitmap.LoadFromStream(stream);
+  } catch (const Exception& e) {
+    throw EShowPack(name + ": not a readable BMP image: " + e.what());
+  }
+}
+
 TImageInfo CheckImage(const Bytes& bytes, const std::string& name) {
   TImageInfo info;
   info.Kind = DetectImageKind(bytes);
   switch (info.Kind) {
     case TImageKind::Jpeg: {
-      char message[JMSG_LENGTH_MAX] = {};
-      if (!ReadJpegHeader(bytes, info.Width, info.Height, message))
-        throw EShowPack(name + ": not a readable JPEG image: " + message);
+      try {
+        TJpegDecompressor d;
+        d.Guard(bytes, [](jpeg_decompress_struct& c, const Bytes& b) {
+          jpeg_mem_src(&c, b.data(), static_cast<unsigned long>(b.size()));
+          jpeg_read_header(&c, TRUE);
+        });
+        info.Width = static_cast<int32_t>(d.Info().image_width);
+        info.Height = static_cast<int32_t>(d.Info().image_height);
+      } catch (const EJpegLibrary& e) {
+        throw EShowPack(name + ": not a readable JPEG image: " + e.Text());
+      }
       break;
     }
     case TImageKind::Bmp: {
-      // The saver's own reader: what it decodes here, the show can draw.
-      TMemoryStream stream;
-      stream.Write(bytes.data(), bytes.size());
-      stream.SetPosition(0);
       TBitmap bitmap;
-      try {
-        bitmap.LoadFromStream(stream);
-      } catch (const Exception& e) {
-        throw EShowPack(name + ": not a readable BMP image: " + e.what());
-      }
+      DecodeBmp(bytes, bitmap, name);
       info.Width = bitmap.Width();
       info.Height = bitmap.Height();
       break;
@@ -229,13 +155,38 @@ Bytes ConvertPng(const Bytes& png, bool lossless, TColor background, const std::
 
 Bytes EncodeJpeg(const TRgbImage& image, int quality, const Bytes* app1) {
   static_assert(std::endian::native == std::endian::little, "0x00RRGGBB words are read as B, G, R, X bytes");
-  unsigned char* out = nullptr;
-  unsigned long outSize = 0;
-  char message[JMSG_LENGTH_MAX] = {};
-  const bool ok = CompressJpeg(image.Pixels.data(), image.Width, image.Height, quality, app1, &out, &outSize, message);
-  std::unique_ptr<unsigned char, decltype(&std::free)> owner(out, &std::free);
-  if (!ok) throw EShowPack(std::string("JPEG compression failed: ") + message);
-  return Bytes(out, out + outSize);
+  struct TJob {
+    const TRgbImage& Image;
+    int Quality;
+    const Bytes* App1;
+    unsigned char* Out = nullptr;  // malloc'd by libjpeg
+    unsigned long OutSize = 0;
+  } job{image, quality, app1};
+  std::unique_ptr<unsigned char*, void (*)(unsigned char**)> out(&job.Out, [](unsigned char** p) { std::free(*p); });
+  try {
+    TJpegCompressor c;
+    c.Guard(job, [](jpeg_compress_struct& ci, TJob& j) {
+      jpeg_mem_dest(&ci, &j.Out, &j.OutSize);
+      ci.image_width = static_cast<JDIMENSION>(j.Image.Width);
+      ci.image_height = static_cast<JDIMENSION>(j.Image.Height);
+      ci.input_components = 4;
+      ci.in_color_space = JCS_EXT_BGRX;
+      jpeg_set_defaults(&ci);
+      jpeg_set_quality(&ci, j.Quality, TRUE);
+      jpeg_start_compress(&ci, TRUE);
+      if (j.App1 && !j.App1->empty() && j.App1->size() <= 65533)
+        jpeg_write_marker(&ci, JPEG_APP0 + 1, j.App1->data(), static_cast<unsigned>(j.App1->size()));
+      while (ci.next_scanline < ci.image_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(j.Image.Pixels.data()) +
+                                                  static_cast<size_t>(j.Image.Width) * ci.next_scanline);
+        jpeg_write_scanlines(&ci, &row, 1);
+      }
+      jpeg_finish_compress(&ci);
+    });
+  } catch (const EJpegLibrary& e) {
+    throw EShowPack(std::string("JPEG compression failed: ") + e.Text());
+  }
+  return Bytes(job.Out, job.Out + job.OutSize);
 }
 
 namespace {

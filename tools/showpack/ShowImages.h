@@ -18,6 +18,10 @@ enum class TImageKind { Unknown, Jpeg, Bmp, Png };
 // The kind by the file's first bytes, whatever its name says.
 TImageKind DetectImageKind(const Bytes& bytes);
 
+// Decodes a BMP file with the saver's own reader: what it decodes here, the
+// show can draw. Raises EShowPack naming `name` when it cannot.
+void DecodeBmp(const Bytes& bmp, TBitmap& bitmap, const std::string& name);
+
 struct TImageInfo {
   TImageKind Kind = TImageKind::Unknown;
   int32_t Width = 0, Height = 0;

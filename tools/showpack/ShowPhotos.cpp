@@ -179,15 +179,8 @@ Bytes PrepareJpeg(const Bytes& jpeg, const TPhotoOptions& options, const std::st
 }
 
 Bytes ShrinkBmp(const Bytes& bmp, const TPhotoOptions& options, const std::string& name) {
-  TMemoryStream stream;
-  stream.Write(bmp.data(), bmp.size());
-  stream.SetPosition(0);
   TBitmap bitmap;
-  try {
-    bitmap.LoadFromStream(stream);
-  } catch (const Exception& e) {
-    throw EShowPack(name + ": not a readable BMP image: " + e.what());
-  }
+  DecodeBmp(bmp, bitmap, name);
   int32_t w = 0, h = 0;
   FitSize(bitmap.Width(), bitmap.Height(), options, w, h);
   if (w == bitmap.Width() && h == bitmap.Height()) return bmp;

@@ -1,0 +1,121 @@
+#include "platform/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+
+namespace show {
+
+int WriteAll(int fd, const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, const TReadLimits& limits) {
+  out.clear();
+  const size_t limit = limits.MaxBytes;
+  // Where only regular files are wanted, opened without waiting, so that a
+  // named pipe is refused before it blocks for a writer. Otherwise a pipe is
+  // waited for and read to its end.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (limits.RegularOnly ? O_NONBLOCK : 0));
+  if (fd < 0) return errno;
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fd, &st) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) err = errno;
+  else if (S_ISDIR(st.st_mode)) err = EISDIR;
+  else if (limits.RegularOnly && !S_ISREG(st.st_mode)) err = EINVAL;
+  else if (!limits.Truncate && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > limit) err = EFBIG;
+  if (err == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(std::min<uint64_t>(st.st_size, limit)));
+  uint8_t buffer[65536];
+  while (err == 0) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    const size_t room = limit - out.size();
+    if (static_cast<size_t>(n) > room) {
+      out.insert(out.end(), buffer, buffer + room);
+      if (!limits.Truncate) err = EFBIG;
+      break;
+    }
+    out.insert(out.end(), buffer, buffer + n);
+  }
+  ::close(fd);
+  if (err != 0) out.clear();
+  return err;
+}
+
+std::string TemporaryTemplate(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder + "." + name + ".XXXXXX";
+}
+
+TAtomicFile::TAtomicFile(std::string path) : path_(std::move(path)) {}
+
+TAtomicFile::~TAtomicFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temp_.empty() && !committed_) ::unlink(temp_.c_str());
+}
+
+int TAtomicFile::Open() {
+  std::string temp = TemporaryTemplate(path_);
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return errno;
+  fd_ = fd;
+  temp_ = std::move(temp);
+  struct stat old {};
+  mode_t mode;
+  if (::stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0644 & ~mask;
+  }
+  ::fchmod(fd_, mode);
+  return 0;
+}
+
+int TAtomicFile::Write(const void* data, size_t size) { return fd_ < 0 ? EBADF : WriteAll(fd_, data, size); }
+
+int TAtomicFile::Close() {
+  if (fd_ < 0) return EBADF;
+  const int fd = fd_;
+  fd_ = -1;
+  // Some file systems cannot flush (EINVAL): their data is as safe as it gets.
+  int err = ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+int TAtomicFile::Commit() {
+  if (temp_.empty() || fd_ >= 0) return EBADF;
+  if (::rename(temp_.c_str(), path_.c_str()) != 0) return errno;
+  committed_ = true;
+  return 0;
+}
+
+int WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+  TAtomicFile file(path);
+  int err = file.Open();
+  if (err == 0) err = file.Write(data, size);
+  const int closed = file.Close();
+  if (err == 0) err = closed;
+  if (err == 0) err = file.Commit();
+  return err;
+}
+
+}  // namespace show

@@ -1,0 +1,69 @@
+// Whole files in and out: reading with a size limit, and replacing a file
+// atomically (a reader sees the old content or the new, never a part).
+// Errors are errno values, so that each caller raises its own exception.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace show {
+
+// Writes all size bytes to the descriptor, retrying short writes and EINTR.
+// Returns 0 or the errno of the failed write.
+int WriteAll(int fd, const void* data, size_t size);
+
+struct TReadLimits {
+  size_t MaxBytes = SIZE_MAX;
+  // A file holding more than MaxBytes fails with EFBIG, or with Truncate
+  // delivers its first MaxBytes.
+  bool Truncate = false;
+  // Anything but a regular file fails with EINVAL (a named pipe would wait
+  // for a writer); otherwise it is read to its end.
+  bool RegularOnly = false;
+};
+
+// Reads the file at path into out, to its end even where it grows while
+// read. A folder fails with EISDIR. Returns 0 or an errno value; out is
+// cleared on failure.
+int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, const TReadLimits& limits = {});
+
+// The hidden temporary name beside path that atomic writes use:
+// FOLDER/.NAME.XXXXXX, the X to be replaced by mkstemp or at random.
+std::string TemporaryTemplate(const std::string& path);
+
+// A new file under a temporary name in the folder of path, put into place by
+// Commit. Until then it is removed when the object goes. The new file gets
+// the permissions of the file it replaces, or 0644 less the umask.
+class TAtomicFile {
+ public:
+  explicit TAtomicFile(std::string path);
+  ~TAtomicFile();
+  TAtomicFile(const TAtomicFile&) = delete;
+  TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+  // Creates the temporary file; returns 0 or an errno value.
+  int Open();
+  int Write(const void* data, size_t size);
+  // Flushes to disk and closes; returns the first error of the writes that
+  // only shows here.
+  int Close();
+  // Renames the closed file over path.
+  int Commit();
+
+  const std::string& Path() const { return path_; }
+  const std::string& TempPath() const { return temp_; }
+
+ private:
+  std::string path_;
+  std::string temp_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+// The whole write: temporary file, content, flush, rename. Returns 0 or an
+// errno value; path is untouched on failure.
+int WriteFileAtomic(const std::string& path, const void* data, size_t size);
+
+}  // namespace show

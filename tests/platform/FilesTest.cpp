@@ -1,0 +1,140 @@
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace show {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string Get(const std::string& path) {
+  std::vector<uint8_t> out;
+  EXPECT_EQ(ReadWholeFile(path, out), 0) << path;
+  return {out.begin(), out.end()};
+}
+
+// The names in the folder: a failed or finished write leaves no temporary.
+std::vector<std::string> Names(const TempDir& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir.Path())) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(ReadWholeFile, LimitsAndKinds) {
+  TempDir dir;
+  Put(dir.File("five"), "12345");
+  Put(dir.File("empty"), "");
+  ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    size_t max;
+    bool truncate, regularOnly;
+    int err;
+    std::string bytes;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"five", SIZE_MAX, false, false, 0, "12345"},
+           {"five", 5, false, false, 0, "12345"},
+           {"five", 4, false, false, EFBIG, ""},
+           {"five", 4, true, false, 0, "1234"},
+           {"five", 0, true, false, 0, ""},
+           {"empty", 0, false, true, 0, ""},
+           {"folder", SIZE_MAX, false, false, EISDIR, ""},
+           {"pipe", SIZE_MAX, false, true, EINVAL, ""},
+           {"absent", SIZE_MAX, false, false, ENOENT, ""},
+       }) {
+    SCOPED_TRACE(std::string(c.name) + " max " + std::to_string(c.max));
+    std::vector<uint8_t> out = Bytes("stale");
+    TReadLimits limits;
+    limits.MaxBytes = c.max;
+    limits.Truncate = c.truncate;
+    limits.RegularOnly = c.regularOnly;
+    EXPECT_EQ(ReadWholeFile(dir.File(c.name), out, limits), c.err);
+    EXPECT_EQ(out, Bytes(c.bytes));
+  }
+}
+
+TEST(WriteFileAtomic, ReplacesKeepingPermissions) {
+  TempDir dir;
+  const std::string path = dir.File("value");
+  Put(path, "an older and longer text");
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  ASSERT_EQ(WriteFileAtomic(path, "new", 3), 0);
+  EXPECT_EQ(Get(path), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"value"});
+}
+
+TEST(WriteFileAtomic, NewFileGetsDefaultPermissionsLessUmask) {
+  TempDir dir;
+  const mode_t old = ::umask(027);
+  const int err = WriteFileAtomic(dir.File("new"), "x", 1);
+  ::umask(old);
+  ASSERT_EQ(err, 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.File("new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(WriteFileAtomic, FailureLeavesTargetAndNoTemporary) {
+  TempDir dir;
+  // A folder in the way: the rename fails after the content was written.
+  ASSERT_EQ(::mkdir(dir.File("taken").c_str(), 0755), 0);
+  Put(dir.File("taken/inside"), "kept");
+  EXPECT_NE(WriteFileAtomic(dir.File("taken"), "x", 1), 0);
+  EXPECT_EQ(Get(dir.File("taken/inside")), "kept");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"taken"});
+  // No folder to write into.
+  EXPECT_EQ(WriteFileAtomic(dir.File("none/value"), "x", 1), ENOENT);
+}
+
+TEST(AtomicFile, UncommittedFileIsRemovedAndTargetUntouched) {
+  TempDir dir;
+  const std::string path = dir.File("value");
+  Put(path, "old");
+  {
+    TAtomicFile file(path);
+    ASSERT_EQ(file.Open(), 0);
+    EXPECT_EQ(file.TempPath().rfind(dir.File(".value."), 0), 0u) << file.TempPath();
+    ASSERT_EQ(file.Write("new", 3), 0);
+    ASSERT_EQ(file.Close(), 0);
+    EXPECT_EQ(Get(path), "old");
+    EXPECT_EQ(Names(dir).size(), 2u);
+  }
+  EXPECT_EQ(Get(path), "old");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"value"});
+}
+
+TEST(WriteAll, ReportsTheErrorOfAClosedPipe) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  const auto old = ::signal(SIGPIPE, SIG_IGN);
+  EXPECT_EQ(WriteAll(fds[1], "x", 1), EPIPE);
+  ::signal(SIGPIPE, old);
+  ::close(fds[1]);
+}
+
+}  // namespace
+}  // namespace show
