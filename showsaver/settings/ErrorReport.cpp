@@ -71,8 +71,7 @@ class TScreenMessageBoxes : public TMessageBoxes {
 
     TDialogWindow win(W, H);
     win.copy_label(caption.c_str());
-    win.color(fl_rgb_color(uchar(ColorToPixel(clBtnFace) >> 16), uchar(ColorToPixel(clBtnFace) >> 8),
-                           uchar(ColorToPixel(clBtnFace))));
+    win.color(FlColor(clBtnFace));
     if (icon == TMessageIcon::miError) new TErrorIcon(kMargin, kMargin);
     new TMessageText(kMargin + iconW, kMargin, tw + 2, th, text);
     auto* ok = new TPushButton((W - 75) / 2, H - kMargin - 25, 75, 25, "OK");

@@ -22,8 +22,9 @@
 
 namespace show::pack {
 
-constexpr char kSignature[] = "ora light cabin";
-constexpr uint32_t kSignatureLength = 15;
+// The container's signature, as the saver reads it.
+constexpr const char* kSignature = TCaUnpack::Signature;
+constexpr uint32_t kSignatureLength = TCaUnpack::SignatureLength;
 constexpr uint32_t kMaxEntries = 255;
 // The saver accepts positions up to 2^31 - 1: every picture must start
 // there or before, and so must the index length in the last four bytes,
