@@ -10,7 +10,6 @@
 // Every size and offset from the file is checked against the bytes really
 // there before anything is allocated or read; whatever does not add up is
 // refused with "Bitmap image is not valid" and the bitmap is left as it was.
-#include <cairo.h>
 
 #include <algorithm>
 #include <bit>
@@ -354,7 +353,7 @@ void TBitmap::LoadFromStream(TMemoryStream& stream) {
   } else {
     used = CheckRows(h, avail);
   }
-  if (cairo_surface_t* s = surface_) cairo_surface_flush(s);
+  if (native_) native_->BeginDirect();
   SetSize(w, ht);
   if (rle) {
     for (int32_t y = 0; y < ht; ++y) std::fill_n(ScanLine(y), w, 0u);
@@ -362,7 +361,7 @@ void TBitmap::LoadFromStream(TMemoryStream& stream) {
   } else {
     DecodeRows(pixels, h, *this);
   }
-  if (surface_) cairo_surface_mark_dirty(surface_);
+  if (native_) native_->EndDirect(Rect(0, 0, width_, height_));
   stream.SetPosition(start + static_cast<int64_t>(pixelStart + used));
 }
 

@@ -1,7 +1,5 @@
 // Fills, copies and scaling of TCanvas. Fills and copies write the pixels
 // directly, so they are exact; scaling is in Stretch.cpp.
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -14,11 +12,11 @@ namespace show {
 namespace {
 
 void MarkDirty(const TSurface& s, const TRect& r) {
-  if (s.Cairo && !r.IsEmpty()) cairo_surface_mark_dirty_rectangle(s.Cairo, r.Left, r.Top, r.Width(), r.Height());
+  if (s.Native && !r.IsEmpty()) s.Native->EndDirect(r);
 }
 
-void FlushCairo(const TSurface& s) {
-  if (s.Cairo) cairo_surface_flush(s.Cairo);
+void FlushNative(const TSurface& s) {
+  if (s.Native) s.Native->BeginDirect();
 }
 
 void FillSolid(const TSurface& s, const TRect& r, uint32_t pixel) {
@@ -100,7 +98,7 @@ void TCanvas::FillRect(const TRect& rect) {
   // brush colour).
   const bool paints = !pattern || (pattern->Width() > 0 && pattern->Height() > 0 && pattern->View().Bits);
   if (!r.IsEmpty() && surface_.Bits && paints) {
-    FlushCairo(surface_);
+    FlushNative(surface_);
     if (pattern)
       FillPattern(surface_, r, pattern->View());
     else
@@ -114,7 +112,7 @@ void TCanvas::Draw(int32_t x, int32_t y, TGraphic& graphic) {
   const int32_t w = graphic.Width(), h = graphic.Height();
   if (w > 0 && h > 0 && surface_.Bits) {
     const TPixelView v = graphic.PixelsFor(w, h);
-    FlushCairo(surface_);
+    FlushNative(surface_);
     CopyView(surface_, x, y, v);
     MarkDirty(surface_, ClipBounds(surface_, x, y, w, h));
   }
@@ -126,7 +124,7 @@ void TCanvas::StretchDraw(const TRect& rect, TGraphic& graphic) {
   if (w > 0 && h > 0 && !rect.IsEmpty() && surface_.Bits &&
       !Intersect(rect, ClipRect()).IsEmpty()) {
     const TPixelView v = graphic.PixelsFor(rect.Width(), rect.Height());
-    FlushCairo(surface_);
+    FlushNative(surface_);
     if (v.Width == rect.Width() && v.Height == rect.Height())
       CopyView(surface_, rect.Left, rect.Top, v);
     else

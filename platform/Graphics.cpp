@@ -1,7 +1,5 @@
 #include "platform/Graphics.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -42,45 +40,34 @@ TRect Intersect(const TRect& a, const TRect& b) {
 
 TBitmap::TBitmap() : canvas_(std::make_unique<TCanvas>()) {}
 
-TBitmap::~TBitmap() {
-  if (surface_) cairo_surface_destroy(surface_);
-}
+TBitmap::~TBitmap() = default;
 
 void TBitmap::SetSize(int32_t w, int32_t h) {
   w = std::max(w, 0);
   h = std::max(h, 0);
   if (w == width_ && h == height_) return;
-  cairo_surface_t* surface = nullptr;
+  std::unique_ptr<TNativeSurface> native;
   uint32_t* bits = nullptr;
   int32_t stride = 0;
   if (w > 0 && h > 0) {
-    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(surface);
-      throw std::bad_alloc();
-    }
-    cairo_surface_flush(surface);
-    bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
-    stride = cairo_image_surface_get_stride(surface) / 4;
-    // cairo clears new surfaces; keep the common part of the old picture.
+    native = NewNativeSurface(w, h, bits, stride);
+    // New pixels are black; keep the common part of the old picture.
     const int32_t cw = std::min(w, width_), ch = std::min(h, height_);
+    native->BeginDirect();
+    if (native_) native_->BeginDirect();
     for (int32_t y = 0; y < ch; ++y)
       std::memcpy(bits + static_cast<ptrdiff_t>(y) * stride, bits_ + static_cast<ptrdiff_t>(y) * stride_,
                   static_cast<size_t>(cw) * 4);
-    cairo_surface_mark_dirty(surface);
+    native->EndDirect(Rect(0, 0, cw, ch));
   }
-  if (surface_) cairo_surface_destroy(surface_);
-  surface_ = surface;
-  bits_ = bits;
-  width_ = surface ? w : 0;
-  height_ = surface ? h : 0;
-  stride_ = stride;
   // A bitmap of one zero side still reports the other side.
-  if (!surface) {
-    width_ = w;
-    height_ = h;
-  }
-  canvas_->SetSurface(TSurface{bits_, surface ? width_ : 0, surface ? height_ : 0, stride_, surface_});
+  TNativeSurface* const view = native.get();
+  native_ = std::move(native);
+  bits_ = bits;
+  width_ = w;
+  height_ = h;
+  stride_ = stride;
+  canvas_->SetSurface(TSurface{bits_, view ? width_ : 0, view ? height_ : 0, stride_, view});
 }
 
 }  // namespace show

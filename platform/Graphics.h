@@ -2,15 +2,16 @@
 // common face of pictures (TGraphic), off-screen bitmaps (TBitmap) and the
 // canvas that draws on a surface (TCanvas).
 //
-// Pixels are 32-bit words 0x00RRGGBB, rows top to bottom, the layout of a
-// cairo RGB24 image surface, so that cairo can draw text and scale into them.
+// Pixels are 32-bit words 0x00RRGGBB, rows top to bottom: the layout of a
+// cairo RGB24 image surface and of a 32-bit top-down DIB section, so that the
+// window system's own drawing (text, some scaling) can work on them too.
+// Fills, copies and our scaling filter are portable and write the pixels
+// directly.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
-
-typedef struct _cairo_surface cairo_surface_t;
 
 namespace show {
 
@@ -82,6 +83,28 @@ struct TPixelView {
 
 class TCanvas;
 
+// The window system's own drawing surface over a surface's pixels (a cairo
+// image surface, a DIB section), through which text is drawn. Direct writes
+// to the pixels lie between BeginDirect and EndDirect, so that neither side
+// undoes the other's work.
+class TNativeSurface {
+ public:
+  virtual ~TNativeSurface() = default;
+  // Finishes the native drawing still pending, before the pixels are read
+  // or written directly.
+  virtual void BeginDirect() {}
+  // The rectangle's pixels were written directly.
+  virtual void EndDirect(const TRect&) {}
+  // Scales the whole source into dest (clipped to the surface) when the
+  // native surface has the faster filter for an enlargement; false leaves
+  // it to the portable filter.
+  virtual bool ScaleUp(const TPixelView&, const TRect&) { return false; }
+};
+
+// A native surface with new pixels of w x h (both above 0), all black: sets
+// bits and stride (in pixels). Raises std::bad_alloc when there is no room.
+std::unique_ptr<TNativeSurface> NewNativeSurface(int32_t w, int32_t h, uint32_t*& bits, int32_t& stride);
+
 // The common face of the pictures a show draws: a bitmap or a JPEG image.
 class TGraphic {
  public:
@@ -141,7 +164,7 @@ class TBitmap : public TGraphic {
  private:
   int32_t width_ = 0, height_ = 0, stride_ = 0;
   uint32_t* bits_ = nullptr;
-  cairo_surface_t* surface_ = nullptr;
+  std::unique_ptr<TNativeSurface> native_;
   std::unique_ptr<TCanvas> canvas_;
 };
 
@@ -163,7 +186,7 @@ class TCanvasObserver {
 struct TSurface {
   uint32_t* Bits = nullptr;
   int32_t Width = 0, Height = 0, Stride = 0;
-  cairo_surface_t* Cairo = nullptr;  // the same pixels as a cairo image surface
+  TNativeSurface* Native = nullptr;  // the same pixels, for the window system's drawing
 };
 
 struct TBrush {

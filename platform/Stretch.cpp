@@ -6,8 +6,8 @@
 // is a factor between 1 and 2 (or an enlargement), done by bilinear
 // interpolation with 8-bit weights. Every source pixel thus counts in a
 // large shrink (no nearest-neighbour shimmer on a 1920 -> 150 preview).
-// Enlargements are handed to cairo when the surface has a cairo face: its
-// GOOD filter is the same bilinear there, with a faster vector path (about
+// Enlargements are handed to the native surface when it has a faster filter:
+// cairo's GOOD filter is the same bilinear there, with a faster vector path (about
 // 0.7 ms against our 2 ms for 1920 x 1080 -> 1921 x 1081), while for
 // shrinks GOOD becomes a many-tap convolution 6 to 15 times slower than this.
 //
@@ -21,8 +21,6 @@
 #endif
 
 #include "platform/Stretch.h"
-
-#include <cairo.h>
 
 #include <algorithm>
 #include <cstring>
@@ -250,35 +248,13 @@ void StretchPixels(const TPixelView& source, const TSurface& surface, const TRec
   const TRect visible = Intersect(dest, TRect{0, 0, surface.Width, surface.Height});
   if (visible.IsEmpty()) return;
   // Enlargements (the engine's 1920 x 1080 -> 1921 x 1081 on every slide)
-  // go to cairo, whose GOOD filter is plain bilinear there, the same filter
-  // as ours, with a faster vector path; shrinks, where GOOD turns into a
-  // convolution with many taps, stay with ours.
-  if (surface.Cairo && dest.Width() >= source.Width && dest.Height() >= source.Height) {
-    StretchPixelsCairo(source, surface, dest);
+  // go to the native surface where it has a faster filter of the same kind
+  // (cairo's GOOD is plain bilinear there, with a vector path); shrinks stay
+  // with ours.
+  if (surface.Native && dest.Width() >= source.Width && dest.Height() >= source.Height &&
+      surface.Native->ScaleUp(source, dest))
     return;
-  }
   TStretcher(source, surface, dest, visible).Run();
-}
-
-void StretchPixelsCairo(const TPixelView& source, const TSurface& surface, const TRect& dest) {
-  if (!source.Bits || source.Width <= 0 || source.Height <= 0 || !surface.Cairo || dest.IsEmpty()) return;
-  cairo_surface_t* src = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(source.Bits)), CAIRO_FORMAT_RGB24, source.Width,
-      source.Height, source.Stride * 4);
-  cairo_t* cr = cairo_create(surface.Cairo);
-  cairo_rectangle(cr, dest.Left, dest.Top, dest.Width(), dest.Height());
-  cairo_clip(cr);
-  cairo_translate(cr, dest.Left, dest.Top);
-  cairo_scale(cr, static_cast<double>(dest.Width()) / source.Width,
-              static_cast<double>(dest.Height()) / source.Height);
-  cairo_set_source_surface(cr, src, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_destroy(src);
-  cairo_surface_flush(surface.Cairo);
 }
 
 }  // namespace show

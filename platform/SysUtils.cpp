@@ -1,8 +1,5 @@
 #include "platform/SysUtils.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cfenv>
 #include <climits>
@@ -64,8 +61,8 @@ double FloatDiv(double a, double b) {
 // ---- File names ---------------------------------------------------------------
 
 namespace {
-// Position of the last '.' or '/' in the path, or npos.
-size_t LastDotOrSlash(const std::string& path) { return path.find_last_of("./"); }
+// Position of the last '.' or folder separator in the path, or npos.
+size_t LastDotOrSlash(const std::string& path) { return path.find_last_of(std::string(".") + kPathDelimiters); }
 }  // namespace
 
 std::string ChangeFileExt(const std::string& path, const std::string& ext) {
@@ -75,12 +72,12 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext) {
 }
 
 std::string ExtractFilePath(const std::string& path) {
-  const size_t i = path.find_last_of('/');
+  const size_t i = path.find_last_of(kPathDelimiters);
   return i == std::string::npos ? std::string() : path.substr(0, i + 1);
 }
 
 std::string ExtractFileName(const std::string& path) {
-  const size_t i = path.find_last_of('/');
+  const size_t i = path.find_last_of(kPathDelimiters);
   return i == std::string::npos ? path : path.substr(i + 1);
 }
 
@@ -88,20 +85,6 @@ std::string ExtractFileExt(const std::string& path) {
   const size_t i = LastDotOrSlash(path);
   if (i != std::string::npos && path[i] == '.') return path.substr(i);
   return std::string();
-}
-
-bool FileExists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-std::string ExpandFileName(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  char buf[PATH_MAX];
-  if (::getcwd(buf, sizeof buf) == nullptr) return path;
-  std::string cwd(buf);
-  if (cwd.empty() || cwd.back() != '/') cwd += '/';
-  return cwd + path;
 }
 
 std::string UpperCase(std::string s) {
@@ -117,38 +100,6 @@ std::string LowerCase(std::string s) {
 }
 
 // ---- The running program ------------------------------------------------
-
-namespace {
-std::string gExeName;
-}
-
-void SetExeName(const char* argv0) {
-  std::string a = argv0 ? argv0 : "";
-  if (a.find('/') != std::string::npos) {
-    gExeName = ExpandFileName(a);
-    return;
-  }
-  // Started by name through PATH: the first folder that holds it.
-  if (const char* p = std::getenv("PATH")) {
-    std::string paths(p);
-    size_t start = 0;
-    while (start <= paths.size()) {
-      size_t end = paths.find(':', start);
-      if (end == std::string::npos) end = paths.size();
-      std::string dir = paths.substr(start, end - start);
-      if (dir.empty()) dir = ".";
-      std::string candidate = dir + "/" + a;
-      if (::access(candidate.c_str(), X_OK) == 0 && FileExists(candidate)) {
-        gExeName = ExpandFileName(candidate);
-        return;
-      }
-      start = end + 1;
-    }
-  }
-  gExeName = ExpandFileName(a);
-}
-
-const std::string& ExeName() { return gExeName; }
 
 namespace {
 std::vector<std::string> gParams;

@@ -66,16 +66,22 @@ constexpr int32_t Div(int32_t a, int32_t b) { return a / b; }
 double FloatDiv(double a, double b);
 
 // ---- File names -------------------------------------------------------------
-// The folder separator is '/'.
+// The folder separator is '/'; on Windows '\' too, and the ':' after a drive
+// letter ends a folder name as well. "Separator" below means any of them.
+#ifdef _WIN32
+inline constexpr char kPathDelimiters[] = "\\/:";
+#else
+inline constexpr char kPathDelimiters[] = "/";
+#endif
 
-// Replaces the extension after the last '.' (when no '/' follows it) with ext,
+// Replaces the extension after the last '.' (when no separator follows it) with ext,
 // or appends ext when there is none.
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
-// The path up to and including its last '/'; empty when there is none.
+// The path up to and including its last separator; empty when there is none.
 std::string ExtractFilePath(const std::string& path);
 // The rest of the path after ExtractFilePath.
 std::string ExtractFileName(const std::string& path);
-// From the last '.' to the end when no '/' follows it; otherwise empty.
+// From the last '.' to the end when no separator follows it; otherwise empty.
 std::string ExtractFileExt(const std::string& path);
 // True when a file, not a folder, exists at the path (links followed).
 bool FileExists(const std::string& path);

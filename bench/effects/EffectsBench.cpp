@@ -18,6 +18,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/Stretch.h"
+#include "platform/cairo/CairoSurface.h"
 #include "platform/SysUtils.h"
 #include "showsaver/effects/CcTransition.h"
 
@@ -145,7 +146,7 @@ void BM_Stretch(benchmark::State& state) {
   target.SetSize(c.DestW, c.DestH);
   const TRect dest = Rect(0, 0, c.DestW, c.DestH);
   TSurface surface = target.Canvas().Surface();
-  if (Filter == kOwn) surface.Cairo = nullptr;
+  if (Filter == kOwn) surface.Native = nullptr;
   for (auto _ : state) {
     if (Filter == kCairo)
       StretchPixelsCairo(source.View(), surface, dest);

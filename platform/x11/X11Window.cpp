@@ -4,7 +4,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <cairo.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/SysUtils.h"
+#include "platform/cairo/CairoSurface.h"
 #include "platform/x11/X11App.h"
 #include "platform/x11/X11Errors.h"
 #include "platform/x11/X11Properties.h"
@@ -60,8 +60,8 @@ class TX11BackingImage {
     surface_.Width = width;
     surface_.Height = height;
     surface_.Stride = image_->bytes_per_line / 4;
-    surface_.Cairo = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bits), CAIRO_FORMAT_RGB24,
-                                                         width, height, image_->bytes_per_line);
+    native_ = CairoSurfaceOver(surface_.Bits, width, height, surface_.Stride);
+    surface_.Native = native_.get();
   }
   ~TX11BackingImage() { Release(); }
   TX11BackingImage(const TX11BackingImage&) = delete;
@@ -136,8 +136,8 @@ class TX11BackingImage {
   }
 
   void Release() {
-    if (surface_.Cairo) cairo_surface_destroy(surface_.Cairo);
     surface_ = {};
+    native_.reset();
     if (pixmap_) XFreePixmap(display_, pixmap_);
     pixmap_ = 0;
     if (!image_) return;
@@ -161,6 +161,7 @@ class TX11BackingImage {
   int completionType_ = 0;
   bool inFlight_ = false;
   TSurface surface_;
+  std::unique_ptr<TCairoSurface> native_;
 };
 
 // ---- Helpers -----------------------------------------------------------------

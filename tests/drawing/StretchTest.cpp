@@ -8,6 +8,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/Stretch.h"
+#include "platform/cairo/CairoSurface.h"
 #include "tests/effects/RecordingObserver.h"
 
 namespace show {
@@ -145,7 +146,7 @@ TEST_P(StretchAgainstCairo, SmoothPicturesAgreeWithTheGoodFilter) {
   Fill(cairo, c.DestW, c.DestH, 0);
   // Our own filter, also where the canvas hands enlargements to cairo.
   TSurface own = ours.Canvas().Surface();
-  own.Cairo = nullptr;
+  own.Native = nullptr;
   StretchPixels(picture.View(), own, Rect(0, 0, c.DestW, c.DestH));
   StretchPixelsCairo(picture.View(), cairo.Canvas().Surface(), Rect(0, 0, c.DestW, c.DestH));
   const int difference = MaxDifference(ours, cairo, Rect(0, 0, c.DestW, c.DestH));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Cp1252.h"
-#include "platform/FontCache.h"
+#include "platform/cairo/FontCache.h"
 #include "platform/Graphics.h"
 
 namespace show {

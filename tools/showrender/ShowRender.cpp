@@ -14,6 +14,7 @@
 #include "platform/Graphics.h"
 #include "platform/Screen.h"
 #include "platform/SysUtils.h"
+#include "platform/cairo/CairoSurface.h"
 #include "platform/Timer.h"
 #include "showsaver/engine/CaScreenSaverMain.h"
 
@@ -40,7 +41,7 @@ bool ParseSize(const char* text, int32_t& w, int32_t& h) {
 }
 
 void WritePng(const TCanvas& canvas, const std::string& path) {
-  cairo_surface_t* s = canvas.Surface().Cairo;
+  cairo_surface_t* s = CairoOf(canvas.Surface());
   if (!s) return;
   cairo_surface_flush(s);
   if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS)

@@ -1,6 +1,6 @@
 // Faces through fontconfig, fonts through cairo-ft, measures from the face's
 // own tables.
-#include "platform/FontCache.h"
+#include "platform/cairo/FontCache.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>

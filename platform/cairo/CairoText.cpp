@@ -8,7 +8,8 @@
 #include <cmath>
 
 #include "platform/Cp1252.h"
-#include "platform/FontCache.h"
+#include "platform/cairo/CairoSurface.h"
+#include "platform/cairo/FontCache.h"
 #include "platform/Graphics.h"
 
 namespace show {
@@ -79,23 +80,21 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
   const TRect box = Bounds(x, y, width, m.Ascent + m.Descent);
   const TRect opaque = Intersect(box, ClipRect());
   if (surface_.Bits) {
-    if (surface_.Cairo) cairo_surface_flush(surface_.Cairo);
+    if (surface_.Native) surface_.Native->BeginDirect();
     // The box behind the characters, written directly: exact.
     if (!opaque.IsEmpty()) {
       const uint32_t back = ColorToPixel(Brush.Color);
       for (int32_t row = opaque.Top; row < opaque.Bottom; ++row)
         std::fill_n(surface_.Bits + static_cast<ptrdiff_t>(row) * surface_.Stride + opaque.Left,
                     opaque.Width(), back);
-      if (surface_.Cairo)
-        cairo_surface_mark_dirty_rectangle(surface_.Cairo, opaque.Left, opaque.Top, opaque.Width(),
-                                           opaque.Height());
+      if (surface_.Native) surface_.Native->EndDirect(opaque);
     }
     // Slanted letters may reach out of the box by up to an em.
     const int32_t em = EmPixels(Font.Size);
     const TRect reach = Rect(box.Left - em, box.Top, box.Right + em, box.Bottom);
     if (!utf8.empty() && !Intersect(reach, ClipRect()).IsEmpty()) {
       SurfaceOwner own{nullptr};
-      cairo_surface_t* target = surface_.Cairo;
+      cairo_surface_t* target = CairoOf(surface_);
       if (!target) {
         own.s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(surface_.Bits),
                                                     CAIRO_FORMAT_RGB24, surface_.Width, surface_.Height,
@@ -112,9 +111,7 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
           uint32_t* p = surface_.Bits + static_cast<ptrdiff_t>(row) * surface_.Stride + touched.Left;
           for (int32_t i = 0; i < touched.Width(); ++i) p[i] &= 0x00FFFFFFu;
         }
-        if (surface_.Cairo)
-          cairo_surface_mark_dirty_rectangle(surface_.Cairo, touched.Left, touched.Top, touched.Width(),
-                                             touched.Height());
+        if (surface_.Native) surface_.Native->EndDirect(touched);
       }
     }
   }

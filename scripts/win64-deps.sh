@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the libraries of the Windows programs from Debian's own sources, for
+# 64-bit Windows with mingw-w64, into DIR (default build/win64-deps):
+# - libjpeg-turbo from its Debian source package (apt-get source), static;
+# - GoogleTest from the sources the googletest package installs in
+#   /usr/src/googletest, static;
+# - Google Benchmark from its Debian source package, static.
+# The result is DIR/prefix; a library already built there is kept.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-$root/build/win64-deps}
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+prefix=$dir/prefix
+mkdir -p "$dir/src" "$prefix"
+
+build() {  # name source-dir cmake-options...
+  local name=$1 src=$2
+  shift 2
+  cmake -S "$src" -B "$dir/build-$name" -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$dir/build-$name.log" 2>&1 &&
+    cmake --build "$dir/build-$name" >>"$dir/build-$name.log" 2>&1 &&
+    cmake --install "$dir/build-$name" >>"$dir/build-$name.log" 2>&1 || {
+    tail -n 30 "$dir/build-$name.log" >&2
+    echo "win64-deps: building $name failed (log: $dir/build-$name.log)" >&2
+    exit 1
+  }
+  touch "$prefix/.$name"
+}
+
+source_of() {  # Debian source package -> its unpacked folder
+  local name=$1 src
+  src=$(find "$dir/src" -maxdepth 1 -type d -name "$name-*" | head -n 1)
+  if [ -z "$src" ]; then
+    # apt-get source unpacks into the current folder and applies Debian's
+    # patches; setup.sh has added the deb-src entry it needs.
+    (cd "$dir/src" && apt-get source -qq "$name" >"$dir/source-$name.log" 2>&1) || {
+      cat "$dir/source-$name.log" >&2
+      echo "win64-deps: apt-get source $name failed" >&2
+      exit 1
+    }
+    src=$(find "$dir/src" -maxdepth 1 -type d -name "$name-*" | head -n 1)
+  fi
+  echo "$src"
+}
+
+if [ ! -e "$prefix/.libjpeg-turbo" ]; then
+  build libjpeg-turbo "$(source_of libjpeg-turbo)" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+    -DWITH_JPEG8=OFF
+fi
+
+if [ ! -e "$prefix/.googletest" ]; then
+  build googletest /usr/src/googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
+fi
+
+if [ ! -e "$prefix/.benchmark" ]; then
+  # Debian comments out the version read from git; it is the package's.
+  build benchmark "$(source_of benchmark)" -DGIT_VERSION=0.0.0 -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON -DBUILD_SHARED_LIBS=OFF
+fi
