@@ -1,6 +1,7 @@
 #include "platform/Graphics.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -27,6 +28,15 @@ uint32_t ColorToPixel(TColor color) {
   }
   // 0x00BBGGRR to 0x00RRGGBB.
   return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+int32_t EmPixels(int32_t points) {
+  int64_t p = points == 0 ? 8 : std::llabs(static_cast<int64_t>(points));
+  // p x 96 / 72 = p x 4 / 3 is never an exact half: round to nearest.
+  const int64_t px = (p * 4 + 1) / 3;
+  if (px < 1) return 1;
+  if (px > kMaxEmPixels) return kMaxEmPixels;
+  return static_cast<int32_t>(px);
 }
 
 TRect Intersect(const TRect& a, const TRect& b) {

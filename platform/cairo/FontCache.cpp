@@ -20,15 +20,6 @@
 
 namespace show {
 
-int32_t EmPixels(int32_t points) {
-  int64_t p = points == 0 ? 8 : std::llabs(static_cast<int64_t>(points));
-  // p x 96 / 72 = p x 4 / 3 is never an exact half: round to nearest.
-  const int64_t px = (p * 4 + 1) / 3;
-  if (px < 1) return 1;
-  if (px > kMaxEmPixels) return kMaxEmPixels;
-  return static_cast<int32_t>(px);
-}
-
 // ---- TResolvedFont ---------------------------------------------------------
 
 TResolvedFont::TResolvedFont(cairo_scaled_font_t* font, const TFontMeasures& measures)

@@ -11,12 +11,6 @@ typedef struct _cairo_scaled_font cairo_scaled_font_t;
 
 namespace show {
 
-// The pixel size of the em for a size in points at 96 dots per inch:
-// Round(size x 96 / 72), so 12 pt is 16 px. Sizes of 0 or less take their
-// absolute value (0 takes 8 pt); the result is kept within 1 to kMaxEmPixels.
-int32_t EmPixels(int32_t points);
-constexpr int32_t kMaxEmPixels = 1024;
-
 // The measures of a font at its pixel size, in whole pixels from the top of
 // the line box unless said otherwise.
 struct TFontMeasures {
