@@ -1,5 +1,8 @@
-// The registry of the platform layer. Linux has no system registry, so keys
-// and values live in a folder tree in the user's data folder:
+// The registry of the platform layer. On Windows it is the system registry
+// (platform/win32/Registry.cpp): keys and REG_SZ values, names compared
+// without regard to case, as the system compares them. Linux has no system
+// registry, so there keys and values live in a folder tree in the user's data
+// folder (platform/posix/Registry.cpp):
 //
 //   <data>/showsaver/<root key>/<key>/<subkey>/.../<value>
 //
@@ -11,8 +14,11 @@
 // Key paths may use '/' or '\' between their parts; a path that begins with a
 // separator starts at the root, any other path at the open key (or the root
 // when none is open). Empty parts are skipped. The parts "." and ".." are
-// refused, so no operation ever reaches outside the root key's folder. Names
-// are compared as the file system compares them: case-sensitive here.
+// refused, so no operation ever reaches outside the root key's folder. On
+// Linux names are compared as the file system compares them: case-sensitive.
+//
+// Include this header before <windows.h>: the system header defines the root
+// key names as macros.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +38,8 @@ constexpr HKEY HKEY_USERS = 0x80000003u;
 class ERegistryException : public Exception { using Exception::Exception; };
 
 // The folder that holds the root keys: <data>/showsaver, read from the
-// environment on every call.
+// environment on every call. Empty on Windows, where the registry is the
+// system's.
 std::string RegistryFolder();
 
 // The folder name of a root key ("HKEY_LOCAL_MACHINE"); empty for a value
@@ -43,7 +50,8 @@ class TRegistry {
  public:
   // Root HKEY_CURRENT_USER, no key open, folder RegistryFolder().
   TRegistry();
-  // The same with another folder in place of RegistryFolder().
+  // The same with another folder in place of RegistryFolder(). On Windows
+  // the folder is ignored: the keys are the system registry's.
   explicit TRegistry(std::string folder);
   ~TRegistry();
   TRegistry(const TRegistry&) = delete;
@@ -58,15 +66,17 @@ class TRegistry {
   // key is missing and may not or cannot be created.
   bool OpenKey(const std::string& key, bool canCreate);
   void CloseKey();
-  // The open key's path below the root, parts joined with '/'; empty at the
+  // The open key's path below the root, parts joined with '/' (on every
+  // system); empty at the
   // root or when no key is open.
   const std::string& CurrentPath() const { return currentPath_; }
   bool HasCurrentKey() const { return open_; }
 
   bool KeyExists(const std::string& key) const;
   // Deletes the key, which must lie strictly below the open key (or the
-  // root), with every subkey and value below it, deepest first. A symbolic
-  // link met on the way is removed as a link; its target is left alone.
+  // root), with every subkey and value below it, deepest first. On Linux a
+  // symbolic link met on the way is removed as a link; its target is left
+  // alone.
   // False when the path is refused, the key is missing or a part of it
   // could not be removed (whatever could be removed is gone).
   bool DeleteKey(const std::string& key);
@@ -74,13 +84,17 @@ class TRegistry {
   // Values of the open key (of the root when none is open). A value name
   // must be one non-empty part: no separator, not "." or "..".
   bool ValueExists(const std::string& name) const;
-  // Raises ERegistryException when the value cannot be written.
+  // Raises ERegistryException when the value cannot be written. On Windows
+  // the value is a REG_SZ; ReadString also reads REG_EXPAND_SZ as it stands.
   void WriteString(const std::string& name, const std::string& value);
   // The value's text; empty when the value does not exist.
   std::string ReadString(const std::string& name) const;
   bool DeleteValue(const std::string& name);
 
  private:
+  // One part of a key path or a value name: not empty, no separator, not "."
+  // or "..", no NUL.
+  static bool IsPlainPart(const std::string& part);
   // The path below the root ("A/B") of a key path, and the number of parts
   // the key path itself has; false when the path is refused.
   bool Resolve(const std::string& key, std::string* path, int* parts) const;

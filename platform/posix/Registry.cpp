@@ -19,17 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// One part of a key path or a value name: not empty, no separator, not "."
-// or "..", no NUL.
-bool IsPlainPart(const std::string& part) {
-  if (part.empty() || part == "." || part == "..") return false;
-  for (char c : part)
-    if (IsSeparator(c) || c == '\0') return false;
-  return true;
-}
-
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
@@ -51,52 +40,9 @@ std::string RegistryFolder() {
   return data + "/showsaver";
 }
 
-std::string RootKeyName(HKEY root) {
-  switch (root) {
-    case HKEY_CLASSES_ROOT: return "HKEY_CLASSES_ROOT";
-    case HKEY_CURRENT_USER: return "HKEY_CURRENT_USER";
-    case HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE";
-    case HKEY_USERS: return "HKEY_USERS";
-    default: return std::string();
-  }
-}
-
 TRegistry::TRegistry() : folder_(RegistryFolder()) {}
 
 TRegistry::TRegistry(std::string folder) : folder_(std::move(folder)) {}
-
-TRegistry::~TRegistry() { CloseKey(); }
-
-void TRegistry::SetRootKey(HKEY root) {
-  CloseKey();
-  rootKey_ = root;
-}
-
-bool TRegistry::Resolve(const std::string& key, std::string* path, int* parts) const {
-  std::vector<std::string> all;
-  const bool absolute = !key.empty() && IsSeparator(key.front());
-  if (!absolute && open_ && !currentPath_.empty()) all.push_back(currentPath_);
-  int count = 0;
-  size_t start = 0;
-  while (start <= key.size()) {
-    size_t end = start;
-    while (end < key.size() && !IsSeparator(key[end])) ++end;
-    const std::string part = key.substr(start, end - start);
-    if (!part.empty()) {
-      if (!IsPlainPart(part)) return false;
-      all.push_back(part);
-      ++count;
-    }
-    start = end + 1;
-  }
-  path->clear();
-  for (const std::string& p : all) {
-    if (!path->empty()) *path += '/';
-    *path += p;
-  }
-  *parts = count;
-  return true;
-}
 
 std::string TRegistry::RootFolder() const {
   const std::string name = RootKeyName(rootKey_);
@@ -127,11 +73,6 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   open_ = true;
   currentPath_ = path;
   return true;
-}
-
-void TRegistry::CloseKey() {
-  open_ = false;
-  currentPath_.clear();
 }
 
 bool TRegistry::KeyExists(const std::string& key) const {
