@@ -1,6 +1,8 @@
 #include "showuninst/BaInstall.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <sstream>
 
@@ -13,6 +15,9 @@ const char* const InstalledFilesValue = "InstalledFiles";
 
 bool IsSafeShowName(const std::string& name) {
   if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
+#ifdef _WIN32
+  if (name.find(':') != std::string::npos) return false;
+#endif
   return name.find_first_of(std::string("/\\*?[\0", 6)) == std::string::npos;
 }
 
@@ -28,6 +33,7 @@ std::vector<std::string> RecordedFiles(const std::string& name) {
   return files;
 }
 
+#ifndef _WIN32
 namespace {
 
 // Removes the folders of the uninstall key and of its parents while they are
@@ -44,6 +50,7 @@ void RemoveEmptyParents() {
 }
 
 }  // namespace
+#endif
 
 void RemoveUninstallEntry(const std::string& name) {
   if (!IsSafeShowName(name)) return;
@@ -53,7 +60,11 @@ void RemoveUninstallEntry(const std::string& name) {
     // Only below the uninstall key: when it cannot be opened, nothing goes.
     if (reg.OpenKey(UninstallKey, true)) reg.DeleteKey(name);
   }
+#ifndef _WIN32
+  // The folder tree that stands in for the registry on Linux is tidied up;
+  // the system registry keeps its keys.
   RemoveEmptyParents();
+#endif
 }
 
 }  // namespace show

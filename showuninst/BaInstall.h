@@ -17,7 +17,8 @@ extern const char* const InstalledFilesValue;
 
 // True for a show name that is safe to use in a file pattern and as one key
 // name: not empty, not "." or "..", and free of path separators ('/', '\'),
-// of ".." and of the wildcard characters '*', '?' and '['.
+// of ".." and of the wildcard characters '*', '?' and '['; on Windows also
+// free of ':', which names a drive or a file's alternate stream there.
 bool IsSafeShowName(const std::string& name);
 
 // The files that the show's entry records (InstalledFilesValue), in order;
@@ -25,8 +26,9 @@ bool IsSafeShowName(const std::string& name);
 std::vector<std::string> RecordedFiles(const std::string& name);
 
 // Deletes the subkey name of the uninstall key with everything below it. The
-// uninstall key is created when it is missing. Keys left empty on the way up
-// to the registry's own folder go too, and that folder when it is empty.
+// uninstall key is created when it is missing. On Linux, keys left empty on
+// the way up to the registry's own folder go too, and that folder when it is
+// empty; the system registry of Windows keeps its keys.
 // Nothing is reported; a name that IsSafeShowName refuses deletes nothing.
 void RemoveUninstallEntry(const std::string& name);
 

@@ -7,14 +7,16 @@
 
 namespace show {
 
-// The name of the uninstaller beside a show's files.
+// The name of the uninstaller beside a show's files ("showuninst.exe" on
+// Windows).
 extern const char* const UninstallerName;
 
 // The names of the files in folder (which ends with '/') that make up the
 // show name, in this order: name.scr, name.epc, name.epi, name + the sound
 // extension that name.epc holds, then each of extraFiles (the files its
 // installer recorded). Only plain files and symbolic links that exist are
-// listed, each once; hidden names (beginning with '.'), names with a path
+// listed (on Windows: files that are neither hidden nor system files), each
+// once; hidden names (beginning with '.'), names with a path
 // separator and a sound extension that is not '.' and one to four further
 // characters are left out. The uninstaller itself is left out while another
 // show (a file *.scr other than name.scr) lies in the folder, since that

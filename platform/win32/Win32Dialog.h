@@ -1,0 +1,72 @@
+// Building blocks of the programs' dialogs on Windows: the dialog window
+// itself (a fixed-size frame with a close box, centred on the screen), panels
+// with a bevel, a colour and a centred caption, standard controls made with
+// CreateWindowEx, per-control colours, and the message loop that gives the
+// dialog keyboard (Tab, Enter for IDOK, Esc for IDCANCEL). Texts are
+// Windows-1252 and shown through the W functions.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+#include "platform/Graphics.h"
+
+namespace show {
+
+// Windows-1252 text as UTF-16.
+std::wstring Wide1252(const std::string& text);
+
+// A colour as the system draws it; system colours (clBtnFace and the like)
+// are looked up.
+COLORREF ColorRefOf(TColor color);
+
+// Arial at the given pixel height (as a negative LOGFONT height: the em),
+// bold or not, in the ANSI character set; made once, kept for the program's
+// life.
+HFONT ArialFont(int emPixels, bool bold);
+
+// A top-level dialog window of a class registered once with wndProc, the
+// given client size, centred on the primary screen, not yet shown. The owner
+// may be null.
+HWND CreateDialogFrame(const wchar_t* className, WNDPROC wndProc, const std::string& caption, int clientWidth,
+                       int clientHeight, HWND owner, void* param);
+
+// A panel: raised inner and lowered outer bevel, filled with color, its
+// caption centred in the font. It passes commands, notifications, scrolls
+// and colour questions of its controls on to its parent.
+HWND CreatePanel(HWND parent, int x, int y, int w, int h, const std::string& caption, TColor color, HFONT font);
+
+// A standard control (L"BUTTON", L"STATIC", L"EDIT", L"COMBOBOX" or
+// UPDOWN_CLASSW) as a visible child with the font.
+HWND CreateControl(HWND parent, const wchar_t* className, const std::string& text, DWORD style, int x, int y,
+                   int w, int h, int id, HFONT font, DWORD exStyle = 0);
+
+// A label: its text drawn on one line from the top left corner, without
+// '&' marks. The label is at least as wide and as high as its text in the
+// font, so that a face with wider letters than the one it was laid out for
+// still shows the whole text.
+HWND CreateLabel(HWND parent, const std::string& text, int x, int y, int w, int h, HFONT font);
+
+// The colours of a dialog's controls: text and background of single
+// controls; controls on a panel take the panel's colour as their background.
+class TControlColors {
+ public:
+  ~TControlColors();
+  void SetText(HWND control, TColor color) { text_[control] = ColorRefOf(color); }
+  void SetBackground(HWND control, TColor color);
+  // The answer to WM_CTLCOLORSTATIC, WM_CTLCOLORBTN and WM_CTLCOLOREDIT;
+  // false when the control keeps the system's colours.
+  bool Answer(HWND control, HDC dc, LRESULT* brush) const;
+
+ private:
+  std::map<HWND, COLORREF> text_;
+  std::map<HWND, HBRUSH> back_;
+};
+
+// Runs the message loop until WM_QUIT; messages for dialog go through
+// IsDialogMessage first. Returns the quit code.
+int RunDialogLoop(HWND dialog);
+
+}  // namespace show

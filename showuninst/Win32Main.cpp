@@ -1,0 +1,138 @@
+// showuninst on Windows: the confirmation dialog and the program's entry.
+// Usage: showuninst.exe <show name>
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+#include "platform/Graphics.h"
+#include "platform/SysUtils.h"
+#include "platform/win32/Win32Dialog.h"
+#include "showuninst/RemoveShow.h"
+
+namespace show {
+
+namespace {
+
+// The title of the program, and the caption of its error messages.
+constexpr char kAppTitle[] = "Uninstall Screen Saver";
+constexpr TColor kPanelColor = 11069181;  // red 253, green 230, blue 168
+
+// The dialog TfrmMain: a panel with the program's name, the question, and
+// OK and Cancel.
+class TfrmMain {
+ public:
+  HWND Create();
+
+ private:
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  void btnOKClick();
+  void btnCancelClick();
+
+  HWND form_ = nullptr;
+  HWND btnOK_ = nullptr;
+  TControlColors colors_;
+  bool done_ = false;
+  bool busy_ = false;
+};
+
+HWND TfrmMain::Create() {
+  form_ = CreateDialogFrame(L"ShowUninstForm", WndProc, "Orvik", 252, 123, nullptr, this);
+  if (!form_) return nullptr;
+  HFONT font = ArialFont(12, true);
+  SendMessageW(form_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  HWND panel = CreatePanel(form_, 8, 8, 237, 53, "", kPanelColor, font);
+  auto label = [&](HWND parent, int x, int y, int w, int h, const char* text, TColor color, HFONT f) {
+    HWND l = CreateLabel(parent, text, x, y, w, h, f);
+    colors_.SetText(l, color);
+    return l;
+  };
+  label(panel, 12, 8, 129, 15, "Uninstall Screen Saver", clTeal, font);
+  label(panel, 140, 32, 13, 15, "by", clWindowText, font);
+  label(panel, 160, 28, 53, 22, "Orvik", clBlue, ArialFont(19, true));
+  label(form_, 8, 68, 237, 15, "Do you wish to remove this screen saver?", clWindowText, font);
+  // Enter presses OK (IDOK), Esc presses Cancel (IDCANCEL).
+  btnOK_ = CreateControl(form_, L"BUTTON", "&OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 84, 92, 75, 25, IDOK,
+                         font);
+  CreateControl(form_, L"BUTTON", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP, 168, 92, 75, 25, IDCANCEL, font);
+  return form_;
+}
+
+LRESULT CALLBACK TfrmMain::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* self = static_cast<TfrmMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->form_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<TfrmMain*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return self ? self->Handle(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT TfrmMain::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED) {
+        if (LOWORD(wParam) == IDOK) btnOKClick();
+        if (LOWORD(wParam) == IDCANCEL) btnCancelClick();
+        return 0;
+      }
+      break;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      LRESULT brush;
+      if (colors_.Answer(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam), &brush)) return brush;
+      break;
+    }
+    case WM_SETCURSOR:
+      if (busy_) {
+        SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+        return TRUE;
+      }
+      break;
+    case WM_CLOSE:  // the close box, Alt+F4
+      btnCancelClick();
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(form_, msg, wParam, lParam);
+}
+
+void TfrmMain::btnOKClick() {
+  if (done_) return;
+  done_ = true;
+  // Neither button can be pressed again; the hourglass stays until the end.
+  EnableWindow(form_, FALSE);
+  busy_ = true;
+  SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+  try {
+    RemoveShowFiles();
+  } catch (const std::exception& e) {
+    MessageBoxW(nullptr, Wide1252(e.what()).c_str(), Wide1252(kAppTitle).c_str(), MB_OK | MB_ICONERROR);
+  }
+  DestroyWindow(form_);
+}
+
+void TfrmMain::btnCancelClick() {
+  if (done_) return;
+  done_ = true;
+  DestroyWindow(form_);
+}
+
+}  // namespace
+
+}  // namespace show
+
+int main(int argc, char** argv) {
+  show::SetExeName(nullptr);  // the system's path of the program
+  show::SetCommandLine(argc, argv);
+  show::TfrmMain frmMain;
+  HWND form = frmMain.Create();
+  if (!form) return 1;
+  ShowWindow(form, SW_SHOWNORMAL);
+  UpdateWindow(form);
+  show::RunDialogLoop(form);
+  return 0;
+}
