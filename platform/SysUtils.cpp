@@ -168,4 +168,21 @@ int32_t NumericValue(const std::string& text) {
   return static_cast<int32_t>(value);
 }
 
+bool ParseWholeNumber(const char* text, int32_t& value) {
+  if (!text) return false;
+  std::string s = text;
+  const auto blank = [](unsigned char c) { return c == ' ' || c == '\t'; };
+  while (!s.empty() && blank(s.back())) s.pop_back();
+  size_t i = 0;
+  while (i < s.size() && blank(s[i])) ++i;
+  if (i == s.size() || s.size() - i > 9) return false;  // nine digits cannot overflow
+  int32_t v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  value = v;
+  return true;
+}
+
 }  // namespace show

@@ -114,4 +114,8 @@ std::string ParamStr(int index);  // 1-based
 // or "0x". Empty and any other text give 0.
 int32_t NumericValue(const std::string& text);
 
+// The whole number a text holds (blanks around it allowed, decimal digits
+// only, no sign, at most nine digits), or false.
+bool ParseWholeNumber(const char* text, int32_t& value);
+
 }  // namespace show

@@ -283,23 +283,6 @@ int TBuddyEdit::handle(int event) {
 
 // ---- TUpDown ----------------------------------------------------------------
 
-bool ParseWholeNumber(const char* text, int32_t& value) {
-  if (!text) return false;
-  std::string s = text;
-  const auto blank = [](unsigned char c) { return c == ' ' || c == '\t'; };
-  while (!s.empty() && blank(s.back())) s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && blank(s[i])) ++i;
-  if (i == s.size() || s.size() - i > 9) return false;  // nine digits cannot overflow
-  int32_t v = 0;
-  for (; i < s.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-    v = v * 10 + (s[i] - '0');
-  }
-  value = v;
-  return true;
-}
-
 TUpDown::TUpDown(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {
   clear_visible_focus();  // not a tab stop: the buddy takes the keys
   position_ = Min;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/Graphics.h"
+#include "platform/SysUtils.h"
 
 namespace show {
 
@@ -142,9 +143,5 @@ class TUpDown : public Fl_Widget {
   int position_ = 0;
   int pressed_ = 0;  // +1 upper arrow held, -1 lower arrow, 0 none
 };
-
-// The whole number a text holds (blanks around it allowed, decimal digits
-// only, no sign), or false.
-bool ParseWholeNumber(const char* text, int32_t& value);
 
 }  // namespace show

@@ -16,7 +16,7 @@ constexpr wchar_t kPanelClass[] = L"ShowPanel";
 constexpr int kPanelBrush = 0;
 constexpr int kPanelFont = sizeof(LONG_PTR);
 
-LRESULT CALLBACK PanelProc(HWND panel, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK PanelProc(::HWND panel, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_COMMAND:
     case WM_NOTIFY:
@@ -118,8 +118,8 @@ HFONT ArialFont(int emPixels, bool bold) {
   return font;
 }
 
-HWND CreateDialogFrame(const wchar_t* className, WNDPROC wndProc, const std::string& caption, int clientWidth,
-                       int clientHeight, HWND owner, void* param) {
+::HWND CreateDialogFrame(const wchar_t* className, WNDPROC wndProc, const std::string& caption, int clientWidth,
+                       int clientHeight, ::HWND owner, void* param) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -144,10 +144,10 @@ HWND CreateDialogFrame(const wchar_t* className, WNDPROC wndProc, const std::str
                          param);
 }
 
-HWND CreatePanel(HWND parent, int x, int y, int w, int h, const std::string& caption, TColor color, HFONT font) {
+::HWND CreatePanel(::HWND parent, int x, int y, int w, int h, const std::string& caption, TColor color, HFONT font) {
   RegisterPanelClass();
   // Tab moves into the panel's controls.
-  HWND panel = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, Wide1252(caption).c_str(),
+  ::HWND panel = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, Wide1252(caption).c_str(),
                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, w, h, parent, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(panel, kPanelBrush, reinterpret_cast<LONG_PTR>(CreateSolidBrush(ColorRefOf(color))));
@@ -155,9 +155,9 @@ HWND CreatePanel(HWND parent, int x, int y, int w, int h, const std::string& cap
   return panel;
 }
 
-HWND CreateControl(HWND parent, const wchar_t* className, const std::string& text, DWORD style, int x, int y,
+::HWND CreateControl(::HWND parent, const wchar_t* className, const std::string& text, DWORD style, int x, int y,
                    int w, int h, int id, HFONT font, DWORD exStyle) {
-  HWND control = CreateWindowExW(exStyle, className, Wide1252(text).c_str(),
+  ::HWND control = CreateWindowExW(exStyle, className, Wide1252(text).c_str(),
                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, x, y, w, h, parent,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                                  nullptr);
@@ -165,7 +165,7 @@ HWND CreateControl(HWND parent, const wchar_t* className, const std::string& tex
   return control;
 }
 
-HWND CreateLabel(HWND parent, const std::string& text, int x, int y, int w, int h, HFONT font) {
+::HWND CreateLabel(::HWND parent, const std::string& text, int x, int y, int w, int h, HFONT font) {
   const std::wstring wide = Wide1252(text);
   HDC dc = GetDC(parent);
   HGDIOBJ old = SelectObject(dc, font);
@@ -181,18 +181,18 @@ TControlColors::~TControlColors() {
   for (auto& entry : back_) DeleteObject(entry.second);
 }
 
-void TControlColors::SetBackground(HWND control, TColor color) {
+void TControlColors::SetBackground(::HWND control, TColor color) {
   if (const auto it = back_.find(control); it != back_.end()) DeleteObject(it->second);
   back_[control] = CreateSolidBrush(ColorRefOf(color));
 }
 
-bool TControlColors::Answer(HWND control, HDC dc, LRESULT* brush) const {
+bool TControlColors::Answer(::HWND control, HDC dc, LRESULT* brush) const {
   HBRUSH back = nullptr;
   if (const auto it = back_.find(control); it != back_.end()) {
     back = it->second;
   } else {
     wchar_t cls[32] = {};
-    HWND parent = GetParent(control);
+    ::HWND parent = GetParent(control);
     GetClassNameW(parent, cls, 32);
     if (lstrcmpW(cls, kPanelClass) == 0) back = reinterpret_cast<HBRUSH>(GetWindowLongPtrW(parent, kPanelBrush));
   }
@@ -211,7 +211,7 @@ bool TControlColors::Answer(HWND control, HDC dc, LRESULT* brush) const {
   return true;
 }
 
-int RunDialogLoop(HWND dialog) {
+int RunDialogLoop(::HWND dialog) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (IsWindow(dialog) && IsDialogMessageW(dialog, &msg)) continue;

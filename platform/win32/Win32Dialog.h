@@ -7,6 +7,9 @@
 #pragma once
 
 #include <windows.h>
+// The system header's MessageBox macro would rename the program's own
+// TMessageBoxes::MessageBox; the W function is called by its name.
+#undef MessageBox
 
 #include <map>
 #include <string>
@@ -30,43 +33,43 @@ HFONT ArialFont(int emPixels, bool bold);
 // A top-level dialog window of a class registered once with wndProc, the
 // given client size, centred on the primary screen, not yet shown. The owner
 // may be null.
-HWND CreateDialogFrame(const wchar_t* className, WNDPROC wndProc, const std::string& caption, int clientWidth,
-                       int clientHeight, HWND owner, void* param);
+::HWND CreateDialogFrame(const wchar_t* className, WNDPROC wndProc, const std::string& caption, int clientWidth,
+                       int clientHeight, ::HWND owner, void* param);
 
 // A panel: raised inner and lowered outer bevel, filled with color, its
 // caption centred in the font. It passes commands, notifications, scrolls
 // and colour questions of its controls on to its parent.
-HWND CreatePanel(HWND parent, int x, int y, int w, int h, const std::string& caption, TColor color, HFONT font);
+::HWND CreatePanel(::HWND parent, int x, int y, int w, int h, const std::string& caption, TColor color, HFONT font);
 
 // A standard control (L"BUTTON", L"STATIC", L"EDIT", L"COMBOBOX" or
 // UPDOWN_CLASSW) as a visible child with the font.
-HWND CreateControl(HWND parent, const wchar_t* className, const std::string& text, DWORD style, int x, int y,
+::HWND CreateControl(::HWND parent, const wchar_t* className, const std::string& text, DWORD style, int x, int y,
                    int w, int h, int id, HFONT font, DWORD exStyle = 0);
 
 // A label: its text drawn on one line from the top left corner, without
 // '&' marks. The label is at least as wide and as high as its text in the
 // font, so that a face with wider letters than the one it was laid out for
 // still shows the whole text.
-HWND CreateLabel(HWND parent, const std::string& text, int x, int y, int w, int h, HFONT font);
+::HWND CreateLabel(::HWND parent, const std::string& text, int x, int y, int w, int h, HFONT font);
 
 // The colours of a dialog's controls: text and background of single
 // controls; controls on a panel take the panel's colour as their background.
 class TControlColors {
  public:
   ~TControlColors();
-  void SetText(HWND control, TColor color) { text_[control] = ColorRefOf(color); }
-  void SetBackground(HWND control, TColor color);
+  void SetText(::HWND control, TColor color) { text_[control] = ColorRefOf(color); }
+  void SetBackground(::HWND control, TColor color);
   // The answer to WM_CTLCOLORSTATIC, WM_CTLCOLORBTN and WM_CTLCOLOREDIT;
   // false when the control keeps the system's colours.
-  bool Answer(HWND control, HDC dc, LRESULT* brush) const;
+  bool Answer(::HWND control, HDC dc, LRESULT* brush) const;
 
  private:
-  std::map<HWND, COLORREF> text_;
-  std::map<HWND, HBRUSH> back_;
+  std::map<::HWND, COLORREF> text_;
+  std::map<::HWND, HBRUSH> back_;
 };
 
 // Runs the message loop until WM_QUIT; messages for dialog go through
 // IsDialogMessage first. Returns the quit code.
-int RunDialogLoop(HWND dialog);
+int RunDialogLoop(::HWND dialog);
 
 }  // namespace show

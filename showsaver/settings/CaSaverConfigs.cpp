@@ -4,9 +4,6 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Input.H>
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "platform/Cp1252.h"
@@ -55,8 +52,7 @@ T* TCaSaverConfig::Add(T* control, const char* name) {
 }
 
 TCaSaverConfig::TCaSaverConfig(TMessageBoxes& boxes)
-    : TDialogWindow(kClientWidth, kClientHeight, "Screen Saver Settings"), FSettings(ZeroSettings()),
-      FBoxes(boxes) {
+    : TDialogWindow(kClientWidth, kClientHeight, "Screen Saver Settings"), FBoxes(boxes) {
   color(FlColor(clBtnFace));
   xclass("showsaver");
   size_range(kClientWidth, kClientHeight, kClientWidth, kClientHeight);  // fixed size
@@ -188,62 +184,52 @@ void TCaSaverConfig::CreateParams() { OwnDialogWindow(*this, SettingsParent, Ski
 void TCaSaverConfig::FormCreate() {
   for (int k = 1; k <= kEffectCount; ++k)
     FEffectBoxes[k - 1] = dynamic_cast<Fl_Check_Button*>(FindComponent("CheckBox" + std::to_string(k)));
-  FFileName = ChangeFileExt(GetDisplayPath(ExeName()), ".epc");
+  // FFile names the program's display path with ".epc".
   try {
     LoadSettings();
-    cboImageSize->value(Choose(FSettings.FitToScreen != 0, 1, 0));
-    // Only the low 16 bits count, read as a signed number.
-    udInterval->SetPosition(static_cast<int16_t>(static_cast<uint32_t>(FSettings.Interval) & 0xFFFFu));
-    (FSettings.Sequential ? rdoSeqNor : rdoSeqRnd)->setonly();
-    if (FSettings.HasSound)
+    const TConfigChoices c = ChoicesOf(FFile.Settings());
+    cboImageSize->value(c.ImageSize);
+    udInterval->SetPosition(c.Interval);
+    (c.Sequential ? rdoSeqNor : rdoSeqRnd)->setonly();
+    if (c.SoundEnabled)
       pnlSound->activate();
     else
       pnlSound->deactivate();
-    (FSettings.SoundOn ? rdoSoundOn : rdoSoundOff)->setonly();
-    for (int k = 0; k < kEffectCount; ++k) FEffectBoxes[k]->value(FSettings.Effects[k] != 0);
-    edtA->value(Cp1252ToUtf8(FixedText(FSettings.Url)).c_str());
-    edtB->value(Cp1252ToUtf8(FixedText(FSettings.Company)).c_str());
-    edtC->value(Cp1252ToUtf8(FixedText(FSettings.Copyright)).c_str());
+    (c.SoundOn ? rdoSoundOn : rdoSoundOff)->setonly();
+    for (int k = 0; k < kEffectCount; ++k) FEffectBoxes[k]->value(c.Effects[k]);
+    edtA->value(Cp1252ToUtf8(c.Url).c_str());
+    edtB->value(Cp1252ToUtf8(c.Company).c_str());
+    edtC->value(Cp1252ToUtf8(c.Copyright).c_str());
   } catch (const std::exception& e) {
     // The dialog still opens, with its design values.
     ShowException(FBoxes, e);
   }
 }
 
-void TCaSaverConfig::LoadSettings() {
-  try {
-    LoadSettingsFile(FFileName, FSettings);
-  } catch (...) {
-    struct stat st;
-    FUnreadableFile = ::stat(FFileName.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
-    throw;
-  }
+void TCaSaverConfig::LoadSettings() { FFile.Load(); }
+
+void TCaSaverConfig::SaveSettings() { FFile.Save(); }
+
+std::array<bool, kEffectCount> TCaSaverConfig::CheckedEffects() const {
+  std::array<bool, kEffectCount> effects{};
+  for (int k = 0; k < kEffectCount; ++k) effects[k] = FEffectBoxes[k]->value() != 0;
+  return effects;
 }
 
-void TCaSaverConfig::SaveSettings() {
-  if (FUnreadableFile)
-    throw Exception("Cannot save the settings: the file \"" + FFileName +
-                    "\" could not be read when this dialog opened, and saving would replace the show's other "
-                    "settings");
-  SaveSettingsFile(FFileName, FSettings);
-}
-
-bool TCaSaverConfig::NoEffectChecked() const {
-  for (const Fl_Check_Button* box : FEffectBoxes)
-    if (box->value()) return false;
-  return true;
-}
+bool TCaSaverConfig::NoEffectChecked() const { return show::NoEffectChecked(CheckedEffects()); }
 
 void TCaSaverConfig::btnOKClick() {
   if (NoEffectChecked()) {
-    FBoxes.MessageBox("You didn't check any transition effect!", "Oops!", TMessageIcon::miNone);
+    FBoxes.MessageBox(NoEffectMessage, NoEffectCaption, TMessageIcon::miNone);
     return;
   }
-  FSettings.FitToScreen = cboImageSize->value() == 1 ? 1 : 0;
-  FSettings.Interval = static_cast<int16_t>(udInterval->Position());  // sign-extended
-  FSettings.Sequential = rdoSeqNor->value() ? 1 : 0;
-  FSettings.SoundOn = rdoSoundOn->value() ? 1 : 0;
-  for (int k = 0; k < kEffectCount; ++k) FSettings.Effects[k] = FEffectBoxes[k]->value() ? 1 : 0;
+  TConfigChoices c;
+  c.ImageSize = cboImageSize->value();
+  c.Interval = udInterval->Position();
+  c.Sequential = rdoSeqNor->value() != 0;
+  c.SoundOn = rdoSoundOn->value() != 0;
+  c.Effects = CheckedEffects();
+  StoreChoices(c, FFile.Settings());
   try {
     SaveSettings();
   } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 
 #include "platform/fltk/Controls.h"
 #include "showsaver/settings/ErrorReport.h"
+#include "showsaver/settings/SaverConfigRules.h"
 #include "showsaver/showfiles/EffectNames.h"
 #include "showsaver/showfiles/SaverSettings.h"
 
@@ -73,9 +74,9 @@ class TCaSaverConfig : public TDialogWindow {
   // every top-level window of a program hidden from the task bar.
   bool SkipTaskbar = false;
 
-  const std::string& FileName() const { return FFileName; }
+  const std::string& FileName() const { return FFile.FileName(); }
   // The dialog's copy of the record (all zero until loaded).
-  const TSaverSettings& Settings() const { return FSettings; }
+  const TSaverSettings& Settings() const { return FFile.Settings(); }
 
  protected:
   // Run once the native window exists: SettingsParent becomes the owner.
@@ -85,20 +86,20 @@ class TCaSaverConfig : public TDialogWindow {
   void LoadSettings();
   void SaveSettings();
   bool NoEffectChecked() const;
+  // The effect boxes' states, from effect 1 to effect 20.
+  std::array<bool, kEffectCount> CheckedEffects() const;
 
   template <class T>
   T* Add(T* control, const char* name);
   void BuildControls();
 
-  std::string FFileName;
-  TSaverSettings FSettings;
+  // The file's name (fixed when the form is made) and the dialog's copy of
+  // the record.
+  TSettingsFile FFile;
   std::array<Fl_Check_Button*, kEffectCount> FEffectBoxes{};
 
   TMessageBoxes& FBoxes;
   std::map<std::string, Fl_Widget*> FComponents;
-  // The settings file exists but could not be read: saving would replace the
-  // show's other settings with zeros, so OK refuses.
-  bool FUnreadableFile = false;
   bool FClosed = false;
 };
 

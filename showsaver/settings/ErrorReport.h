@@ -10,8 +10,9 @@ namespace show {
 // miNone: no icon; miError: the error icon.
 enum class TMessageIcon { miNone, miError };
 
-// Where message boxes go. The screen form shows a modal FLTK window and
-// returns when the user has dismissed it; tests record the boxes instead.
+// Where message boxes go. The screen form shows a modal window (FLTK on
+// X11, the system's message box on Windows) and returns when the user has
+// dismissed it; tests record the boxes instead.
 class TMessageBoxes {
  public:
   virtual ~TMessageBoxes() = default;
@@ -19,7 +20,8 @@ class TMessageBoxes {
   virtual void MessageBox(const std::string& text, const std::string& caption, TMessageIcon icon) = 0;
 };
 
-// Boxes on the screen (FLTK windows; the display opens on first use).
+// Boxes on the screen (ErrorReportFltk: FLTK windows, the display opens on
+// first use; Win32MessageBoxes: MessageBoxW).
 TMessageBoxes& ScreenMessageBoxes();
 
 // The application's title: the display name of the program file without its

@@ -1,0 +1,80 @@
+#include "showsaver/settings/SaverConfigRules.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/SysUtils.h"
+#include "showsaver/engine/DisplayName.h"
+#include "showsaver/host/SaverModes.h"
+
+namespace show {
+
+const char* const NoEffectMessage = "You didn't check any transition effect!";
+const char* const NoEffectCaption = "Oops!";
+
+int IntervalPosition(int32_t interval) {
+  // Only the low 16 bits count, read as a signed number.
+  const int16_t low = static_cast<int16_t>(static_cast<uint32_t>(interval) & 0xFFFFu);
+  return std::clamp<int>(low, kIntervalMin, kIntervalMax);
+}
+
+int TypedInterval(const std::string& text, int previous) {
+  int32_t v;
+  if (ParseWholeNumber(text.c_str(), v) && v >= kIntervalMin && v <= kIntervalMax) return v;
+  return previous;
+}
+
+TConfigChoices ChoicesOf(const TSaverSettings& settings) {
+  TConfigChoices c;
+  c.ImageSize = Choose(settings.FitToScreen != 0, 1, 0);
+  c.Interval = IntervalPosition(settings.Interval);
+  c.Sequential = settings.Sequential != 0;
+  c.SoundEnabled = settings.HasSound != 0;
+  c.SoundOn = settings.SoundOn != 0;
+  for (int k = 0; k < kEffectCount; ++k) c.Effects[k] = settings.Effects[k] != 0;
+  c.Url = FixedText(settings.Url);
+  c.Company = FixedText(settings.Company);
+  c.Copyright = FixedText(settings.Copyright);
+  return c;
+}
+
+bool NoEffectChecked(const std::array<bool, kEffectCount>& effects) {
+  for (const bool checked : effects)
+    if (checked) return false;
+  return true;
+}
+
+void StoreChoices(const TConfigChoices& c, TSaverSettings& settings) {
+  settings.FitToScreen = c.ImageSize == 1 ? 1 : 0;
+  settings.Interval = static_cast<int16_t>(c.Interval);  // sign-extended
+  settings.Sequential = c.Sequential ? 1 : 0;
+  settings.SoundOn = c.SoundOn ? 1 : 0;
+  for (int k = 0; k < kEffectCount; ++k) settings.Effects[k] = c.Effects[k] ? 1 : 0;
+}
+
+TSettingsFile::TSettingsFile()
+    : fileName_(ChangeFileExt(GetDisplayPath(ExeName()), ".epc")), settings_(ZeroSettings()) {}
+
+void TSettingsFile::Load() {
+  try {
+    LoadSettingsFile(fileName_, settings_);
+  } catch (...) {
+    // Missing is the one harmless reason: anything else (no access, a
+    // folder of that name, a lock) means a file of settings may be there.
+    struct stat st;
+    unreadable_ = ::stat(fileName_.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+    throw;
+  }
+}
+
+void TSettingsFile::Save() {
+  if (unreadable_)
+    throw Exception("Cannot save the settings: the file \"" + fileName_ +
+                    "\" could not be read when this dialog opened, and saving would replace the show's other "
+                    "settings");
+  SaveSettingsFile(fileName_, settings_);
+}
+
+}  // namespace show
