@@ -1,0 +1,258 @@
+// The Windows dialogs end to end: the win64 build's showsaver.scr (as a
+// show's Demo.scr, started with /c) and showuninst.exe run under Wine in a
+// private X server, driven by keys as a user would; the settings file, the
+// show's folder and the registry are then compared with what they must hold.
+// Screenshots of both dialogs go to the test output for people to look at.
+// Skipped when the win64 build or Wine is missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "showsaver/showfiles/SaverSettings.h"
+#include "tests/support/Process.h"
+#include "tests/support/TestSupport.h"
+
+namespace show {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Capture;
+using test::OutputDir;
+using test::Process;
+using test::ReadFile;
+using test::ShellQuote;
+using test::TempDir;
+using test::WriteFile;
+using test::Xvfb;
+
+const std::string kBin = SHOW_WIN64_BUILD "/bin";
+const std::string kPrefix = SHOW_WIN64_BUILD "/wineprefix";
+const std::string kUninstallKey = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// A shell command with the build's Wine prefix.
+std::string Wine(const std::string& args) {
+  return "WINEPREFIX=" + ShellQuote(kPrefix) + " WINEDEBUG=-all wine " + args;
+}
+
+bool KeyExists(const std::string& key) {
+  int status = -1;
+  Capture(Wine("reg query " + ShellQuote(key) + " >/dev/null 2>&1"), &status);
+  return status == 0;
+}
+
+// The same bytes; otherwise the first differing offsets with both values.
+::testing::AssertionResult SameBytes(const std::vector<unsigned char>& actual,
+                                     const std::vector<unsigned char>& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure();
+  failure << "sizes " << actual.size() << " and " << expected.size() << "; differing offsets:";
+  int shown = 0;
+  for (size_t i = 0; i < std::min(actual.size(), expected.size()) && shown < 12; ++i)
+    if (actual[i] != expected[i]) {
+      failure << " " << i << " (" << int(actual[i]) << " for " << int(expected[i]) << ")";
+      ++shown;
+    }
+  return failure;
+}
+
+class DialogsE2ETest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!fs::exists(kBin + "/showsaver.scr") || !fs::exists(kBin + "/showuninst.exe") ||
+        Capture("command -v wine").empty() || !fs::exists(kPrefix + "/.showsaver-prefix"))
+      return;
+    xvfb_ = new Xvfb(1024, 768);
+    ready_ = true;
+  }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+    ready_ = false;
+  }
+
+  void SetUp() override {
+    if (!ready_) GTEST_SKIP() << "needs the win64 build in " SHOW_WIN64_BUILD ", its Wine prefix and wine";
+  }
+
+  void TearDown() override {
+    process_.reset();
+    Capture(Wine("reg delete " + ShellQuote(kUninstallKey + "DialogsE2E") + " /f >/dev/null 2>&1"));
+    Capture(Wine("reg delete " + ShellQuote(kUninstallKey + "DialogsE2EOther") + " /f >/dev/null 2>&1"));
+  }
+
+  // Starts a Windows program under Wine and waits for its window.
+  void Start(const std::string& exe, const std::vector<std::string>& args, const std::string& title) {
+    std::vector<std::string> all{exe};
+    all.insert(all.end(), args.begin(), args.end());
+    process_ = std::make_unique<Process>(Capture("command -v wine"), all,
+                                         std::vector<std::pair<std::string, std::string>>{
+                                             {"WINEPREFIX", kPrefix}, {"WINEDEBUG", "-all"}});
+    window_ = Capture("timeout 30 xdotool search --sync --onlyvisible --name " + ShellQuote("^" + title + "$") +
+                      " | head -n1");
+    ASSERT_FALSE(window_.empty()) << "the dialog \"" << title << "\" did not appear";
+    // Wine maps the window before its first paint has reached the server.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+
+  void Keys(const std::string& keys) {
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + window_ + " 2>/dev/null; xdotool key --delay 60 " +
+                           keys).c_str()),
+              0);
+  }
+
+  int WaitExit() { return process_->WaitExit(std::chrono::seconds(30), std::chrono::milliseconds(50)); }
+
+  void Screenshot(const std::string& name) {
+    ASSERT_EQ(std::system(("import -window root " + ShellQuote(OutputDir() + "/" + name)).c_str()), 0);
+  }
+
+  static Xvfb* xvfb_;
+  static bool ready_;
+  TempDir tmp_;
+  std::unique_ptr<Process> process_;
+  std::string window_;
+};
+
+Xvfb* DialogsE2ETest::xvfb_ = nullptr;
+bool DialogsE2ETest::ready_ = false;
+
+class SettingsDialogE2ETest : public DialogsE2ETest {
+ protected:
+  void SetUp() override {
+    DialogsE2ETest::SetUp();
+    if (IsSkipped()) return;
+    fs::copy_file(kBin + "/showsaver.scr", scr_);
+    // Flags other than 0 and 1, as an authoring tool may write them.
+    TSaverSettings s = ZeroSettings();
+    std::memcpy(s.Name, "Demo", 4);
+    s.FitToScreen = 5;
+    s.Interval = 7;
+    s.Sequential = 3;
+    s.Effects[0] = 9;
+    s.Effects[3] = 1;
+    s.Effects[19] = 1;
+    s.HasSound = 1;
+    s.SoundOn = 0;
+    std::memcpy(s.SoundExt, ".mid", 4);
+    std::memcpy(s.Url, "http://example.org/caf\xE9", 23);
+    std::memcpy(s.Company, "Caf\xE9 Ltd", 8);
+    std::memcpy(s.Copyright, "\xA9 2026", 6);
+    original_ = s;
+    SaveSettingsFile(epc_, s);
+  }
+
+  std::vector<unsigned char> Bytes(const TSaverSettings& s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&s);
+    return std::vector<unsigned char>(p, p + sizeof s);
+  }
+
+  std::string scr_ = tmp_.File("Demo.scr");
+  std::string epc_ = tmp_.File("Demo.epc");
+  TSaverSettings original_;
+};
+
+// Focus starts in the interval box: the typed 12 and one Up make 13; Tab
+// goes on to the image size, to the checked "Normalize" and to CheckBox1,
+// which Space unchecks; Enter presses OK.
+TEST_F(SettingsDialogE2ETest, OkWritesTheChangedChoicesAndNormalisedFlags) {
+  ASSERT_NO_FATAL_FAILURE(Start(scr_, {"/c"}, "Screen Saver Settings"));
+  Screenshot("win32-settings-dialog.png");
+  Keys("End BackSpace 1 2 Up Tab Tab Tab space Return");
+  EXPECT_EQ(WaitExit(), 0);
+  TSaverSettings expected = original_;
+  expected.FitToScreen = 1;
+  expected.Interval = 13;
+  expected.Sequential = 1;  // 3 showed as "Normalize"
+  expected.Effects[0] = 0;
+  EXPECT_TRUE(SameBytes(ReadFile(epc_), Bytes(expected)));
+}
+
+TEST_F(SettingsDialogE2ETest, NoEffectCheckedKeepsTheDialogOpenAndTheFile) {
+  // Only effect 1 stays checked before: unchecking it leaves none.
+  original_.Effects[3] = 0;
+  original_.Effects[19] = 0;
+  SaveSettingsFile(epc_, original_);
+  const auto before = ReadFile(epc_);
+  ASSERT_NO_FATAL_FAILURE(Start(scr_, {"/c"}, "Screen Saver Settings"));
+  Keys("Tab Tab Tab space Return");
+  const std::string box = Capture("timeout 20 xdotool search --sync --onlyvisible --name '^Oops!$' | head -n1");
+  EXPECT_FALSE(box.empty()) << "no \"Oops!\" box";
+  Screenshot("win32-settings-no-effect.png");
+  EXPECT_EQ(ReadFile(epc_), before);
+  if (!box.empty())
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + box + " 2>/dev/null; xdotool key Return").c_str()), 0);
+  // Back in the dialog: Esc cancels.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Keys("Escape");
+  EXPECT_EQ(WaitExit(), 0);
+  EXPECT_EQ(ReadFile(epc_), before);
+}
+
+TEST_F(SettingsDialogE2ETest, EscAfterChangesLeavesTheFileByteForByte) {
+  const auto before = ReadFile(epc_);
+  ASSERT_NO_FATAL_FAILURE(Start(scr_, {"/c"}, "Screen Saver Settings"));
+  Keys("Up Up Tab Tab Tab space Escape");
+  EXPECT_EQ(WaitExit(), 0);
+  EXPECT_EQ(ReadFile(epc_), before);
+}
+
+class UninstallerE2ETest : public DialogsE2ETest {
+ protected:
+  void SetUp() override {
+    DialogsE2ETest::SetUp();
+    if (IsSkipped()) return;
+    fs::copy_file(kBin + "/showuninst.exe", exe_);
+    TSaverSettings s = ZeroSettings();
+    std::memcpy(s.SoundExt, ".mp3", 4);
+    SaveSettingsFile(tmp_.File(kShow + ".epc"), s);
+    for (const std::string& name : {kShow + ".scr", kShow + ".epi", kShow + ".mp3", kShow + "X.scr",
+                                    kShow + ".json"})
+      WriteFile(tmp_.File(name), name);
+    for (const std::string& cmd :
+         {"reg add " + ShellQuote(kUninstallKey + kShow) + " /v DisplayName /d " + kShow + " /f",
+          "reg add " + ShellQuote(kUninstallKey + kShow + "\\Sub") + " /v X /d Y /f",
+          "reg add " + ShellQuote(kUninstallKey + kShow + "Other") + " /v DisplayName /d Other /f"}) {
+      int status = -1;
+      Capture(Wine(cmd + " >/dev/null 2>&1"), &status);
+      ASSERT_EQ(status, 0) << cmd;
+    }
+  }
+
+  std::set<std::string> Files() {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(tmp_.Path())) names.insert(e.path().filename().string());
+    return names;
+  }
+
+  const std::string kShow = "DialogsE2E";
+  std::string exe_ = tmp_.File("showuninst.exe");
+};
+
+TEST_F(UninstallerE2ETest, EnterRemovesTheShowsFilesAndEntryAndNothingElse) {
+  ASSERT_NO_FATAL_FAILURE(Start(exe_, {kShow}, "Orvik"));
+  Screenshot("win32-showuninst.png");
+  Keys("Return");
+  EXPECT_EQ(WaitExit(), 0);
+  EXPECT_EQ(Files(), (std::set<std::string>{"showuninst.exe", kShow + "X.scr", kShow + ".json"}));
+  EXPECT_FALSE(KeyExists(kUninstallKey + kShow));
+  EXPECT_TRUE(KeyExists(kUninstallKey + kShow + "Other"));
+}
+
+TEST_F(UninstallerE2ETest, EscRemovesNothing) {
+  const auto before = Files();
+  ASSERT_NO_FATAL_FAILURE(Start(exe_, {kShow}, "Orvik"));
+  Keys("Escape");
+  EXPECT_EQ(WaitExit(), 0);
+  EXPECT_EQ(Files(), before);
+  EXPECT_TRUE(KeyExists(kUninstallKey + kShow + "\\Sub"));
+}
+
+}  // namespace
+}  // namespace show
