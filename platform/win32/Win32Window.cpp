@@ -153,14 +153,11 @@ void TWin32Window::Drawn(TDrawKind, const TRect& rect) {
                                     std::max(dirty_.Right, r.Right), std::max(dirty_.Bottom, r.Bottom)};
 }
 
+// The changed part is painted at once, through WM_PAINT as every repaint.
 void TWin32Window::Present() {
   if (destroyed_ || !surface_ || dirty_.IsEmpty()) return;
-  GdiFlush();
-  if (HDC dc = GetDC(H(handle_))) {
-    BitBlt(dc, dirty_.Left, dirty_.Top, dirty_.Width(), dirty_.Height(), surface_->DC(), dirty_.Left, dirty_.Top,
-           SRCCOPY);
-    ReleaseDC(H(handle_), dc);
-  }
+  RECT r{dirty_.Left, dirty_.Top, dirty_.Right, dirty_.Bottom};
+  RedrawWindow(H(handle_), &r, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   dirty_ = {};
 }
 

@@ -3,8 +3,9 @@
 // private X server, driven by keys as a user would; the settings file, the
 // show's folder and the registry are then compared with what they must hold.
 // Screenshots of both dialogs go to the test output for people to look at.
-// Skipped when the win64 build or Wine is missing.
 #include <gtest/gtest.h>
+// Xlib after gtest: its macros (None, Bool) would break gtest's headers.
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "showsaver/showfiles/SaverSettings.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestSupport.h"
+#include "tests/wine/WineKit.h"
 
 namespace show {
 namespace {
@@ -25,15 +27,15 @@ namespace {
 namespace fs = std::filesystem;
 using test::Capture;
 using test::OutputDir;
-using test::Process;
+using test::wine::WineProgram;
 using test::ReadFile;
 using test::ShellQuote;
 using test::TempDir;
 using test::WriteFile;
 using test::Xvfb;
 
-const std::string kBin = SHOW_WIN64_BUILD "/bin";
-const std::string kPrefix = SHOW_WIN64_BUILD "/wineprefix";
+const std::string& kBin = test::wine::kWinBin;
+const std::string& kPrefix = test::wine::kPrefix;
 const std::string kUninstallKey = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 // A shell command with the build's Wine prefix.
@@ -65,20 +67,12 @@ bool KeyExists(const std::string& key) {
 class DialogsE2ETest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!fs::exists(kBin + "/showsaver.scr") || !fs::exists(kBin + "/showuninst.exe") ||
-        Capture("command -v wine").empty() || !fs::exists(kPrefix + "/.showsaver-prefix"))
-      return;
     xvfb_ = new Xvfb(1024, 768);
-    ready_ = true;
+    test::wine::EnsurePrefix();
   }
   static void TearDownTestSuite() {
     delete xvfb_;
     xvfb_ = nullptr;
-    ready_ = false;
-  }
-
-  void SetUp() override {
-    if (!ready_) GTEST_SKIP() << "needs the win64 build in " SHOW_WIN64_BUILD ", its Wine prefix and wine";
   }
 
   void TearDown() override {
@@ -89,11 +83,7 @@ class DialogsE2ETest : public ::testing::Test {
 
   // Starts a Windows program under Wine and waits for its window.
   void Start(const std::string& exe, const std::vector<std::string>& args, const std::string& title) {
-    std::vector<std::string> all{exe};
-    all.insert(all.end(), args.begin(), args.end());
-    process_ = std::make_unique<Process>(Capture("command -v wine"), all,
-                                         std::vector<std::pair<std::string, std::string>>{
-                                             {"WINEPREFIX", kPrefix}, {"WINEDEBUG", "-all"}});
+    process_ = std::make_unique<WineProgram>(exe, args);
     window_ = Capture("timeout 30 xdotool search --sync --onlyvisible --name " + ShellQuote("^" + title + "$") +
                       " | head -n1");
     ASSERT_FALSE(window_.empty()) << "the dialog \"" << title << "\" did not appear";
@@ -114,20 +104,16 @@ class DialogsE2ETest : public ::testing::Test {
   }
 
   static Xvfb* xvfb_;
-  static bool ready_;
   TempDir tmp_;
-  std::unique_ptr<Process> process_;
+  std::unique_ptr<WineProgram> process_;
   std::string window_;
 };
 
 Xvfb* DialogsE2ETest::xvfb_ = nullptr;
-bool DialogsE2ETest::ready_ = false;
 
 class SettingsDialogE2ETest : public DialogsE2ETest {
  protected:
   void SetUp() override {
-    DialogsE2ETest::SetUp();
-    if (IsSkipped()) return;
     fs::copy_file(kBin + "/showsaver.scr", scr_);
     // Flags other than 0 and 1, as an authoring tool may write them.
     TSaverSettings s = ZeroSettings();
@@ -206,8 +192,6 @@ TEST_F(SettingsDialogE2ETest, EscAfterChangesLeavesTheFileByteForByte) {
 class UninstallerE2ETest : public DialogsE2ETest {
  protected:
   void SetUp() override {
-    DialogsE2ETest::SetUp();
-    if (IsSkipped()) return;
     fs::copy_file(kBin + "/showuninst.exe", exe_);
     TSaverSettings s = ZeroSettings();
     std::memcpy(s.SoundExt, ".mp3", 4);
