@@ -154,6 +154,9 @@ void TWin32SaverConfig::BuildControls() {
   // The up-down only steps: the dialog keeps the position and the box's text
   // (UDN_DELTAPOS below), so that typed text counts as it does elsewhere.
   SendMessageW(ud, UDM_SETBUDDY, reinterpret_cast<WPARAM>(box), 0);
+  // Some up-downs widen themselves when they take a buddy: back to the
+  // form's size.
+  SetWindowPos(ud, nullptr, 421, 12, 15, 23, SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageW(ud, UDM_SETRANGE32, kIntervalMin, kIntervalMax);
   SetIntervalPosition(5);
   // A drop-down list with room below it for its two items.

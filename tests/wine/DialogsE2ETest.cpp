@@ -189,6 +189,15 @@ TEST_F(SettingsDialogE2ETest, EscAfterChangesLeavesTheFileByteForByte) {
   EXPECT_EQ(ReadFile(epc_), before);
 }
 
+// The Windows tests of the settings form need a display: they run here.
+TEST_F(DialogsE2ETest, SettingsFormTestsPassOnADisplay) {
+  const std::string log = tmp_.File("settings-form-tests.log");
+  WineProgram tests(kBin + "/test_win32settings.exe", {}, log);
+  const int code = tests.WaitExit(std::chrono::seconds(120));
+  const std::vector<unsigned char> err = ReadFile(log);
+  EXPECT_EQ(code, 0) << std::string(err.begin(), err.end());
+}
+
 class UninstallerE2ETest : public DialogsE2ETest {
  protected:
   void SetUp() override {
