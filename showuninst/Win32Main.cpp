@@ -23,6 +23,8 @@ constexpr TColor kPanelColor = 11069181;  // red 253, green 230, blue 168
 class TfrmMain {
  public:
   HWND Create();
+  // Shows the dialog with the focus on OK, the first control that takes it.
+  void Show();
 
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -59,6 +61,13 @@ HWND TfrmMain::Create() {
   return form_;
 }
 
+void TfrmMain::Show() {
+  ShowWindow(form_, SW_SHOWNORMAL);
+  UpdateWindow(form_);
+  SetForegroundWindow(form_);
+  SetFocus(btnOK_);
+}
+
 LRESULT CALLBACK TfrmMain::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     auto* self = static_cast<TfrmMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -84,6 +93,8 @@ LRESULT TfrmMain::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (colors_.Answer(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam), &brush)) return brush;
       break;
     }
+    case DM_GETDEFID:
+      return DefaultButtonId(form_);
     case WM_SETCURSOR:
       if (busy_) {
         SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
@@ -131,8 +142,7 @@ int main(int argc, char** argv) {
   show::TfrmMain frmMain;
   HWND form = frmMain.Create();
   if (!form) return 1;
-  ShowWindow(form, SW_SHOWNORMAL);
-  UpdateWindow(form);
+  frmMain.Show();
   show::RunDialogLoop(form);
   return 0;
 }

@@ -211,12 +211,45 @@ bool TControlColors::Answer(::HWND control, HDC dc, LRESULT* brush) const {
   return true;
 }
 
+namespace {
+
+// The focused control when it is a push button of the dialog, else null.
+::HWND FocusedPushButton(::HWND dialog) {
+  ::HWND focus = GetFocus();
+  if (!focus || !IsChild(dialog, focus)) return nullptr;
+  const LRESULT code = SendMessageW(focus, WM_GETDLGCODE, 0, 0);
+  return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) ? focus : nullptr;
+}
+
+// Gives the default frame to the button that Enter presses, and takes it
+// from the others.
+void ShowDefaultButton(::HWND dialog) {
+  const ::HWND target = GetDlgItem(dialog, LOWORD(DefaultButtonId(dialog)));
+  for (::HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const LRESULT code = SendMessageW(child, WM_GETDLGCODE, 0, 0);
+    if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) continue;
+    const bool isDefault = (code & DLGC_DEFPUSHBUTTON) != 0;
+    if (isDefault != (child == target))
+      SendMessageW(child, BM_SETSTYLE, child == target ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  }
+}
+
+}  // namespace
+
+LRESULT DefaultButtonId(::HWND dialog) {
+  const ::HWND button = FocusedPushButton(dialog);
+  const int id = button ? GetDlgCtrlID(button) : IDOK;
+  return MAKELRESULT(id, DC_HASDEFID);
+}
+
 int RunDialogLoop(::HWND dialog) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (IsWindow(dialog) && IsDialogMessageW(dialog, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    if (!IsWindow(dialog) || !IsDialogMessageW(dialog, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (IsWindow(dialog)) ShowDefaultButton(dialog);
   }
   return static_cast<int>(msg.wParam);
 }

@@ -68,8 +68,14 @@ class TControlColors {
   std::map<::HWND, HBRUSH> back_;
 };
 
+// The dialog's default button as DM_GETDEFID answers it: the focused push
+// button, else the one with IDOK (MAKELRESULT(id, DC_HASDEFID)). A dialog's
+// window procedure returns it for DM_GETDEFID, so that Enter presses it.
+LRESULT DefaultButtonId(::HWND dialog);
+
 // Runs the message loop until WM_QUIT; messages for dialog go through
-// IsDialogMessage first. Returns the quit code.
+// IsDialogMessage first, and the default button's frame follows the focus
+// (the focused push button, else OK). Returns the quit code.
 int RunDialogLoop(::HWND dialog);
 
 }  // namespace show

@@ -344,6 +344,8 @@ LRESULT TWin32SaverConfig::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (FColors.Answer(reinterpret_cast<::HWND>(lParam), reinterpret_cast<HDC>(wParam), &brush)) return brush;
       break;
     }
+    case DM_GETDEFID:
+      return DefaultButtonId(FForm);
     case WM_ACTIVATE:
       // The focused control comes back when the dialog is active again.
       if (LOWORD(wParam) == WA_INACTIVE) {

@@ -19,6 +19,7 @@
 #include "showsaver/showfiles/SaverSettings.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/X11Requests.h"
 #include "tests/wine/WineKit.h"
 
 namespace show {
@@ -43,10 +44,19 @@ std::string Wine(const std::string& args) {
   return "WINEPREFIX=" + ShellQuote(kPrefix) + " WINEDEBUG=-all wine " + args;
 }
 
+// Whether the key exists, as `reg query` says. A Wine start that meets the
+// previous server on its way out fails without that answer: then it asks
+// again.
 bool KeyExists(const std::string& key) {
-  int status = -1;
-  Capture(Wine("reg query " + ShellQuote(key) + " >/dev/null 2>&1"), &status);
-  return status == 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    int status = -1;
+    const std::string out = Capture(Wine("reg query " + ShellQuote(key) + " 2>&1"), &status);
+    if (status == 0) return true;
+    if (out.find("Unable to find") != std::string::npos) return false;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  ADD_FAILURE() << "reg query " << key << " gave no answer";
+  return false;
 }
 
 // The same bytes; otherwise the first differing offsets with both values.
@@ -181,10 +191,16 @@ TEST_F(SettingsDialogE2ETest, NoEffectCheckedKeepsTheDialogOpenAndTheFile) {
   EXPECT_EQ(ReadFile(epc_), before);
 }
 
-TEST_F(SettingsDialogE2ETest, EscAfterChangesLeavesTheFileByteForByte) {
+TEST_F(SettingsDialogE2ETest, EscAndTheCloseBoxAfterChangesLeaveTheFileByteForByte) {
   const auto before = ReadFile(epc_);
   ASSERT_NO_FATAL_FAILURE(Start(scr_, {"/c"}, "Screen Saver Settings"));
   Keys("Up Up Tab Tab Tab space Escape");
+  EXPECT_EQ(WaitExit(), 0);
+  EXPECT_EQ(ReadFile(epc_), before);
+
+  ASSERT_NO_FATAL_FAILURE(Start(scr_, {"/c"}, "Screen Saver Settings"));
+  Keys("Up Tab Tab Tab space");
+  EXPECT_TRUE(test::SendCloseRequest(std::stoul(window_)));
   EXPECT_EQ(WaitExit(), 0);
   EXPECT_EQ(ReadFile(epc_), before);
 }
@@ -238,10 +254,17 @@ TEST_F(UninstallerE2ETest, EnterRemovesTheShowsFilesAndEntryAndNothingElse) {
   EXPECT_TRUE(KeyExists(kUninstallKey + kShow + "Other"));
 }
 
-TEST_F(UninstallerE2ETest, EscRemovesNothing) {
+TEST_F(UninstallerE2ETest, EscTabEnterAndTheCloseBoxRemoveNothing) {
   const auto before = Files();
   ASSERT_NO_FATAL_FAILURE(Start(exe_, {kShow}, "Orvik"));
   Keys("Escape");
+  EXPECT_EQ(WaitExit(), 0);
+  // Tab moves from OK to Cancel, which Enter then presses.
+  ASSERT_NO_FATAL_FAILURE(Start(exe_, {kShow}, "Orvik"));
+  Keys("Tab Return");
+  EXPECT_EQ(WaitExit(), 0);
+  ASSERT_NO_FATAL_FAILURE(Start(exe_, {kShow}, "Orvik"));
+  EXPECT_TRUE(test::SendCloseRequest(std::stoul(window_)));
   EXPECT_EQ(WaitExit(), 0);
   EXPECT_EQ(Files(), before);
   EXPECT_TRUE(KeyExists(kUninstallKey + kShow + "\\Sub"));
