@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Runs the effects and tick benchmarks natively (build/dev) and as Windows
+# programs under Wine (build/win64), one program after the other, and prints
+# each benchmark's time on both with the Windows/Linux ratio.
+#
+#   scripts/bench-win64.sh [--dev DIR] [--win DIR] [--out DIR] [benchmark options...]
+#
+# Build first: cmake --build build/dev --target bench_effects bench_tick and
+# cmake --build build/win64 --target bench_effects bench_tick. Further options
+# go to every benchmark program (e.g. --benchmark_filter=BM_Effect). The JSON
+# of each run is kept in --out (default build/bench-win64). Run it on a quiet
+# machine: the figures are wall-clock times.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dev=$root/build/dev
+win=$root/build/win64
+out=$root/build/bench-win64
+args=()
+while (($#)); do
+  case $1 in
+    --dev) dev=$2; shift 2 ;;
+    --win) win=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+mkdir -p "$out"
+export WINEPREFIX=${WINEPREFIX:-$win/wineprefix} WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+programs=(effects/bench_effects engine/bench_tick)
+for p in "${programs[@]}"; do
+  for exe in "$dev/bench/$p" "$win/bench/$p.exe"; do
+    [[ -x $exe || -f $exe ]] || { echo "bench-win64: $exe is not built" >&2; exit 1; }
+  done
+done
+
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+for p in "${programs[@]}"; do
+  name=$(basename "$p")
+  echo "running $name (Linux)" >&2
+  "$dev/bench/$p" --benchmark_format=json "${args[@]}" >"$out/$name.linux.json"
+  echo "running $name.exe (Windows, under Wine)" >&2
+  # Wine's own messages go to stderr; the program's JSON to stdout.
+  wine "$win/bench/$p.exe" --benchmark_format=json "${args[@]}" >"$out/$name.win64.json" 2>"$out/$name.win64.log"
+done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+
+python3 - "$out" "${programs[@]}" <<'PY'
+import json, sys, os
+
+out, programs = sys.argv[1], sys.argv[2:]
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+def load(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    # Anything a program printed before its JSON is not part of it.
+    data = json.loads(text[text.index("{"):])
+    times = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
+            continue
+        times[b["name"]] = b["real_time"] * scale[b.get("time_unit", "ns")]
+    return data.get("context", {}), times
+
+for p in programs:
+    name = os.path.basename(p)
+    lctx, lin = load(os.path.join(out, name + ".linux.json"))
+    wctx, win = load(os.path.join(out, name + ".win64.json"))
+    print(f"\n{name}: wall time per iteration, ms ({lctx.get('num_cpus', '?')} CPUs, "
+          f"{lctx.get('mhz_per_cpu', '?')} MHz)")
+    width = max([len(n) for n in lin] + [9])
+    print(f"{'benchmark':<{width}}  {'Linux':>10}  {'Windows':>10}  {'Win/Linux':>9}")
+    for n, t in lin.items():
+        if n in win:
+            print(f"{n:<{width}}  {t:>10.3f}  {win[n]:>10.3f}  {win[n] / t:>9.2f}")
+    for n in [n for n in lin if n not in win]:
+        print(f"{n:<{width}}  {lin[n]:>10.3f}  {'-':>10}")
+    for n in [n for n in win if n not in lin]:
+        print(f"{n:<{width}}  {'-':>10}  {win[n]:>10.3f}")
+PY
