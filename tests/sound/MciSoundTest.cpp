@@ -215,6 +215,33 @@ TEST_F(MciSound, EachKindOpensPlaysStopsAndCloses) {
   }
 }
 
+// Paths are in the ANSI code page: a name with a letter outside ASCII must
+// reach MCI and PlaySound as the same file.
+TEST_F(MciSound, AnsiPathNamesTheSameFile) {
+  char ansi[32] = "";
+  BOOL lossy = FALSE;
+  if (WideCharToMultiByte(CP_ACP, 0, L"caf\u00E9.wav", -1, ansi, sizeof ansi, nullptr, &lossy) == 0 || lossy)
+    GTEST_SKIP() << "the code page has no e acute";
+  Write(ansi, SilentWav());
+  TMciSoundBackend backend;
+  backend.OpenMci(File("tone.wav"));
+  const bool opens = backend.MciDeviceOpen();
+  backend.CloseMci();
+  backend.OpenMci(File(ansi));
+  EXPECT_EQ(backend.MciDeviceOpen(), opens) << ErrorText(backend.LastMciError());
+  if (opens) {
+    std::wstring mode;
+    EXPECT_EQ(Mode(L"mp", &mode), 0u);
+  }
+  backend.CloseMci();
+  // A name that is not the file's in the code page does not open it.
+  backend.OpenMci(File("caf\xC3\xA9.wav"));
+  if (std::string(ansi) != "caf\xC3\xA9.wav") {
+    EXPECT_FALSE(backend.MciDeviceOpen());
+  }
+  backend.CloseMci();
+}
+
 // The player on the real back end: one file after another through the same
 // alias, each stop closing the device so that the next open finds the alias
 // free; the end of the player closes the last one.
