@@ -8,7 +8,9 @@
 
 #include "platform/Graphics.h"
 #include "platform/Stretch.h"
+#ifndef _WIN32
 #include "platform/cairo/CairoSurface.h"
+#endif
 #include "tests/effects/RecordingObserver.h"
 
 namespace show {
@@ -132,6 +134,8 @@ TEST(StretchQuality, ClippingKeepsTheMapping) {
     for (int32_t x = 0; x < 50; ++x) ASSERT_EQ(small.Pixel(x, y), big.Pixel(x + 30, y + 25)) << x << ", " << y;
 }
 
+// Where cairo draws, our filter agrees with its GOOD filter.
+#ifndef _WIN32
 struct TCairoCase {
   int32_t SourceW, SourceH, DestW, DestH, Tolerance;
 };
@@ -157,6 +161,7 @@ TEST_P(StretchAgainstCairo, SmoothPicturesAgreeWithTheGoodFilter) {
 INSTANTIATE_TEST_SUITE_P(Sizes, StretchAgainstCairo,
                          ::testing::Values(TCairoCase{1920, 1080, 1921, 1081, 2}, TCairoCase{1500, 1000, 960, 540, 3},
                                            TCairoCase{1920, 1080, 150, 113, 3}, TCairoCase{200, 150, 640, 480, 2}));
+#endif
 
 }  // namespace
 }  // namespace show

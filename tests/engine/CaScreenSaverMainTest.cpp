@@ -1,7 +1,9 @@
 #include "showsaver/engine/CaScreenSaverMain.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstring>
 
@@ -123,6 +125,8 @@ TEST(Binding, AnEmptyContainerEntryHaltsTheFittedShowOnly) {
   }
 }
 
+// Windows has no permission bits that keep a file's owner out.
+#ifndef _WIN32
 TEST(Binding, UnreadableShowFilesFailTheStartWithTheOpenError) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
   ShowFolder show;
@@ -131,6 +135,7 @@ TEST(Binding, UnreadableShowFilesFailTheStartWithTheOpenError) {
   EngineHarness h(64, 48, 64, 48);
   EXPECT_THROW(MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context()), EFOpenError);
 }
+#endif
 
 TEST(Binding, AContainerWhoseIndexLengthWrapsFailsTheStart) {
   ShowFolder show;

@@ -11,6 +11,18 @@
 namespace show {
 namespace {
 
+// Sets or clears XSCREENSAVER_WINDOW.
+void SetDaemonWindow(const char* value) {
+#ifdef _WIN32
+  _putenv_s("XSCREENSAVER_WINDOW", value ? value : "");
+#else
+  if (value)
+    ::setenv("XSCREENSAVER_WINDOW", value, 1);
+  else
+    ::unsetenv("XSCREENSAVER_WINDOW");
+#endif
+}
+
 // Records what the entry asks of the window system and which windows it opens.
 struct FakeDesktop : TDesktop {
   std::vector<std::string>* log;
@@ -138,11 +150,11 @@ TEST(CommandLine, TheDaemonsSwitchesDrawIntoTheirWindow) {
     std::string line;
     for (const char* a : c.args) line += std::string(a) + " ";
     if (c.env)
-      ::setenv("XSCREENSAVER_WINDOW", c.env, 1);
+      SetDaemonWindow(c.env);
     else
-      ::unsetenv("XSCREENSAVER_WINDOW");
+      SetDaemonWindow(nullptr);
     const RunResult r = RunWith(c.args);
-    ::unsetenv("XSCREENSAVER_WINDOW");
+    SetDaemonWindow(nullptr);
     EXPECT_TRUE(r.modeWritten) << line;
     EXPECT_EQ(r.mode, c.mode) << line;
     std::vector<std::string> want{"hide"};

@@ -70,7 +70,7 @@ TEST(FileErrors, CarryThePlatformTextsWithTheFullPath) {
     FAIL();
   } catch (const EFCreateError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "Cannot create file \"" + dir.File("no/such/folder.epc") + "\". No such file or directory");
+              "Cannot create file \"" + ExpandFileName(dir.File("no/such/folder.epc")) + "\". No such file or directory");
   }
 }
 

@@ -1,7 +1,9 @@
 #include "platform/SysUtils.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <vector>
 
@@ -71,7 +73,9 @@ TEST(FileNames, ChangeFileExtAndFriends) {
            {"/my.shows/Sunset", ".epc", "/my.shows/Sunset.epc", "/my.shows/", "Sunset", ""},
            {"/shows/Sunset.scr", "", "/shows/Sunset", "/shows/", "Sunset.scr", ".scr"},
            {"Sunset", ".epc", "Sunset.epc", "", "Sunset", ""},
+#ifndef _WIN32
            {"a:b.c", ".x", "a:b.x", "", "a:b.c", ".c"},  // ':' is an ordinary character here
+#endif
        }) {
     EXPECT_EQ(ChangeFileExt(c.path, c.ext), c.changed) << c.path;
     EXPECT_EQ(ExtractFilePath(c.path), c.folder) << c.path;
@@ -80,6 +84,7 @@ TEST(FileNames, ChangeFileExtAndFriends) {
   }
 }
 
+#ifndef _WIN32
 TEST(FileNames, FileExistsIsTrueForFilesAndLinksToFilesOnly) {
   test::TempDir dir;
   test::WriteFile(dir.File("a.epc"), "x");
@@ -98,6 +103,41 @@ TEST(ExeName, KeepsTheLinkTheProgramWasStartedThrough) {
   EXPECT_EQ(ExeName(), ExpandFileName("relative/Show.scr"));
   EXPECT_EQ(ExeName()[0], '/');
 }
+#else
+TEST(FileNames, WindowsPathsSplitAtBackslashesAndTheDrive) {
+  struct Case {
+    const char *path, *folder, *name, *ext, *changed;
+  };
+  for (const Case& c : {Case{"C:\\Shows\\Sun.set\\Demo.scr", "C:\\Shows\\Sun.set\\", "Demo.scr", ".scr",
+                             "C:\\Shows\\Sun.set\\Demo.epc"},
+                        Case{"C:\\Shows\\Sun.set\\Demo", "C:\\Shows\\Sun.set\\", "Demo", "",
+                             "C:\\Shows\\Sun.set\\Demo.epc"},
+                        Case{"C:Demo.scr", "C:", "Demo.scr", ".scr", "C:Demo.epc"},
+                        Case{"Z:/tmp/a.b/Demo", "Z:/tmp/a.b/", "Demo", "", "Z:/tmp/a.b/Demo.epc"}}) {
+    EXPECT_EQ(ExtractFilePath(c.path), c.folder) << c.path;
+    EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
+    EXPECT_EQ(ExtractFileExt(c.path), c.ext) << c.path;
+    EXPECT_EQ(ChangeFileExt(c.path, ".epc"), c.changed) << c.path;
+  }
+}
+
+TEST(FileNames, FileExistsIsTrueForFilesOnly) {
+  test::TempDir dir;
+  test::WriteFile(dir.File("a.epc"), "x");
+  EXPECT_TRUE(FileExists(dir.File("a.epc")));
+  EXPECT_FALSE(FileExists(dir.Path()));
+  EXPECT_FALSE(FileExists(dir.File("missing.epc")));
+  EXPECT_FALSE(FileExists(""));
+}
+
+TEST(ExeName, IsTheProgramFileUnlessAPathIsGiven) {
+  SetExeName("C:\\shows\\Sunset.scr");
+  EXPECT_EQ(ExeName(), "C:\\shows\\Sunset.scr");
+  SetExeName(nullptr);
+  EXPECT_NE(ExeName().find("test_sysutils.exe"), std::string::npos) << ExeName();
+  EXPECT_EQ(ExeName().substr(1, 2), ":\\") << ExeName();
+}
+#endif
 
 TEST(NumericValue, ReadsDecimalAndHexadecimalOr0) {
   struct Case { const char* text; int32_t want; };

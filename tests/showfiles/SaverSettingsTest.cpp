@@ -162,6 +162,8 @@ TEST(SettingsFile, AFailedSaveLeavesTheOldFileByteForByte) {
   EXPECT_THROW(SaveSettingsFile(dir.File("no/folder/s.epc"), s), EFCreateError);
 }
 
+// Windows has no permission bits of this kind.
+#ifndef _WIN32
 TEST(SettingsFile, SaveKeepsTheFilesPermissions) {
   test::TempDir dir;
   const std::string path = dir.File("s.epc");
@@ -172,6 +174,7 @@ TEST(SettingsFile, SaveKeepsTheFilesPermissions) {
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
+#endif
 
 }  // namespace
 }  // namespace show
