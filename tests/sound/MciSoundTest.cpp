@@ -191,6 +191,7 @@ TEST_F(MciSound, EachKindOpensPlaysStopsAndCloses) {
     const char* file;
     bool repeat;
   } const cases[] = {{"tone.wav", true}, {"note.mid", false}, {"note.rmi", false}, {"noise.mp3", true}};
+  std::printf("wave output devices: %u, MIDI output devices: %u\n", waveOutGetNumDevs(), midiOutGetNumDevs());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     TMciSoundBackend backend;
