@@ -7,7 +7,8 @@
 #
 # Build first: cmake --build build/dev --target bench_effects bench_tick and
 # cmake --build build/win64 --target bench_effects bench_tick. Further options
-# go to every benchmark program (e.g. --benchmark_filter=BM_Effect). The JSON
+# go to every benchmark program (e.g. --benchmark_filter=BM_Effect, or
+# --benchmark_repetitions=3, whose medians are then compared). The JSON
 # of each run is kept in --out (default build/bench-win64). Run it on a quiet
 # machine: the figures are wall-clock times.
 set -euo pipefail
@@ -57,12 +58,22 @@ def load(path):
         text = f.read()
     # Anything a program printed before its JSON is not part of it.
     data = json.loads(text[text.index("{"):])
-    times = {}
+    # With --benchmark_repetitions, the median of the repetitions; else the
+    # one run.
+    runs = {}
+    medians = {}
     for b in data["benchmarks"]:
-        if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
+        if b.get("error_occurred"):
             continue
-        times[b["name"]] = b["real_time"] * scale[b.get("time_unit", "ns")]
-    return data.get("context", {}), times
+        t = b["real_time"] * scale[b.get("time_unit", "ns")]
+        name = b.get("run_name", b["name"])
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                medians[name] = t
+        else:
+            runs.setdefault(name, t)
+    runs.update(medians)
+    return data.get("context", {}), runs
 
 for p in programs:
     name = os.path.basename(p)
