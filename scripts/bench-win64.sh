@@ -3,25 +3,29 @@
 # programs under Wine (build/win64), one program after the other, and prints
 # each benchmark's time on both with the Windows/Linux ratio.
 #
-#   scripts/bench-win64.sh [--dev DIR] [--win DIR] [--out DIR] [benchmark options...]
+#   scripts/bench-win64.sh [--dev DIR] [--win DIR] [--out DIR] [--rounds N] [benchmark options...]
 #
 # Build first: cmake --build build/dev --target bench_effects bench_tick and
 # cmake --build build/win64 --target bench_effects bench_tick. Further options
 # go to every benchmark program (e.g. --benchmark_filter=BM_Effect, or
 # --benchmark_repetitions=3, whose medians are then compared). The JSON
 # of each run is kept in --out (default build/bench-win64). Run it on a quiet
-# machine: the figures are wall-clock times.
+# machine: the figures are wall-clock times. On a shared one, --rounds N runs
+# the Linux and the Windows program in turn N times and keeps each
+# benchmark's fastest round.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dev=$root/build/dev
 win=$root/build/win64
 out=$root/build/bench-win64
+rounds=1
 args=()
 while (($#)); do
   case $1 in
     --dev) dev=$2; shift 2 ;;
     --win) win=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
     *) args+=("$1"); shift ;;
   esac
 done
@@ -39,18 +43,21 @@ done
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 for p in "${programs[@]}"; do
   name=$(basename "$p")
-  echo "running $name (Linux)" >&2
-  "$dev/bench/$p" --benchmark_format=json "${args[@]}" >"$out/$name.linux.json"
-  echo "running $name.exe (Windows, under Wine)" >&2
-  # Wine's own messages go to stderr; the program's JSON to stdout.
-  wine "$win/bench/$p.exe" --benchmark_format=json "${args[@]}" >"$out/$name.win64.json" 2>"$out/$name.win64.log"
+  for ((r = 1; r <= rounds; r++)); do
+    echo "running $name (Linux), round $r" >&2
+    "$dev/bench/$p" --benchmark_format=json "${args[@]}" >"$out/$name.linux.$r.json"
+    echo "running $name.exe (Windows, under Wine), round $r" >&2
+    # Wine's own messages go to stderr; the program's JSON to stdout.
+    wine "$win/bench/$p.exe" --benchmark_format=json "${args[@]}" >"$out/$name.win64.$r.json" \
+      2>"$out/$name.win64.$r.log"
+  done
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 
-python3 - "$out" "${programs[@]}" <<'PY'
+python3 - "$out" "$rounds" "${programs[@]}" <<'PY'
 import json, sys, os
 
-out, programs = sys.argv[1], sys.argv[2:]
+out, rounds, programs = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 def load(path):
@@ -77,8 +84,15 @@ def load(path):
 
 for p in programs:
     name = os.path.basename(p)
-    lctx, lin = load(os.path.join(out, name + ".linux.json"))
-    wctx, win = load(os.path.join(out, name + ".win64.json"))
+    def fastest(system):
+        ctx, best = {}, {}
+        for r in range(1, rounds + 1):
+            ctx, times = load(os.path.join(out, f"{name}.{system}.{r}.json"))
+            for n, t in times.items():
+                best[n] = min(t, best.get(n, t))
+        return ctx, best
+    lctx, lin = fastest("linux")
+    wctx, win = fastest("win64")
     print(f"\n{name}: wall time per iteration, ms ({lctx.get('num_cpus', '?')} CPUs, "
           f"{lctx.get('mhz_per_cpu', '?')} MHz)")
     width = max([len(n) for n in lin] + [9])
