@@ -3,8 +3,13 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <climits>
+
 namespace show {
 
+namespace {
+
+// The ANSI code page text as UTF-16; false when it does not convert.
 bool AnsiToWide(const std::string& text, std::wstring& wide) {
   wide.clear();
   if (text.empty()) return true;
@@ -15,8 +20,6 @@ bool AnsiToWide(const std::string& text, std::wstring& wide) {
   wide.resize(static_cast<size_t>(n));
   return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), n) == n;
 }
-
-namespace {
 
 // One command text to MCI, with no return text and no notification window. A
 // text that does not convert (a path with bytes the code page does not

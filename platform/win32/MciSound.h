@@ -52,7 +52,4 @@ class TMciSoundBackend final : public TSoundBackend {
   bool FWavePlaying = false;
 };
 
-// The ANSI code page text as UTF-16; false when it does not convert.
-bool AnsiToWide(const std::string& text, std::wstring& wide);
-
 }  // namespace show
