@@ -12,11 +12,39 @@ missing() {
   for p in "${wanted[@]}"; do installed "$p" || echo "$p"; done
 }
 
-mapfile -t todo < <(missing)
-((${#todo[@]})) || exit 0
-echo "setup: installing ${todo[*]}" >&2
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
+
+# The Windows build compiles libjpeg-turbo from Debian's source package, which
+# apt-get source fetches from the deb-src entries of the same archive.
+has_deb_src() {
+  grep -qsE '^Types:.*deb-src' /etc/apt/sources.list.d/*.sources ||
+    grep -qsE '^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list
+}
+added_src=0
+if ! has_deb_src; then
+  src=$(mktemp)
+  # The Debian stanzas of the deb822 files, as deb-src; else the classic lines.
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$f" ] || continue
+    awk -v RS= -v ORS='\n\n' '/URIs:[^\n]*debian/ && /Types:[^\n]*deb/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
+  done >"$src"
+  if [ ! -s "$src" ] && [ -e /etc/apt/sources.list ]; then
+    sed -n 's/^deb \(.*debian.*\)/deb-src \1/p' /etc/apt/sources.list >"$src"
+    [ -s "$src" ] && $sudo cp "$src" /etc/apt/sources.list.d/showsaver-deb-src.list
+  elif [ -s "$src" ]; then
+    $sudo cp "$src" /etc/apt/sources.list.d/showsaver-deb-src.sources
+  fi
+  rm -f "$src"
+  added_src=1
+fi
+
+mapfile -t todo < <(missing)
+if ! ((${#todo[@]})); then
+  ((added_src)) && $sudo apt-get -o DPkg::Lock::Timeout=300 update -qq >/dev/null 2>&1
+  exit 0
+fi
+echo "setup: installing ${todo[*]}" >&2
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! $sudo apt-get -o DPkg::Lock::Timeout=300 update -qq >"$log" 2>&1; then

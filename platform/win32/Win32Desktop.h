@@ -1,0 +1,21 @@
+// TDesktop on Windows: the system's foreground and parent windows, and its
+// notice that a screen saver runs.
+#pragma once
+
+#include "platform/Desktop.h"
+
+namespace show {
+
+class TWin32Desktop : public TDesktop {
+ public:
+  void HideFromTaskbar() override { hidden_ = true; }
+  bool HiddenFromTaskbar() const { return hidden_; }
+  HWND ForegroundWindow() override;
+  HWND ParentWindow(HWND window) override;
+  void SetScreenSaverRunning(bool running) override;
+
+ private:
+  bool hidden_ = false;
+};
+
+}  // namespace show

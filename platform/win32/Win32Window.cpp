@@ -1,0 +1,214 @@
+#include "platform/win32/Win32Window.h"
+
+#include <windows.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/win32/GdiSurface.h"
+#include "platform/win32/Win32App.h"
+
+namespace show {
+
+namespace {
+
+const wchar_t kClassName[] = L"ShowSaverWindow";
+
+HWND H(uintptr_t handle) { return reinterpret_cast<HWND>(handle); }
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* window = reinterpret_cast<TWin32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (window) {
+    // No exception may unwind through the system's frames.
+    try {
+      intptr_t result = 0;
+      if (window->Handle(message, wParam, lParam, result)) return result;
+    } catch (const std::exception& e) {
+      if (TWin32App* app = TWin32App::Current()) app->Report(e);
+      return 0;
+    }
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void RegisterWindowClass() {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kClassName;
+    return RegisterClassExW(&wc) != 0;
+  }();
+  (void)registered;
+}
+
+unsigned ShiftState() {
+  unsigned shift = 0;
+  if (GetKeyState(VK_SHIFT) < 0) shift |= 1;
+  if (GetKeyState(VK_MENU) < 0) shift |= 2;
+  if (GetKeyState(VK_CONTROL) < 0) shift |= 4;
+  return shift;
+}
+
+}  // namespace
+
+TWin32Window::TWin32Window(TWin32App& app, uintptr_t parent, const TRect& bounds, TWin32WindowKind kind)
+    : app_(app), kind_(kind), bounds_(bounds) {
+  RegisterWindowClass();
+  canvas_.SetObserver(this);
+  MakeSurface(bounds.Width(), bounds.Height());
+  DWORD style = WS_CLIPCHILDREN, exStyle = 0;
+  if (kind == TWin32WindowKind::FullScreen) {
+    style |= WS_POPUP;
+    exStyle |= WS_EX_TOPMOST;
+    if (app.SkipTaskbar) exStyle |= WS_EX_TOOLWINDOW;
+  } else {
+    style |= WS_CHILD;
+    if (!IsWindow(H(parent))) {
+      destroyed_ = true;
+      return;
+    }
+  }
+  const HWND hwnd = CreateWindowExW(exStyle, kClassName, L"", style, bounds.Left, bounds.Top,
+                                    std::max(1, bounds.Width()), std::max(1, bounds.Height()),
+                                    kind == TWin32WindowKind::Child ? H(parent) : nullptr, nullptr,
+                                    GetModuleHandleW(nullptr), this);
+  if (!hwnd) {
+    destroyed_ = true;
+    return;
+  }
+  handle_ = reinterpret_cast<uintptr_t>(hwnd);
+  app_.AddWindow(this);
+}
+
+TWin32Window::~TWin32Window() {
+  app_.RemoveWindow(this);
+  OnActivate = nullptr;
+  OnKeyDown = nullptr;
+  OnMouseMove = nullptr;
+  OnCloseRequest = nullptr;
+  OnDestroy = nullptr;
+  if (handle_ && !destroyed_) {
+    SetWindowLongPtrW(H(handle_), GWLP_USERDATA, 0);
+    DestroyWindow(H(handle_));
+  }
+}
+
+void TWin32Window::MakeSurface(int32_t width, int32_t height) {
+  surface_.reset();
+  if (width > 0 && height > 0) {
+    surface_ = std::make_unique<TDibSurface>(width, height);
+    canvas_.SetSurface(TSurface{surface_->Bits(), width, height, surface_->Stride(), surface_.get()});
+    const uint32_t pixel = ColorToPixel(color_);
+    if (pixel != 0) std::fill_n(surface_->Bits(), static_cast<size_t>(width) * height, pixel);
+  } else {
+    canvas_.SetSurface(TSurface{});
+  }
+  dirty_ = Rect(0, 0, std::max(width, 0), std::max(height, 0));
+}
+
+void TWin32Window::Show() {
+  if (destroyed_) return;
+  ShowWindow(H(handle_), SW_SHOW);
+  if (kind_ == TWin32WindowKind::FullScreen) {
+    SetForegroundWindow(H(handle_));
+    SetFocus(H(handle_));
+  }
+  UpdateWindow(H(handle_));
+}
+
+void TWin32Window::Close() {
+  if (!destroyed_) ShowWindow(H(handle_), SW_HIDE);
+  app_.Terminate();
+}
+
+void TWin32Window::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  const TRect old = bounds_;
+  bounds_ = Bounds(left, top, width, height);
+  if (width != old.Width() || height != old.Height()) MakeSurface(width, height);
+  if (!destroyed_) MoveWindow(H(handle_), left, top, std::max(1, width), std::max(1, height), TRUE);
+}
+
+void TWin32Window::SetCursorVisible(bool visible) {
+  cursorVisible_ = visible;
+  if (!destroyed_) {
+    POINT p;
+    GetCursorPos(&p);
+    if (WindowFromPoint(p) == H(handle_)) SetCursor(visible ? LoadCursorW(nullptr, IDC_ARROW) : nullptr);
+  }
+}
+
+void TWin32Window::Drawn(TDrawKind, const TRect& rect) {
+  const TRect r = Intersect(rect, canvas_.ClipRect());
+  if (r.IsEmpty()) return;
+  dirty_ = dirty_.IsEmpty() ? r
+                            : TRect{std::min(dirty_.Left, r.Left), std::min(dirty_.Top, r.Top),
+                                    std::max(dirty_.Right, r.Right), std::max(dirty_.Bottom, r.Bottom)};
+}
+
+// The changed part is painted at once, through WM_PAINT as every repaint.
+void TWin32Window::Present() {
+  if (destroyed_ || !surface_ || dirty_.IsEmpty()) return;
+  RECT r{dirty_.Left, dirty_.Top, dirty_.Right, dirty_.Bottom};
+  RedrawWindow(H(handle_), &r, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  dirty_ = {};
+}
+
+void TWin32Window::Paint() {
+  PAINTSTRUCT ps;
+  const HDC dc = BeginPaint(H(handle_), &ps);
+  if (surface_) {
+    GdiFlush();
+    const RECT& r = ps.rcPaint;
+    BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface_->DC(), r.left, r.top, SRCCOPY);
+  }
+  EndPaint(H(handle_), &ps);
+}
+
+bool TWin32Window::Handle(unsigned message, uintptr_t wParam, intptr_t lParam, intptr_t& result) {
+  result = 0;
+  switch (message) {
+    case WM_ERASEBKGND:
+      result = 1;  // the DIB section covers the whole window
+      return true;
+    case WM_PAINT:
+      Paint();
+      return true;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && OnActivate) OnActivate();
+      return false;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (kind_ != TWin32WindowKind::FullScreen || !OnKeyDown) return false;
+      OnKeyDown(static_cast<unsigned>(wParam), ShiftState());
+      return true;
+    case WM_MOUSEMOVE:
+      if (kind_ != TWin32WindowKind::FullScreen || !OnMouseMove) return false;
+      OnMouseMove(static_cast<unsigned>(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return true;
+    case WM_SETCURSOR:
+      if (cursorVisible_ || LOWORD(lParam) != HTCLIENT) return false;
+      SetCursor(nullptr);
+      result = TRUE;
+      return true;
+    case WM_CLOSE:
+      if (!OnCloseRequest) return false;
+      OnCloseRequest();
+      return true;
+    case WM_DESTROY:
+      destroyed_ = true;
+      if (OnDestroy) OnDestroy();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace show

@@ -1,0 +1,47 @@
+// showsaver.scr: the screen-saver program on Windows, started by the system
+// as NAME.scr with /s, /p HWND or /c[:HWND].
+#include <cstdio>
+
+#include "platform/SoundBackend.h"
+#include "platform/SysUtils.h"
+#include "platform/win32/Win32Desktop.h"
+#include "showsaver/host/SaverModes.h"
+#include "showsaver/host/Win32SaverForm.h"
+#include "showsaver/settings/ErrorReport.h"
+#include "showsaver/settings/Win32SettingsDialog.h"
+
+namespace show {
+namespace {
+
+class TWin32SaverWindows : public TSaverWindows {
+ public:
+  explicit TWin32SaverWindows(TWin32Desktop& desktop) : desktop_(desktop) {}
+  void RunSettingsDialog() override { RunWin32SettingsDialog(desktop_.HiddenFromTaskbar()); }
+  void RunPreviewWindow(HWND host) override {
+    RunWin32Preview(host, [](const std::exception& e) { ShowException(e); });
+  }
+  void RunFullScreenWindow() override {
+    RunWin32FullScreen(desktop_.HiddenFromTaskbar(), [](const std::exception& e) { ShowException(e); });
+  }
+  // Idle daemons are an X11 matter: nothing to draw into here.
+  void RunHackWindow(HWND) override {}
+
+ private:
+  TWin32Desktop& desktop_;
+};
+
+}  // namespace
+}  // namespace show
+
+int main(int argc, char** argv) {
+  show::SetExeName(nullptr);  // the program's own file, whatever argv[0] says
+  show::SetCommandLine(argc, argv);
+  try {
+    show::TWin32Desktop desktop;
+    show::TWin32SaverWindows windows(desktop);
+    return show::SaverEntry(desktop, windows);
+  } catch (const std::exception& e) {
+    show::ShowException(e);
+    return 1;
+  }
+}
