@@ -18,7 +18,9 @@
 
 #include "platform/Graphics.h"
 #include "platform/Stretch.h"
+#ifndef _WIN32
 #include "platform/cairo/CairoSurface.h"
+#endif
 #include "platform/SysUtils.h"
 #include "showsaver/effects/CcTransition.h"
 
@@ -134,8 +136,9 @@ constexpr TStretchCase kStretch[] = {
     {1920, 1080, 150, 113},    // a frame into the preview
 };
 
-// Which filter: the canvas's choice, cairo GOOD always, or our own code
-// always (a surface without its cairo face).
+// Which filter: the canvas's choice, cairo GOOD always (not on Windows, where
+// the surfaces have no cairo face), or our own code always (a surface without
+// its native face).
 enum TFilter { kCanvas, kCairo, kOwn };
 
 template <TFilter Filter>
@@ -148,9 +151,11 @@ void BM_Stretch(benchmark::State& state) {
   TSurface surface = target.Canvas().Surface();
   if (Filter == kOwn) surface.Native = nullptr;
   for (auto _ : state) {
+#ifndef _WIN32
     if (Filter == kCairo)
       StretchPixelsCairo(source.View(), surface, dest);
     else
+#endif
       StretchPixels(source.View(), surface, dest);
     benchmark::ClobberMemory();
   }
@@ -159,7 +164,9 @@ void BM_Stretch(benchmark::State& state) {
 }
 BENCHMARK(BM_Stretch<kCanvas>)->Name("BM_Stretch/canvas")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stretch<kOwn>)->Name("BM_Stretch/own")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+#ifndef _WIN32
 BENCHMARK(BM_Stretch<kCairo>)->Name("BM_Stretch/cairo_good")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+#endif
 
 // One plain copy of a 1920 x 1080 frame, the yardstick of the stretch.
 void BM_FrameCopy(benchmark::State& state) {

@@ -2,6 +2,7 @@
 // large JPEG slide from the container, fitting it into the frame, scaling
 // the frame onto the window bitmap and running the transition.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -39,7 +40,7 @@ struct Show {
     index.push_back('\0');
     epi += index;
     put32(epi, static_cast<uint32_t>(index.size()));
-    FILE* f = std::fopen((dir / "Bench.epi").c_str(), "wb");
+    FILE* f = std::fopen((dir / "Bench.epi").string().c_str(), "wb");
     std::fwrite(epi.data(), 1, epi.size(), f);
     std::fclose(f);
   }
@@ -59,7 +60,7 @@ void BM_Tick(benchmark::State& state) {
   static Show show;
   const int effect = static_cast<int>(state.range(0));
   show.Settings(effect);
-  SetExeName((show.dir / "Bench.scr").c_str());
+  SetExeName((show.dir / "Bench.scr").string().c_str());
   TManualClock clock;
   TTimerList timers(clock);
   TBitmap window;

@@ -4,6 +4,7 @@
 
 #include "platform/SoundBackend.h"
 #include "platform/SysUtils.h"
+#include "platform/win32/MciSound.h"
 #include "platform/win32/Win32Desktop.h"
 #include "showsaver/host/SaverModes.h"
 #include "showsaver/host/Win32SaverForm.h"
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
   show::SetExeName(nullptr);  // the program's own file, whatever argv[0] says
   show::SetCommandLine(argc, argv);
   try {
+    // The show's music plays through the multimedia library (MCI and the
+    // wave-sound call).
+    show::TMciSoundBackend sound;
+    show::SetDefaultSoundBackend(&sound);
     show::TWin32Desktop desktop;
     show::TWin32SaverWindows windows(desktop);
     return show::SaverEntry(desktop, windows);
