@@ -75,7 +75,9 @@ TEST(SaverConfigRules, OkStoresTheFiveChoicesAsZeroOrOneAndNoOtherByte) {
   for (size_t i = 0; i < sizeof after; ++i) {
     bool inField = false;
     for (const auto& f : stored) inField |= i >= f[0] && i < f[0] + f[1];
-    if (!inField) ASSERT_EQ(a[i], b[i]) << "byte " << i;
+    if (!inField) {
+      ASSERT_EQ(a[i], b[i]) << "byte " << i;
+    }
   }
 
   // No image size chosen (the dialog's design value) stores "Original".
