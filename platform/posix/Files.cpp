@@ -56,13 +56,6 @@ int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, const TRea
   return err;
 }
 
-std::string TemporaryTemplate(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "." + name + ".XXXXXX";
-}
-
 TAtomicFile::TAtomicFile(std::string path) : path_(std::move(path)) {}
 
 TAtomicFile::~TAtomicFile() {
@@ -106,16 +99,6 @@ int TAtomicFile::Commit() {
   if (::rename(temp_.c_str(), path_.c_str()) != 0) return errno;
   committed_ = true;
   return 0;
-}
-
-int WriteFileAtomic(const std::string& path, const void* data, size_t size) {
-  TAtomicFile file(path);
-  int err = file.Open();
-  if (err == 0) err = file.Write(data, size);
-  const int closed = file.Close();
-  if (err == 0) err = closed;
-  if (err == 0) err = file.Commit();
-  return err;
 }
 
 }  // namespace show

@@ -12,21 +12,11 @@
 #include "platform/Classes.h"
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
+#include "platform/win32/Errno.h"
 
 namespace show {
 
 namespace {
-
-int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return ENOENT;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return EBUSY;
-    case ERROR_ACCESS_DENIED: return EACCES;
-    default: return EIO;
-  }
-}
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 

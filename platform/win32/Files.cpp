@@ -13,25 +13,11 @@
 #include <random>
 
 #include "platform/SysUtils.h"
+#include "platform/win32/Errno.h"
 
 namespace show {
 
 namespace {
-
-int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return EACCES;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return ENOMEM;
-    default: return EIO;
-  }
-}
 
 bool IsFolder(const std::string& path) {
   const DWORD a = GetFileAttributesA(path.c_str());
@@ -83,13 +69,6 @@ int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, const TRea
   return err;
 }
 
-std::string TemporaryTemplate(const std::string& path) {
-  const size_t slash = path.find_last_of(kPathDelimiters);
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "." + name + ".XXXXXX";
-}
-
 TAtomicFile::TAtomicFile(std::string path) : path_(std::move(path)) {}
 
 TAtomicFile::~TAtomicFile() {
@@ -135,16 +114,6 @@ int TAtomicFile::Commit() {
     return ErrnoOf(GetLastError());
   committed_ = true;
   return 0;
-}
-
-int WriteFileAtomic(const std::string& path, const void* data, size_t size) {
-  TAtomicFile file(path);
-  int err = file.Open();
-  if (err == 0) err = file.Write(data, size);
-  const int closed = file.Close();
-  if (err == 0) err = closed;
-  if (err == 0) err = file.Commit();
-  return err;
 }
 
 }  // namespace show

@@ -12,18 +12,11 @@
 
 #include "platform/Graphics.h"
 #include "platform/win32/GdiSurface.h"
+#include "platform/win32/Text1252.h"
 
 namespace show {
 
 namespace {
-
-std::wstring Wide1252(const std::string& text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
 
 // The fonts made so far, by face, em size and style; a handful at most in a
 // show, so they are kept for the program's life.

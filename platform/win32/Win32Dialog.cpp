@@ -87,14 +87,6 @@ void RegisterPanelClass() {
 
 }  // namespace
 
-std::wstring Wide1252(const std::string& text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
-
 COLORREF ColorRefOf(TColor color) {
   const uint32_t c = static_cast<uint32_t>(color);
   if (c & 0x80000000u) return GetSysColor(static_cast<int>(c & 0xFF));

@@ -15,11 +15,10 @@
 #include <string>
 
 #include "platform/Graphics.h"
+#include "platform/win32/Text1252.h"
 
 namespace show {
 
-// Windows-1252 text as UTF-16.
-std::wstring Wide1252(const std::string& text);
 
 // A colour as the system draws it; system colours (clBtnFace and the like)
 // are looked up.

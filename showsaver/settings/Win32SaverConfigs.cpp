@@ -53,11 +53,7 @@ std::string WindowText1252(::HWND control) {
   std::wstring wide(static_cast<size_t>(n) + 1, L'\0');
   GetWindowTextW(control, wide.data(), n + 1);
   wide.resize(static_cast<size_t>(n));
-  if (wide.empty()) return {};
-  const int bytes = WideCharToMultiByte(1252, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(1252, 0, wide.data(), n, text.data(), bytes, nullptr, nullptr);
-  return text;
+  return Narrow1252(wide);
 }
 
 }  // namespace
