@@ -60,7 +60,7 @@ TEST(SaverConfigRules, OkStoresTheFiveChoicesAsZeroOrOneAndNoOtherByte) {
   StoreChoices(c, after);
 
   EXPECT_EQ(after.FitToScreen, 1);
-  EXPECT_EQ(after.Interval, 42);
+  EXPECT_EQ(int32_t(after.Interval), 42);  // a copy: the packed field is not aligned
   EXPECT_EQ(after.Sequential, 0);
   EXPECT_EQ(after.SoundOn, 1);
   for (int k = 0; k < kEffectCount; ++k) EXPECT_EQ(after.Effects[k], (k == 0 || k == 19) ? 1 : 0) << k;
@@ -109,7 +109,7 @@ TEST(SaverConfigRules, ChoicesShowTheRecordAndStoreBackNormalised) {
 
   StoreChoices(c, s);
   EXPECT_EQ(s.FitToScreen, 1);
-  EXPECT_EQ(s.Interval, 60);  // all four bytes
+  EXPECT_EQ(int32_t(s.Interval), 60);  // all four bytes
   EXPECT_EQ(s.SoundOn, 1);
   EXPECT_EQ(s.Effects[4], 1);
   EXPECT_EQ(s.HasSound, 0);
@@ -139,7 +139,7 @@ TEST_F(SettingsFileTest, IsTheProgramsPathWithEpcAndSavesTheWholeRecord) {
   test::WriteFile(Epc(), std::string("Demo"));
   file.Load();
   EXPECT_EQ(SettingsName(file.Settings()), "Demo");
-  EXPECT_EQ(file.Settings().Interval, 0);
+  EXPECT_EQ(int32_t(file.Settings().Interval), 0);
   file.Save();
   EXPECT_EQ(fs::file_size(Epc()), sizeof(TSaverSettings));
   // Long: cut to the record.
@@ -157,7 +157,7 @@ TEST_F(SettingsFileTest, AMissingFileFailsToLoadAndIsThenWrittenNew) {
   file.Save();
   TSettingsFile again;
   again.Load();
-  EXPECT_EQ(again.Settings().Interval, 9);
+  EXPECT_EQ(int32_t(again.Settings().Interval), 9);
 }
 
 // A folder where the file should be: it exists, cannot be read, and must

@@ -194,7 +194,7 @@ TEST_F(Win32SaverConfigTest, IntervalKeepsTheLastValidPositionAndArrowsStopAtThe
     for (int i = 0; i < std::abs(c.arrows); ++i)
       SendMessageW(box, WM_KEYDOWN, c.arrows > 0 ? VK_UP : VK_DOWN, 0);
     form.btnOKClick();
-    EXPECT_EQ(Saved().Interval, c.stored) << c.typed << " " << c.arrows;
+    EXPECT_EQ(int32_t(Saved().Interval), c.stored) << c.typed << " " << c.arrows;
   }
 }
 
