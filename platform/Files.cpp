@@ -3,6 +3,11 @@
 
 #include "platform/SysUtils.h"
 
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/ReadToLimit.h"
+
 namespace show {
 
 std::string TemporaryTemplate(const std::string& path) {
@@ -10,6 +15,24 @@ std::string TemporaryTemplate(const std::string& path) {
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   return folder + "." + name + ".XXXXXX";
+}
+
+int ReadToLimit(const std::function<int64_t(void*, size_t)>& read, std::vector<uint8_t>& out,
+                const TReadLimits& limits, int64_t sizeHint) {
+  const size_t limit = limits.MaxBytes;
+  if (sizeHint > 0) out.reserve(static_cast<size_t>(std::min<uint64_t>(sizeHint, limit)));
+  uint8_t buffer[65536];
+  for (;;) {
+    const int64_t n = read(buffer, sizeof buffer);
+    if (n < 0) return static_cast<int>(-n);
+    if (n == 0) return 0;
+    const size_t room = limit - out.size();
+    if (static_cast<size_t>(n) > room) {
+      out.insert(out.end(), buffer, buffer + room);
+      return limits.Truncate ? 0 : EFBIG;
+    }
+    out.insert(out.end(), buffer, buffer + n);
+  }
 }
 
 int WriteFileAtomic(const std::string& path, const void* data, size_t size) {

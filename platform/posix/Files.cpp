@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <algorithm>
 
+#include "platform/ReadToLimit.h"
+
 namespace show {
 
 int WriteAll(int fd, const void* data, size_t size) {
@@ -36,20 +38,15 @@ int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, const TRea
   else if (S_ISDIR(st.st_mode)) err = EISDIR;
   else if (limits.RegularOnly && !S_ISREG(st.st_mode)) err = EINVAL;
   else if (!limits.Truncate && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > limit) err = EFBIG;
-  if (err == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(std::min<uint64_t>(st.st_size, limit)));
-  uint8_t buffer[65536];
-  while (err == 0) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = errno;
-    if (n <= 0) break;
-    const size_t room = limit - out.size();
-    if (static_cast<size_t>(n) > room) {
-      out.insert(out.end(), buffer, buffer + room);
-      if (!limits.Truncate) err = EFBIG;
-      break;
-    }
-    out.insert(out.end(), buffer, buffer + n);
+  if (err == 0) {
+    const auto read = [fd](void* buffer, size_t size) -> int64_t {
+      for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0) return n;
+        if (errno != EINTR) return -errno;
+      }
+    };
+    err = ReadToLimit(read, out, limits, S_ISREG(st.st_mode) ? st.st_size : 0);
   }
   ::close(fd);
   if (err != 0) out.clear();

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "platform/SysUtils.h"
+#include "platform/ReadToLimit.h"
 #include "platform/win32/Errno.h"
 
 namespace show {
@@ -50,19 +51,12 @@ int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, const TRea
   const int64_t size = regular ? ::_filelengthi64(fd) : -1;
   if (limits.RegularOnly && !regular) err = EINVAL;
   else if (!limits.Truncate && size > 0 && static_cast<uint64_t>(size) > limit) err = EFBIG;
-  if (err == 0 && size > 0) out.reserve(static_cast<size_t>(std::min<uint64_t>(size, limit)));
-  uint8_t buffer[65536];
-  while (err == 0) {
-    const int n = ::_read(fd, buffer, sizeof buffer);
-    if (n < 0) err = errno;
-    if (n <= 0) break;
-    const size_t room = limit - out.size();
-    if (static_cast<size_t>(n) > room) {
-      out.insert(out.end(), buffer, buffer + room);
-      if (!limits.Truncate) err = EFBIG;
-      break;
-    }
-    out.insert(out.end(), buffer, buffer + n);
+  if (err == 0) {
+    const auto read = [fd](void* buffer, size_t size) -> int64_t {
+      const int n = ::_read(fd, buffer, static_cast<unsigned>(size));
+      return n < 0 ? -errno : n;
+    };
+    err = ReadToLimit(read, out, limits, size);
   }
   ::_close(fd);
   if (err != 0) out.clear();

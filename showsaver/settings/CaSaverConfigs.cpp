@@ -11,30 +11,12 @@
 #include "showsaver/engine/DisplayName.h"
 #include "showsaver/host/SaverModes.h"
 #include "platform/fltk/Controls.h"
+#include "showsaver/settings/SaverConfigLayout.h"
 #include "showsaver/settings/SettingsOwner.h"
 
 namespace show {
 
 namespace {
-
-constexpr TColor kPanelColor = 11069181;  // $00A8E6FD: red 253, green 230, blue 168
-constexpr TColor kEditColor = 9171921;    // $008BF3D1: red 209, green 243, blue 139
-constexpr int kClientWidth = 636;
-constexpr int kClientHeight = 374;
-
-// Effect check boxes: CheckBox k sits in column (k - 1) div 4, row (k - 1) mod 4.
-constexpr int kEffectColumns[] = {8, 132, 256, 380, 508};
-constexpr int kEffectRows[] = {8, 32, 56, 80};
-
-int EffectBoxWidth(int k) {
-  switch (k) {
-    case 6: return 109;
-    case 8: return 117;
-    case 15:
-    case 16: return 105;
-    default: return 97;
-  }
-}
 
 template <class T>
 void UseDialogTextFont(T* w) {

@@ -6,17 +6,13 @@
 
 #include "platform/SysUtils.h"
 #include "showsaver/host/SaverModes.h"
+#include "showsaver/settings/SaverConfigLayout.h"
 #include "showsaver/settings/Win32SettingsDialog.h"
 #include "showsaver/showfiles/EffectNames.h"
 
 namespace show {
 
 namespace {
-
-constexpr TColor kPanelColor = 11069181;  // $00A8E6FD: red 253, green 230, blue 168
-constexpr TColor kEditColor = 9171921;    // $008BF3D1: red 209, green 243, blue 139
-constexpr int kClientWidth = 636;
-constexpr int kClientHeight = 374;
 
 // Control identifiers; the buttons are IDOK and IDCANCEL, so that Enter and
 // Esc press them.
@@ -33,20 +29,6 @@ enum : int {
   idEditC,
   idCheckBox0 = 200,  // + k for CheckBox k
 };
-
-// Effect check boxes: CheckBox k sits in column (k - 1) div 4, row (k - 1) mod 4.
-constexpr int kEffectColumns[] = {8, 132, 256, 380, 508};
-constexpr int kEffectRows[] = {8, 32, 56, 80};
-
-int EffectBoxWidth(int k) {
-  switch (k) {
-    case 6: return 109;
-    case 8: return 117;
-    case 15:
-    case 16: return 105;
-    default: return 97;
-  }
-}
 
 std::string WindowText1252(::HWND control) {
   const int n = GetWindowTextLengthW(control);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -42,33 +44,41 @@ TEST(ReadWholeFile, LimitsAndKinds) {
   TempDir dir;
   Put(dir.File("five"), "12345");
   Put(dir.File("empty"), "");
-  ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0755), 0);
-  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  Put(dir.File("lines"), "1\r\n2\n\x1A" "3");  // no text-mode translation, no stop at ^Z
+  ASSERT_TRUE(fs::create_directory(dir.File("folder")));
+#ifdef _WIN32
+  const std::string pipe = "NUL";  // a device, not a file
+#else
+  const std::string pipe = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+#endif
   struct Case {
-    const char* name;
+    std::string path;
     size_t max;
     bool truncate, regularOnly;
     int err;
     std::string bytes;
   };
   for (const Case& c : std::vector<Case>{
-           {"five", SIZE_MAX, false, false, 0, "12345"},
-           {"five", 5, false, false, 0, "12345"},
-           {"five", 4, false, false, EFBIG, ""},
-           {"five", 4, true, false, 0, "1234"},
-           {"five", 0, true, false, 0, ""},
-           {"empty", 0, false, true, 0, ""},
-           {"folder", SIZE_MAX, false, false, EISDIR, ""},
-           {"pipe", SIZE_MAX, false, true, EINVAL, ""},
-           {"absent", SIZE_MAX, false, false, ENOENT, ""},
+           {dir.File("five"), SIZE_MAX, false, false, 0, "12345"},
+           {dir.File("five"), 5, false, false, 0, "12345"},
+           {dir.File("five"), 4, false, false, EFBIG, ""},
+           {dir.File("five"), 4, true, false, 0, "1234"},
+           {dir.File("five"), 0, true, false, 0, ""},
+           {dir.File("empty"), 0, false, true, 0, ""},
+           {dir.File("lines"), SIZE_MAX, false, true, 0, "1\r\n2\n\x1A" "3"},
+           {dir.File("lines"), 3, true, false, 0, "1\r\n"},
+           {dir.File("folder"), SIZE_MAX, false, false, EISDIR, ""},
+           {pipe, SIZE_MAX, false, true, EINVAL, ""},
+           {dir.File("absent"), SIZE_MAX, false, false, ENOENT, ""},
        }) {
-    SCOPED_TRACE(std::string(c.name) + " max " + std::to_string(c.max));
+    SCOPED_TRACE(c.path + " max " + std::to_string(c.max));
     std::vector<uint8_t> out = Bytes("stale");
     TReadLimits limits;
     limits.MaxBytes = c.max;
     limits.Truncate = c.truncate;
     limits.RegularOnly = c.regularOnly;
-    EXPECT_EQ(ReadWholeFile(dir.File(c.name), out, limits), c.err);
+    EXPECT_EQ(ReadWholeFile(c.path, out, limits), c.err);
     EXPECT_EQ(out, Bytes(c.bytes));
   }
 }
@@ -77,15 +87,20 @@ TEST(WriteFileAtomic, ReplacesKeepingPermissions) {
   TempDir dir;
   const std::string path = dir.File("value");
   Put(path, "an older and longer text");
+#ifndef _WIN32
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+#endif
   ASSERT_EQ(WriteFileAtomic(path, "new", 3), 0);
   EXPECT_EQ(Get(path), "new");
+#ifndef _WIN32  // Windows has no such permission bits
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
+#endif
   EXPECT_EQ(Names(dir), std::vector<std::string>{"value"});
 }
 
+#ifndef _WIN32
 TEST(WriteFileAtomic, NewFileGetsDefaultPermissionsLessUmask) {
   TempDir dir;
   const mode_t old = ::umask(027);
@@ -96,11 +111,12 @@ TEST(WriteFileAtomic, NewFileGetsDefaultPermissionsLessUmask) {
   ASSERT_EQ(::stat(dir.File("new").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
+#endif
 
 TEST(WriteFileAtomic, FailureLeavesTargetAndNoTemporary) {
   TempDir dir;
   // A folder in the way: the rename fails after the content was written.
-  ASSERT_EQ(::mkdir(dir.File("taken").c_str(), 0755), 0);
+  ASSERT_TRUE(fs::create_directory(dir.File("taken")));
   Put(dir.File("taken/inside"), "kept");
   EXPECT_NE(WriteFileAtomic(dir.File("taken"), "x", 1), 0);
   EXPECT_EQ(Get(dir.File("taken/inside")), "kept");
@@ -126,6 +142,7 @@ TEST(AtomicFile, UncommittedFileIsRemovedAndTargetUntouched) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"value"});
 }
 
+#ifndef _WIN32
 TEST(WriteAll, ReportsTheErrorOfAClosedPipe) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
@@ -135,6 +152,7 @@ TEST(WriteAll, ReportsTheErrorOfAClosedPipe) {
   ::signal(SIGPIPE, old);
   ::close(fds[1]);
 }
+#endif
 
 }  // namespace
 }  // namespace show

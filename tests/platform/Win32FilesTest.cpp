@@ -1,5 +1,6 @@
-// Files on Windows: reading with limits, replacing atomically, and the file
-// stream's share mode and positioned reads.
+// The file stream on Windows: its share mode, positioned reads and open
+// errors. Reading and writing whole files is tested for both systems in
+// FilesTest.cpp.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -18,89 +19,9 @@
 namespace show {
 namespace {
 
-namespace fs = std::filesystem;
 using test::TempDir;
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
 void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string Get(const std::string& path) {
-  std::vector<uint8_t> out;
-  EXPECT_EQ(ReadWholeFile(path, out), 0) << path;
-  return {out.begin(), out.end()};
-}
-
-std::vector<std::string> Names(const TempDir& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir.Path())) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-TEST(ReadWholeFile, LimitsAndKindsInBinaryMode) {
-  TempDir dir;
-  Put(dir.File("lines"), "1\r\n2\n\x1A" "3");  // no text-mode translation, no stop at ^Z
-  fs::create_directory(dir.File("folder"));
-  struct Case {
-    std::string path;
-    size_t max;
-    bool truncate, regularOnly;
-    int err;
-    std::string bytes;
-  };
-  for (const Case& c : std::vector<Case>{
-           {dir.File("lines"), SIZE_MAX, false, true, 0, "1\r\n2\n\x1A" "3"},
-           {dir.File("lines"), 3, false, false, EFBIG, ""},
-           {dir.File("lines"), 3, true, false, 0, "1\r\n"},
-           {dir.File("folder"), SIZE_MAX, false, false, EISDIR, ""},
-           {dir.File("absent"), SIZE_MAX, false, false, ENOENT, ""},
-           {"NUL", SIZE_MAX, false, true, EINVAL, ""},  // a device, not a file
-       }) {
-    SCOPED_TRACE(c.path + " max " + std::to_string(c.max));
-    std::vector<uint8_t> out = Bytes("stale");
-    TReadLimits limits;
-    limits.MaxBytes = c.max;
-    limits.Truncate = c.truncate;
-    limits.RegularOnly = c.regularOnly;
-    EXPECT_EQ(ReadWholeFile(c.path, out, limits), c.err);
-    EXPECT_EQ(out, Bytes(c.bytes));
-  }
-}
-
-TEST(WriteFileAtomic, ReplacesAnExistingFileAndLeavesNoTemporary) {
-  TempDir dir;
-  const std::string path = dir.File("value");
-  Put(path, "an older and longer text");
-  ASSERT_EQ(WriteFileAtomic(path, "new\r\n", 5), 0);
-  EXPECT_EQ(Get(path), "new\r\n");
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"value"});
-}
-
-TEST(WriteFileAtomic, FailureLeavesTargetAndNoTemporary) {
-  TempDir dir;
-  fs::create_directory(dir.File("taken"));
-  Put(dir.File("taken/inside"), "kept");
-  EXPECT_NE(WriteFileAtomic(dir.File("taken"), "x", 1), 0);
-  EXPECT_EQ(Get(dir.File("taken/inside")), "kept");
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"taken"});
-  EXPECT_EQ(WriteFileAtomic(dir.File("none/value"), "x", 1), ENOENT);
-}
-
-TEST(AtomicFile, UncommittedFileIsRemovedAndTargetUntouched) {
-  TempDir dir;
-  const std::string path = dir.File("value");
-  Put(path, "old");
-  {
-    TAtomicFile file(path);
-    ASSERT_EQ(file.Open(), 0);
-    EXPECT_EQ(file.TempPath().rfind(dir.File(".value."), 0), 0u) << file.TempPath();
-    ASSERT_EQ(file.Write("new", 3), 0);
-    ASSERT_EQ(file.Close(), 0);
-    EXPECT_EQ(Get(path), "old");
-  }
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"value"});
-}
 
 TEST(FileStream, ReadingDeniesWritersAndPositionedReadsKeepThePosition) {
   TempDir dir;

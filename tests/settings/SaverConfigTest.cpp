@@ -21,6 +21,7 @@
 #include "showsaver/settings/CaSaverConfigs.h"
 #include "platform/fltk/Controls.h"
 #include "showsaver/settings/ErrorReport.h"
+#include "tests/settings/RecordedBoxes.h"
 #include "tests/support/TestSupport.h"
 
 namespace show {
@@ -28,18 +29,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct TBox {
-  std::string text, caption;
-  TMessageIcon icon;
-};
-
-class TRecordedBoxes : public TMessageBoxes {
- public:
-  void MessageBox(const std::string& text, const std::string& caption, TMessageIcon icon) override {
-    boxes.push_back({text, caption, icon});
-  }
-  std::vector<TBox> boxes;
-};
+using test::TRecordedBoxes;
 
 // A record whose every byte carries something (so that a byte the dialog
 // must not touch shows when it changes), with the flags the dialog owns set

@@ -15,6 +15,7 @@
 
 #include "platform/SysUtils.h"
 #include "showsaver/host/SaverModes.h"
+#include "tests/settings/RecordedBoxes.h"
 #include "tests/support/TestSupport.h"
 
 namespace show {
@@ -22,18 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TBox {
-  std::string text, caption;
-  TMessageIcon icon;
-};
-
-class TRecordedBoxes : public TMessageBoxes {
- public:
-  void MessageBox(const std::string& text, const std::string& caption, TMessageIcon icon) override {
-    boxes.push_back({text, caption, icon});
-  }
-  std::vector<TBox> boxes;
-};
+using test::TRecordedBoxes;
 
 class Win32SaverConfigTest : public ::testing::Test {
  protected:

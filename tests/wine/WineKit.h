@@ -56,7 +56,7 @@ inline std::string BuildWindowsShow(const TempDir& dir, const std::string& name,
   const std::string scr = kit::BuildShow(dir, name, o);
   const std::string out = dir.File("out");
   EXPECT_EQ(kit::Shell("cp --remove-destination '" + o.saver + "' '" + scr + "' && rm -f '" + out +
-                       "/showuninst' && cp '" + kWinBin + "/showuninst.exe' '" + out + "/' 2>/dev/null; true"),
+                       "/showuninst' && cp '" + kWinBin + "/showuninst.exe' '" + out + "/'"),
             0);
   return scr;
 }
