@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -31,12 +32,24 @@ struct ChunkDeleter {
   void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
 };
 
-bool StartsAsRmid(const std::string& path) {
+// The first bytes of a file, enough to tell its kind (empty when it cannot
+// be read).
+std::vector<uint8_t> FileHead(const std::string& path) {
   std::vector<uint8_t> head;
   TReadLimits limits;
   limits.MaxBytes = 12;
   limits.Truncate = true;
-  return ReadWholeFile(path, head, limits) == 0 && IsRmid(head);
+  ReadWholeFile(path, head, limits);
+  return head;
+}
+
+// A file named as MIDI that does not begin as one ("MThd"): the MIDI
+// decoders load such a file and play noise, so it is left unplayed.
+bool FakeMidi(const std::string& path, const std::vector<uint8_t>& head) {
+  const std::string ext = LowerCase(ExtractFileExt(path));
+  if (ext != ".mid" && ext != ".midi") return false;
+  static const uint8_t kMThd[] = {'M', 'T', 'h', 'd'};
+  return head.size() < 4 || !std::equal(kMThd, kMThd + 4, head.begin());
 }
 
 }  // namespace
@@ -114,7 +127,9 @@ bool TSdlSoundBackend::DeviceOpen() const { return FState->Open; }
 void TSdlSoundBackend::OpenMci(const std::string& path) {
   FState->CloseMusic();
   if (!FState->EnsureOpen()) return;
-  if (StartsAsRmid(path)) {
+  const std::vector<uint8_t> head = FileHead(path);
+  if (FakeMidi(path, head)) return;
+  if (IsRmid(head)) {
     std::vector<uint8_t> file;
     TReadLimits limits;
     limits.MaxBytes = MaxRmiBytes;

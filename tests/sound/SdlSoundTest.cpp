@@ -329,6 +329,8 @@ TEST_F(SdlSound, UnplayableFilesAreSilence) {
     SCOPED_TRACE(f);
     sound.Play(f);
     EXPECT_FALSE(sound.Stopped());
+    // Long enough for the mixer to play a piece it had loaded.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     sound.Stop();
   }
   sound.Play(Dir.File("missing.mp3"));
