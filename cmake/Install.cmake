@@ -26,6 +26,15 @@ install(FILES demo/demo.json DESTINATION ${CMAKE_INSTALL_DATADIR}/showsaver/demo
 install(PROGRAMS scripts/make-demo.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/showsaver/demo)
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The package's changelog, in Debian's format and compressed as Debian keeps it
+# (a native package: changelog.gz). Its first entry names the version above.
+set(show_changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${show_changelog}
+  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${show_changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${show_changelog})
+install(FILES ${show_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # The Debian package. Libraries the programs link come from dpkg-shlibdeps;
 # the rest is what they open at run time without linking it: the fonts that
 # the show's font names map to, the General MIDI sound font, and fluidsynth,
@@ -33,14 +42,18 @@ install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME showsaver)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "showsaver developers <showsaver@localhost>")
+# The project has no public mail address yet: example.org is a reserved
+# domain (RFC 2606) that reaches nobody. The same maintainer signs
+# packaging/changelog; both change together once there is a real address.
+set(CPACK_PACKAGE_CONTACT "showsaver developers <showsaver-dev@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "slide-show screen saver for X11")
-# The summary line comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY; cpack indents these lines.
+# The summary line comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY; cpack indents these lines,
+# which stay within 80 columns.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A show is a ring of still pictures brought onto the screen by one of twenty
 transition effects, with an optional title screen, captions and background
 music. The package holds the screen saver, the uninstaller of a show, the
-authoring tool showpack, which builds a show from a folder of photographs or a JSON
-description, and the off-screen renderer showrender.")
+authoring tool showpack, which builds a show from a folder of photographs or
+a JSON description, and the off-screen renderer showrender.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

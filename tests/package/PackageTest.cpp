@@ -93,7 +93,7 @@ TEST_F(PackageTest, ControlFieldsNameThePackageAndItsRunTimeNeeds) {
   }
 }
 
-TEST_F(PackageTest, HoldsTheProgramsTheirManualPagesTheDemoAndTheCopyright) {
+TEST_F(PackageTest, HoldsTheProgramsTheirManualPagesTheDemoTheCopyrightAndTheChangelog) {
   std::map<std::string, std::string> files;  // path -> permissions
   std::istringstream list(Capture("dpkg-deb -c " + ShellQuote(deb_)));
   for (std::string line; std::getline(list, line);) {
@@ -101,6 +101,7 @@ TEST_F(PackageTest, HoldsTheProgramsTheirManualPagesTheDemoAndTheCopyright) {
     if (!path.ends_with("/")) files[path.substr(1)] = line.substr(0, 10);
   }
   std::map<std::string, std::string> expected = {
+      {"/usr/share/doc/showsaver/changelog.gz", "-rw-r--r--"},
       {"/usr/share/doc/showsaver/copyright", "-rw-r--r--"},
       {"/usr/share/showsaver/demo/demo.json", "-rw-r--r--"},
       {"/usr/share/showsaver/demo/make-demo.sh", "-rwxr-xr-x"},
@@ -110,6 +111,10 @@ TEST_F(PackageTest, HoldsTheProgramsTheirManualPagesTheDemoAndTheCopyright) {
     expected["/usr/share/man/man1/" + program + ".1.gz"] = "-rw-r--r--";
   }
   EXPECT_EQ(files, expected);
+
+  // The changelog's latest entry is the one of this version.
+  const std::string latest = Capture("zcat " + ShellQuote(root_ + "/usr/share/doc/showsaver/changelog.gz") + " | head -n 1");
+  EXPECT_TRUE(latest.starts_with("showsaver (" SHOW_VERSION ") ")) << latest;
 
   // Stripped: no debugging sections in the installed programs.
   for (const std::string& program : kPrograms)
@@ -121,6 +126,14 @@ TEST_F(PackageTest, HoldsTheProgramsTheirManualPagesTheDemoAndTheCopyright) {
                                                                       ".1.gz") + " 2>/dev/null");
     EXPECT_NE(page.find("NAME\n       " + program + " - "), std::string::npos) << page.substr(0, 300);
   }
+}
+
+// Debian's package checker finds neither an error nor a warning (its
+// informational tags are advice and are not counted).
+TEST_F(PackageTest, LintianFindsNoErrorOrWarning) {
+  int status = 0;
+  const std::string report = Capture("lintian --fail-on error,warning " + ShellQuote(deb_) + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << report;
 }
 
 TEST_F(PackageTest, TheInstalledShowpackBuildsAShowWhoseSaverShowsTheFirstSlide) {
