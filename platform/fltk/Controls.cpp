@@ -111,7 +111,12 @@ bool TDialogWindow::MoveFocus(int direction) {
   const auto it = std::find(stops.begin(), stops.end(), focus);
   const int n = static_cast<int>(stops.size());
   const int from = it == stops.end() ? (direction > 0 ? -1 : 0) : static_cast<int>(it - stops.begin());
-  stops[static_cast<size_t>(((from + direction) % n + n) % n)]->take_focus();
+  // A widget that refuses the focus is passed over, so that the focus never
+  // sticks in front of it; once round, the focus stays where it was.
+  for (int step = 1; step <= n; ++step) {
+    Fl_Widget* next = stops[static_cast<size_t>(((from + step * direction) % n + n) % n)];
+    if (next == focus || next->take_focus()) break;
+  }
   return true;
 }
 
@@ -195,6 +200,7 @@ int TPanel::handle(int event) {
 // ---- TLabel -----------------------------------------------------------------
 
 TLabel::TLabel(int x, int y, int w, int h, const char* caption) : Fl_Box(x, y, w, h) {
+  clear_visible_focus();  // a label is no tab stop
   copy_label(caption);
   box(FL_NO_BOX);
   align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);

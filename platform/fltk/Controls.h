@@ -70,7 +70,8 @@ class TPanel : public Fl_Group {
   int handle(int event) override;
 };
 
-// A static text at the top left of its bounds, on its parent's colour.
+// A static text at the top left of its bounds, on its parent's colour. It
+// takes no focus.
 class TLabel : public Fl_Box {
  public:
   TLabel(int x, int y, int w, int h, const char* caption);

@@ -15,7 +15,9 @@
 
 #include "platform/SysUtils.h"
 #include "showsaver/host/SaverModes.h"
+#include "showsaver/settings/SaverConfigLayout.h"
 #include "tests/settings/RecordedBoxes.h"
+#include "tests/settings/TabStops.h"
 #include "tests/support/TestSupport.h"
 
 namespace show {
@@ -290,6 +292,48 @@ TEST_F(Win32SaverConfigTest, AnUnreadableFileIsNotReplacedAndAFailedSaveKeepsThe
   Click(form.FindComponent("btnOK"));
   EXPECT_TRUE(form.Closed());
   EXPECT_EQ(Saved().Effects[0], 1);
+}
+
+// Tab and Shift+Tab as the dialog's message loop hands them to
+// IsDialogMessage: a full round forwards from the first control and one
+// backwards, control by control, in the form's tab order.
+TEST_F(Win32SaverConfigTest, TabAndShiftTabGoRoundEveryControlInTabOrder) {
+  auto pressTab = [](::HWND dialog, bool shift) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    MSG msg{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_TRUE(IsDialogMessageW(dialog, &msg));
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+  };
+  for (const test::TTabCase& c : test::kTabCases) {
+    SCOPED_TRACE(c.what);
+    settings.HasSound = c.hasSound;
+    settings.Sequential = c.sequential;
+    settings.SoundOn = c.soundOn;
+    SaveSettingsFile(Epc(), settings);
+    TWin32SaverConfig form(boxes);
+    ASSERT_TRUE(form.Create(false, false));
+    form.Show();
+    auto focused = [&] {
+      for (const char* name : kTabOrder)
+        if (form.FindComponent(name) == GetFocus()) return std::string(name);
+      return std::string(GetFocus() ? "(another window)" : "(none)");
+    };
+    const std::vector<std::string> stops = test::TabStops(c);
+    const size_t n = stops.size();
+    ASSERT_EQ(focused(), stops[0]);
+    for (size_t i = 1; i <= n; ++i) {
+      pressTab(form.Handle(), false);
+      ASSERT_EQ(focused(), stops[i % n]) << "Tab number " << i;
+    }
+    for (size_t i = 1; i <= n; ++i) {
+      pressTab(form.Handle(), true);
+      ASSERT_EQ(focused(), stops[(n - i) % n]) << "Shift+Tab number " << i;
+    }
+  }
 }
 
 // A top-level window that stands in for the display settings' page.
