@@ -26,6 +26,12 @@ void RaiseFCreateError(const std::string& path, int err) {
 
 void RaiseRangeError() { throw ERangeError(SRangeError); }
 
+std::string ErrorLine(const std::exception& e) {
+  const auto* known = dynamic_cast<const Exception*>(&e);
+  if (!known || known->Where().empty()) return e.what();
+  return known->Where() + ": " + e.what();
+}
+
 uint32_t RandSeed = 0;
 
 int32_t Random(int32_t n) {

@@ -12,9 +12,20 @@ namespace show {
 // ---- Errors -------------------------------------------------------------
 
 // Base of every error the system raises; what() is the text shown to users.
+// Where() names the file (and the slide) the error was met in, when a caller
+// up the way knows it: the message itself stays the platform's, so that
+// boxes show it as it is, while logs can say where it happened.
 class Exception : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  const std::string& Where() const { return where_; }
+  // Keeps the first place given: the innermost caller knows it best.
+  void SetWhere(const std::string& where) {
+    if (where_.empty()) where_ = where;
+  }
+
+ private:
+  std::string where_;
 };
 
 class EFOpenError : public Exception { using Exception::Exception; };
@@ -31,6 +42,22 @@ class EInvalidOp : public Exception { using Exception::Exception; };
 [[noreturn]] void RaiseFCreateError(const std::string& path, int err);
 // "Range check error".
 [[noreturn]] void RaiseRangeError();
+
+// One line for a log: "WHERE: message" when the error is an Exception that
+// knows where it happened, else the message.
+std::string ErrorLine(const std::exception& e);
+
+// Runs f; an Exception it raises leaves with where set (unless an inner
+// caller set it already), any other error as it is.
+template <class F>
+decltype(auto) NamingErrors(const std::string& where, F&& f) {
+  try {
+    return f();
+  } catch (Exception& e) {
+    e.SetWhere(where);
+    throw;
+  }
+}
 
 extern const char* const SRangeError;       // "Range check error"
 extern const char* const SInvalidBitmap;    // "Bitmap image is not valid"

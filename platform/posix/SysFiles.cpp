@@ -25,7 +25,10 @@ std::string ExpandFileName(const std::string& path) {
   if (::getcwd(buf, sizeof buf) == nullptr) return path;
   std::string cwd(buf);
   if (cwd.empty() || cwd.back() != '/') cwd += '/';
-  return cwd + path;
+  // "./Sunset.scr" is the folder's own Sunset.scr: messages name it plainly.
+  size_t skip = 0;
+  while (path.compare(skip, 2, "./") == 0) skip += 2;
+  return cwd + path.substr(skip);
 }
 
 void SetExeName(const char* argv0) {

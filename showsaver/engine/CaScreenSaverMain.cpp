@@ -11,6 +11,7 @@ namespace show {
 struct TCaScreenSaverMain::TLoaded {
   std::unique_ptr<TCaUnpackImages> images;
   std::unique_ptr<TSaverSettings> settings;
+  std::string imagesFile;
 };
 
 namespace {
@@ -20,11 +21,12 @@ TCaScreenSaverMain::TLoaded LoadShow(bool preview, bool muted) {
   TCaScreenSaverMain::TLoaded loaded;
   loaded.settings = std::make_unique<TSaverSettings>(ZeroSettings());
   const std::string settingsFile = ChangeFileExt(ExeName(), ".epc");
-  if (FileExists(settingsFile)) LoadSettingsFile(settingsFile, *loaded.settings);
-  const std::string imagesFile = ChangeFileExt(ExeName(), ".epi");
-  if (FileExists(imagesFile)) {
+  if (FileExists(settingsFile))
+    NamingErrors(settingsFile, [&] { LoadSettingsFile(settingsFile, *loaded.settings); });
+  loaded.imagesFile = ChangeFileExt(ExeName(), ".epi");
+  if (FileExists(loaded.imagesFile)) {
     loaded.images = std::make_unique<TCaUnpackImages>();
-    loaded.images->Open(imagesFile);
+    NamingErrors(loaded.imagesFile, [&] { loaded.images->Open(loaded.imagesFile); });
   }
   // The preview always fits the pictures to the screen; the file is not changed.
   if (preview) loaded.settings->FitToScreen = 1;
@@ -45,6 +47,7 @@ TCaScreenSaverMain::TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, b
                                        const TShowContext& AContext)
     : TCbScreenSaver(ACanvas, ABounds, *loaded.settings, APreview, AContext),
       FImages(std::move(loaded.images)),
+      FImagesFile(std::move(loaded.imagesFile)),
       FLoadedSettings(*loaded.settings) {}
 
 TCaScreenSaverMain::~TCaScreenSaverMain() = default;
@@ -54,6 +57,11 @@ TGraphic* TCaScreenSaverMain::GetImage(int32_t Index) {
   // and caption.
   if (!FImages) return nullptr;
   return &FImages->GetImage(Index);
+}
+
+std::string TCaScreenSaverMain::SlotName(int32_t slot) const {
+  if (slot == 0) return TCbScreenSaver::SlotName(slot);
+  return FImagesFile + ", " + TCbScreenSaver::SlotName(slot);
 }
 
 void TCaScreenSaverMain::GetSoundFileName(std::string& name) {

@@ -16,7 +16,7 @@ class TCaScreenSaverMain : public TCbScreenSaver {
  public:
   // Loads the settings and the container found from ExeName(), then builds
   // the engine. Raises the file errors of a settings file or container that
-  // exists but cannot be read.
+  // exists but cannot be read, with Where() naming the file.
   TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview);
   // As above; with AMuted the show plays no sound whatever its settings say
   // (one of several windows of one show: only one of them plays).
@@ -32,12 +32,15 @@ class TCaScreenSaverMain : public TCbScreenSaver {
 
   TGraphic* GetImage(int32_t Index) override;
   void GetSoundFileName(std::string& name) override;
+  // "NAME.epi, slide N" (the container's full path).
+  std::string SlotName(int32_t slot) const override;
 
  private:
   TCaScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview, TLoaded loaded,
                      const TShowContext& AContext);
 
   std::unique_ptr<TCaUnpackImages> FImages;
+  std::string FImagesFile;
   TSaverSettings FLoadedSettings;
 };
 

@@ -116,6 +116,11 @@ void TCbScreenSaver::Halt(const std::string& message) {
   FHaltMessage = message;
   FTransitionRunning = false;
   FFrameTimer->SetEnabled(false);
+  if (OnHalt) OnHalt(SlotName(FSlideIndex) + ": " + message);
+}
+
+std::string TCbScreenSaver::SlotName(int32_t slot) const {
+  return slot == 0 ? std::string("the title screen") : "slide " + std::to_string(slot);
 }
 
 void TCbScreenSaver::EndTick() {

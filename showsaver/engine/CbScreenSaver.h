@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -98,6 +99,10 @@ class TCbScreenSaver {
   int32_t LastEffect() const { return FLastEffect; }
   // The message of the error that halted the show, empty while it runs.
   const std::string& HaltMessage() const { return FHaltMessage; }
+  // Told, when an error halts the show, one line that names the slot (and
+  // where its picture comes from) and the error: "SLOT: message". Set
+  // before Start; unset, the halt goes unsaid.
+  std::function<void(const std::string& line)> OnHalt;
 
  protected:
   // Only the owner ends an engine, through Stop.
@@ -108,6 +113,8 @@ class TCbScreenSaver {
   virtual TGraphic* GetImage(int32_t Index) = 0;
   // Sets name to the full path of the show's sound file (empty: none).
   virtual void GetSoundFileName(std::string& name) = 0;
+  // The slot's name in a halt's line: "slide N", or "the title screen".
+  virtual std::string SlotName(int32_t slot) const;
 
   // The screen-sized composition surface, for tools and tests that follow
   // the composition.

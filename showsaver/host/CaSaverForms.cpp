@@ -1,6 +1,9 @@
 #include "showsaver/host/CaSaverForms.h"
 
+#include "platform/SysUtils.h"
 #include "showsaver/engine/CaScreenSaverMain.h"
+#include "showsaver/host/ErrorBox.h"
+#include "showsaver/host/ErrorText.h"
 #include "showsaver/host/TransitionPacing.h"
 
 namespace show {
@@ -44,7 +47,15 @@ void TCaSaverForm::StartSaver() {
   // Stored only once the construction has returned: a failed one leaves the
   // form without an engine, and the next activation tries again.
   FScreenSaver = FFactory(FWindow.Canvas(), rect, preview);
+  if (FContext.ErrorLog) FScreenSaver->OnHalt = FContext.ErrorLog;
   FScreenSaver->Start();
+}
+
+void TCaSaverForm::ReportError(const std::exception& e) {
+  if (FDismissed) return;
+  if (!FErrorShown && FContext.ErrorLog) FContext.ErrorLog(ErrorLine(e));
+  FErrorShown = true;
+  DrawErrorBox(FWindow.Canvas(), ApplicationTitle(), ErrorReportText(e.what()));
 }
 
 void TCaSaverForm::StopSaver() {

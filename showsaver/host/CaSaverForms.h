@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <string>
 
 #include "platform/Graphics.h"
 #include "platform/Screen.h"
@@ -41,12 +43,18 @@ using TScreenSaverFactory = std::function<TScreenSaverPtr<>(TCanvas& ACanvas, co
 // (TransitionPacing.h) says.
 TScreenSaverPtr<> NewScreenSaverMain(TCanvas& ACanvas, const TRect& ABounds, bool APreview);
 
+// Where a program writes one line about an error, for the user's log.
+using TErrorLog = std::function<void(const std::string& line)>;
+
 // What the form takes from the program; unless given, the program-wide ones
 // when the form is made (SaverMode must be settled before).
 struct TSaverFormContext {
   TSaverMode Mode = SaverMode;
   // The screen's size: a full-screen form covers it.
   TScreen ScreenSize = Screen();
+  // Told the engine's halts and the first error ReportError shows, each in
+  // one line naming the show's file; unset, nothing is logged.
+  TErrorLog ErrorLog;
 };
 
 // The two window messages the form's window procedure acts on.
@@ -81,9 +89,17 @@ class TCaSaverForm {
   // Ends the show and closes the window, once.
   void Dismiss();
 
+  // The full-screen mode's report of an error that escaped a handler (most
+  // often the show's files could not be read when it started): the error
+  // box drawn over the window (ErrorBox.h), and the first such error logged.
+  // The input rules stay as they are, so the next key or the fourth mouse
+  // move ends the show; a later activation still tries to start it.
+  void ReportError(const std::exception& e);
+
   // For tests.
   const TCbScreenSaver* ScreenSaver() const { return FScreenSaver.get(); }
   bool Dismissed() const { return FDismissed; }
+  bool ErrorShown() const { return FErrorShown; }
   int32_t MouseMoves() const { return FMouseMoves; }
 
  private:
@@ -93,6 +109,7 @@ class TCaSaverForm {
   TScreenSaverPtr<> FScreenSaver;
   bool FDismissed = false;
   int32_t FMouseMoves = 0;
+  bool FErrorShown = false;
 };
 
 }  // namespace show

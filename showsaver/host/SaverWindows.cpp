@@ -2,11 +2,10 @@
 
 #include <FL/Fl.H>
 
-#include <cstdio>
-
 #include "platform/Graphics.h"
 #include "showsaver/settings/CaSaverConfigs.h"
 #include "showsaver/settings/ErrorReport.h"
+#include "showsaver/host/ErrorText.h"
 #include "showsaver/host/X11SaverForm.h"
 
 namespace show {
@@ -35,16 +34,14 @@ void TX11SaverWindows::RunPreviewWindow(HWND host) {
   RunX11Preview(desktop_.Dpy(), host, [](const std::exception& e) { ShowException(e); });
 }
 
+// The full-screen show draws its errors on its own window; both it and the
+// daemon mode write one line for each to standard error, naming the file
+// (the daemons log it; a box could not be answered under a daemon, which
+// holds the keyboard and the mouse).
 void TX11SaverWindows::RunFullScreenWindow() {
-  RunX11FullScreen(desktop_.Dpy(), desktop_.HiddenFromTaskbar(), [](const std::exception& e) { ShowException(e); });
+  RunX11FullScreen(desktop_.Dpy(), desktop_.HiddenFromTaskbar(), LogToStderr);
 }
 
-// Under a daemon errors go to standard error, which the daemon logs: a
-// message box there could not be answered, since the daemon holds the
-// keyboard and the mouse.
-void TX11SaverWindows::RunHackWindow(HWND window) {
-  RunX11Hack(desktop_.Dpy(), window,
-             [](const std::exception& e) { std::fprintf(stderr, "showsaver: %s\n", e.what()); });
-}
+void TX11SaverWindows::RunHackWindow(HWND window) { RunX11Hack(desktop_.Dpy(), window, LogToStderr); }
 
 }  // namespace show

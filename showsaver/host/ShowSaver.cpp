@@ -1,10 +1,9 @@
 // showsaver: the screen-saver program.
-#include <cstdio>
-
 #include "platform/SoundBackend.h"
 #include "platform/SysUtils.h"
 #include "platform/sdl/SdlSound.h"
 #include "platform/x11/X11Desktop.h"
+#include "showsaver/host/ErrorText.h"
 #include "showsaver/host/SaverModes.h"
 #include "showsaver/host/SaverWindows.h"
 
@@ -20,7 +19,7 @@ int main(int argc, char** argv) {
     show::TX11SaverWindows windows(desktop);
     return show::SaverEntry(desktop, windows);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "showsaver: %s\n", e.what());
+    show::LogToStderr(show::ErrorLine(e));
     return 1;
   }
 }

@@ -46,19 +46,22 @@ void SetScreenFromSystem() {
 
 }  // namespace
 
-void RunWin32FullScreen(bool skipTaskbar, const TErrorReport& report, TScreenSaverFactory factory) {
+void RunWin32FullScreen(bool skipTaskbar, const TErrorLog& log, TScreenSaverFactory factory) {
   SetScreenFromSystem();
   TWin32App app;
   app.SkipTaskbar = skipTaskbar;
-  app.OnException = report;
   TWin32Window window(app, 0, Bounds(0, 0, Screen().Width, Screen().Height), TWin32WindowKind::FullScreen);
   if (window.Destroyed()) return;
   TWin32FormWindow formWindow(window);
+  TSaverFormContext context;
+  context.ErrorLog = log;
   {
-    TCaSaverForm form(formWindow, std::move(factory));
+    TCaSaverForm form(formWindow, std::move(factory), context);
+    app.OnException = [&form](const std::exception& e) { form.ReportError(e); };
     Connect(window, form);
     window.Show();
     app.Run();
+    app.OnException = nullptr;
   }  // FormDestroy while the window still exists
 }
 

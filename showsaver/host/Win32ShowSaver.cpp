@@ -6,6 +6,7 @@
 #include "platform/SysUtils.h"
 #include "platform/win32/MciSound.h"
 #include "platform/win32/Win32Desktop.h"
+#include "showsaver/host/ErrorText.h"
 #include "showsaver/host/SaverModes.h"
 #include "showsaver/host/Win32SaverForm.h"
 #include "showsaver/settings/ErrorReport.h"
@@ -22,7 +23,7 @@ class TWin32SaverWindows : public TSaverWindows {
     RunWin32Preview(host, [](const std::exception& e) { ShowException(e); });
   }
   void RunFullScreenWindow() override {
-    RunWin32FullScreen(desktop_.HiddenFromTaskbar(), [](const std::exception& e) { ShowException(e); });
+    RunWin32FullScreen(desktop_.HiddenFromTaskbar(), LogToStderr);
   }
   // Idle daemons are an X11 matter: nothing to draw into here.
   void RunHackWindow(HWND) override {}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Screen.h"
+#include "platform/SysUtils.h"
 #include "platform/x11/X11App.h"
 #include "platform/x11/X11Errors.h"
 #include "platform/x11/X11Properties.h"
@@ -120,17 +121,22 @@ THackRules ApplyHackRules(Display* display, const TX11Window& window) {
 
 }  // namespace
 
-void RunX11Hack(Display* display, HWND window, const TErrorReport& report) {
+void RunX11Hack(Display* display, HWND window, const TErrorLog& log) {
   TX11App app(display);
-  app.OnException = report;
+  app.OnException = [&log](const std::exception& e) { log(ErrorLine(e)); };
   app.EndOnSignals();
   TX11Window target(app, window ? window : DesktopWindow(display), {}, TX11WindowKind::Foreign);
   if (target.Destroyed()) return;
   THackRules rules = ApplyHackRules(display, target);
   TX11FormWindow formWindow(target);
-  TCaSaverForm form(formWindow, [&rules](TCanvas& canvas, const TRect& bounds, bool) -> TScreenSaverPtr<> {
-    return MakeScreenSaver<TCaScreenSaverMain>(canvas, bounds, rules.Preview, !rules.Sound);
-  });
+  TSaverFormContext context;
+  context.ErrorLog = log;
+  TCaSaverForm form(
+      formWindow,
+      [&rules](TCanvas& canvas, const TRect& bounds, bool) -> TScreenSaverPtr<> {
+        return MakeScreenSaver<TCaScreenSaverMain>(canvas, bounds, rules.Preview, !rules.Sound);
+      },
+      context);
   Connect(target, form);
   // The show starts below, at once; the window selects no input, which
   // stays the daemon's.
@@ -146,22 +152,24 @@ void RunX11Hack(Display* display, HWND window, const TErrorReport& report) {
   app.Run();
 }
 
-void RunX11FullScreen(Display* display, bool skipTaskbar, const TErrorReport& report, TScreenSaverFactory factory) {
+void RunX11FullScreen(Display* display, bool skipTaskbar, const TErrorLog& log, TScreenSaverFactory factory) {
   const TRect monitor = SetScreenFromDisplay(display);
-  ShareDisplayWithReport(display);
   TX11App app(display);
   app.SkipTaskbar = skipTaskbar;
-  app.OnException = report;
   TX11Window window(app, DefaultRootWindow(display), monitor, TX11WindowKind::FullScreen);
   TX11FormWindow formWindow(window, monitor.Left, monitor.Top);
+  TSaverFormContext context;
+  context.ErrorLog = log;
   {
-    TCaSaverForm form(formWindow, std::move(factory));
+    TCaSaverForm form(formWindow, std::move(factory), context);
+    app.OnException = [&form](const std::exception& e) { form.ReportError(e); };
     Connect(window, form);
     // Mapped before the show's window, so that the show's comes out on top
     // and takes the input focus last.
     const auto covers = CoverOtherMonitors(app, display, form);
     window.Show();
     app.Run();
+    app.OnException = nullptr;
   }  // FormDestroy while the window still exists
 }
 

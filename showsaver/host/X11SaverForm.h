@@ -17,8 +17,10 @@ using TErrorReport = std::function<void(const std::exception&)>;
 
 // The full-screen show: a window over the whole display, started when it is
 // first mapped, ended by the user or the window manager. With skipTaskbar
-// its windows carry _NET_WM_STATE_SKIP_TASKBAR.
-void RunX11FullScreen(Display* display, bool skipTaskbar, const TErrorReport& report,
+// its windows carry _NET_WM_STATE_SKIP_TASKBAR. An error that escapes a
+// handler is drawn on the window (TCaSaverForm::ReportError); log gets its
+// line once, and one line for each halt of the show.
+void RunX11FullScreen(Display* display, bool skipTaskbar, const TErrorLog& log,
                       TScreenSaverFactory factory = NewScreenSaverMain);
 
 // The preview inside host: a child window of the host's size that starts
@@ -32,8 +34,10 @@ void RunX11Preview(Display* display, HWND host, const TErrorReport& report,
 // No input is read; the program ends when the window is destroyed or on
 // SIGTERM or SIGINT, the engine stopped first (sound, files). The show
 // starts again at the new size when the window's size changes. An id that
-// names no window ends it at once. report should not open a window: the
-// daemon holds the keyboard and the mouse, so nobody could answer it.
-void RunX11Hack(Display* display, HWND window, const TErrorReport& report);
+// names no window ends it at once. Errors that escape a handler and the
+// show's halts go to log, one line each naming the file: no window may open
+// for them, since the daemon holds the keyboard and the mouse and nobody
+// could answer it.
+void RunX11Hack(Display* display, HWND window, const TErrorLog& log);
 
 }  // namespace show

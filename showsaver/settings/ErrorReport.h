@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+#include "showsaver/host/ErrorText.h"
+
 namespace show {
 
 // miNone: no icon; miError: the error icon.
@@ -23,16 +25,6 @@ class TMessageBoxes {
 // Boxes on the screen (ErrorReportFltk: FLTK windows, the display opens on
 // first use; Win32MessageBoxes: MessageBoxW).
 TMessageBoxes& ScreenMessageBoxes();
-
-// The application's title: the display name of the program file without its
-// extension ("Sunset" for /shows/Sunset.scr); "showsaver" when the program's
-// path is not known.
-std::string ApplicationTitle();
-
-// The text the standard error report shows for a message: a full stop is
-// appended when the last character sorts after '.' (a letter, a digit, a
-// closing quote); an empty message stays empty.
-std::string ErrorReportText(const std::string& message);
 
 // The standard error report: a modal box with the error icon, one OK button,
 // ApplicationTitle() as caption and ErrorReportText(e.what()) as text.

@@ -6,6 +6,8 @@
 #endif
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "showsaver/engine/DisplayName.h"
 #include "tests/effects/RecordingObserver.h"
@@ -148,8 +150,27 @@ TEST(Binding, AContainerWhoseIndexLengthWrapsFailsTheStart) {
     MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
     FAIL();
   } catch (const ERangeError& e) {
+    // The message stays the platform's; where it happened travels beside it.
     EXPECT_STREQ(e.what(), "Range check error");
+    EXPECT_EQ(e.Where(), ChangeFileExt(show.exe, ".epi"));
+    EXPECT_EQ(ErrorLine(e), ChangeFileExt(show.exe, ".epi") + ": Range check error");
   }
+}
+
+TEST(Binding, AHaltNamesTheContainerAndTheSlide) {
+  // Slide 1 is stored as a JPEG, but its bytes are none.
+  ShowFolder show;
+  show.WriteSettings(OneSlide(true));
+  show.WriteContainer(test::MakeContainer({{test::Bytes(64, 0x11), ".jpg"}}));
+  EngineHarness h(64, 48, 64, 48);
+  auto e = MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
+  std::vector<std::string> lines;
+  e->OnHalt = [&](const std::string& line) { lines.push_back(line); };
+  e->Start();
+  h.Tick();
+  ASSERT_FALSE(e->HaltMessage().empty());
+  EXPECT_EQ(lines, std::vector<std::string>{ChangeFileExt(show.exe, ".epi") + ", slide 1: " + e->HaltMessage()});
+  e.reset();
 }
 
 TEST(Binding, SoundPathComesFromTheDisplayPathAndTheSoundExtension) {

@@ -102,6 +102,9 @@ TEST(ExeName, KeepsTheLinkTheProgramWasStartedThrough) {
   SetExeName("relative/Show.scr");
   EXPECT_EQ(ExeName(), ExpandFileName("relative/Show.scr"));
   EXPECT_EQ(ExeName()[0], '/');
+  // Started as ./Show.scr: the folder's own file, named without "./".
+  SetExeName("././Show.scr");
+  EXPECT_EQ(ExeName(), ExpandFileName("Show.scr"));
 }
 #else
 TEST(FileNames, WindowsPathsSplitAtBackslashesAndTheDrive) {

@@ -2,14 +2,18 @@
 // virtual clock and tells when it is gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/Screen.h"
+#include "platform/SysUtils.h"
 #include "platform/Timer.h"
 #include "showsaver/engine/CbScreenSaver.h"
 #include "showsaver/host/CaSaverForms.h"
+#include "showsaver/host/ErrorBox.h"
 #include "showsaver/host/SaverModes.h"
 #include "showsaver/host/TransitionPacing.h"
 
@@ -74,7 +78,9 @@ class SaverFormTest : public ::testing::Test {
     return [this](TCanvas& c, const TRect& r, bool preview) -> TScreenSaverPtr<> {
       if (log_.failuresToCome > 0) {
         --log_.failuresToCome;
-        throw std::runtime_error("Cannot open file \"show.epi\". No such file or directory");
+        EFOpenError e("Cannot open file \"show.epi\". No such file or directory");
+        e.SetWhere("/shows/show.epi");
+        throw e;
       }
       ++log_.made;
       log_.bounds = r;
@@ -148,6 +154,53 @@ TEST_F(SaverFormTest, AFailedConstructionLeavesNoEngineAndTheNextActivationTries
   form.FormActivate();
   EXPECT_NE(form.ScreenSaver(), nullptr);
   EXPECT_EQ(log_.made, 1);
+}
+
+// The loop hands an error that escaped a handler to ReportError: in full-
+// screen mode a box on the window itself, logged once, and the window's
+// input rules stay as they are.
+TEST_F(SaverFormTest, AFailedStartIsDrawnOnTheWindowLoggedOnceAndAKeyStillEndsTheShow) {
+  mode_ = smRun;
+  log_.failuresToCome = 2;
+  std::vector<std::string> lines;
+  TSaverFormContext context = Context();
+  context.ErrorLog = [&](const std::string& line) { lines.push_back(line); };
+  TCaSaverForm form(window_, Factory(), context);
+  for (int activation = 0; activation < 2; ++activation) {
+    try {
+      form.FormActivate();
+      FAIL() << "the start should fail";
+    } catch (const std::exception& e) {
+      form.ReportError(e);
+    }
+  }
+  EXPECT_EQ(lines, std::vector<std::string>{
+                       "/shows/show.epi: Cannot open file \"show.epi\". No such file or directory"});
+  EXPECT_TRUE(form.ErrorShown());
+  // The box sits in the middle of the black window.
+  EXPECT_EQ(window_.bitmap.Pixel(5, 5), 0x000000u);
+  EXPECT_EQ(window_.bitmap.Pixel(634, 474), 0x000000u);
+  int boxPixels = 0;
+  for (int x = 200; x < 440; ++x) boxPixels += window_.bitmap.Pixel(x, 240) != 0;
+  EXPECT_GT(boxPixels, 100);
+
+  form.FormKeyDown(38, 0);
+  EXPECT_TRUE(form.Dismissed());
+  EXPECT_EQ(window_.closes, 1);
+  EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(SaverFormTest, TheEnginesHaltsGoToTheLog) {
+  mode_ = smRun;
+  std::vector<std::string> lines;
+  TSaverFormContext context = Context();
+  context.ErrorLog = [&](const std::string& line) { lines.push_back(line); };
+  TCaSaverForm form(window_, Factory(), context);
+  form.FormActivate();
+  ASSERT_NE(form.ScreenSaver(), nullptr);
+  ASSERT_TRUE(form.ScreenSaver()->OnHalt);
+  form.ScreenSaver()->OnHalt("slide 2: Range check error");
+  EXPECT_EQ(lines, std::vector<std::string>{"slide 2: Range check error"});
 }
 
 TEST_F(SaverFormTest, TheFourthMouseMoveEndsTheShowOnce) {
@@ -240,6 +293,58 @@ TEST_F(SaverFormTest, CloseAndDestroyMessagesCloseTheWindowWithoutStoppingTheEng
 
 namespace show {
 namespace {
+
+TEST(ErrorBox, SitsInTheMiddleInTheSystemsColoursAndNeverLeavesTheCanvas) {
+  struct Case {
+    int w, h;
+    const char* text;
+  };
+  for (const Case& c : {Case{640, 480, "Range check error."},
+                        Case{1920, 1080, "Cannot open file \"/home/me/shows/Summer Trip.epc\". Permission denied."},
+                        Case{120, 60, "Cannot open file \"/a/very/long/path/without/any/space/at/all.epi\"."}}) {
+    TBitmap b;
+    b.SetSize(c.w, c.h);
+    const TRect box = DrawErrorBox(b.Canvas(), "Sunset", c.text);
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Intersect(box, b.Canvas().ClipRect()), box);
+    EXPECT_LE(std::abs((box.Left + box.Right) - c.w), 1);
+    EXPECT_LE(std::abs((box.Top + box.Bottom) - c.h), 1);
+    // Frame, caption bar, face; black around the box.
+    EXPECT_EQ(b.Pixel(box.Left, box.Top), 0x808080u);
+    EXPECT_EQ(b.Pixel(box.Right - 2, box.Top + 2), 0x0A246Au);
+    EXPECT_EQ(b.Pixel(box.Right - 3, box.Bottom - 3), 0xD4D0C8u);
+    if (box.Left > 0) EXPECT_EQ(b.Pixel(box.Left - 1, box.Top), 0x000000u);
+  }
+}
+
+TEST(ErrorBox, TextWrapsAtSpacesAndBreaksWordsTooLongForALine) {
+  TBitmap b;
+  b.SetSize(10, 10);
+  TCanvas& canvas = b.Canvas();
+  canvas.Font.SetName("Arial");
+  canvas.Font.Size = 10;
+  const int width = canvas.TextWidth("Cannot open file");
+  struct Case {
+    const char* text;
+    size_t lines;
+  };
+  for (const Case& c : {Case{"", 0}, Case{"Range", 1}, Case{"Cannot open file", 1},
+                        Case{"Cannot open file \"x.epc\". No such file or directory", 4},
+                        Case{"/a/very/long/path/without/any/space/at/all.epi", 3}}) {
+    const std::vector<std::string> lines = WrapText(canvas, c.text, width);
+    SCOPED_TRACE(c.text);
+    EXPECT_GE(lines.size(), c.lines);
+    std::string joined;
+    for (const std::string& l : lines) {
+      EXPECT_LE(canvas.TextWidth(l), width) << l;
+      joined += l;
+    }
+    std::string letters = c.text;
+    letters.erase(std::remove(letters.begin(), letters.end(), ' '), letters.end());
+    joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+    EXPECT_EQ(joined, letters);  // nothing lost but the spaces at the breaks
+  }
+}
 
 TEST(TransitionPacing, TheEnvironmentSetsTheDurationWithinItsRange) {
   struct Case { const char* value; int32_t ms; };
