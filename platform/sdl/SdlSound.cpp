@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include <cstdio>
 #include <algorithm>
@@ -52,6 +53,14 @@ bool FakeMidi(const std::string& path, const std::vector<uint8_t>& head) {
   return head.size() < 4 || !std::equal(kMThd, kMThd + 4, head.begin());
 }
 
+// ALSA's library prints its own diagnostics to standard error while SDL
+// looks for a device: eight "ALSA lib ..." lines on a machine without a sound
+// card. SDL reports the failure to us itself and the show goes on without
+// sound, so those lines say nothing that anyone can act on. The handler is
+// the library's one process-wide setting; SDL loads the same libasound.so.2
+// that this library links, so it sees the handler too.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
 std::string FindSoundFont() {
@@ -83,6 +92,7 @@ struct TSdlSoundBackend::TState {
     // SDL would otherwise turn SIGINT and SIGTERM into quit events that
     // nobody reads, and the program would no longer end on them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    snd_lib_error_set_handler(SilentAlsaError);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     if (Mix_OpenAudioDevice(DeviceFrequency, DeviceFormat, DeviceChannels, DeviceChunkFrames,
                             nullptr, 0) != 0) {

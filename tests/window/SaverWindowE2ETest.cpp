@@ -206,6 +206,24 @@ TEST_F(SaverWindowE2E, TheSoundPlaysDuringTheShowAndStopsWithIt) {
   EXPECT_EQ(FileSize(audio), end);
 }
 
+// Without a sound device the show runs silently and prints nothing: ALSA,
+// through which SDL looks for a device, writes its complaints ("ALSA lib
+// ...") to standard error unless the program gives it a handler. An empty
+// ALSA configuration has no device on any machine, with or without a card.
+TEST_F(SaverWindowE2E, WithoutASoundDeviceTheShowRunsSilentlyAndAlsaPrintsNothing) {
+  const std::string noDevice = dir_->File("asound-empty.conf");
+  test::WriteFile(noDevice, std::vector<unsigned char>{});
+  const std::string err = dir_->File("no-device-err.txt");
+  Saver saver(soundShow_, {"/s"}, "", {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CONFIG_PATH", noDevice}}, err);
+  // The sound is started before the first slide comes.
+  ASSERT_TRUE(WaitFor([&] { return ScreenShowsSlide(); }));
+  Shell("xdotool key a");
+  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+  const std::vector<unsigned char> b = test::ReadFile(err);
+  const std::string errText(b.begin(), b.end());
+  EXPECT_EQ(errText.find("ALSA"), std::string::npos) << errText;
+}
+
 TEST_F(SaverWindowE2E, ThePreviewPlaysNoSound) {
   const std::string audio = dir_->File("preview-audio.raw");
   const Window host = XCreateSimpleWindow(display_, Root(), 0, 0, 160, 120, 0, 0, 0);
