@@ -42,6 +42,24 @@ extern "C" void JpegProgress(j_common_ptr cinfo) {
   }
 }
 
+// The strict decoder's message handler: a warning that means lost or
+// damaged pixels ends the decode as an error, keeping its message code.
+// Warnings about data the picture does not need (an unknown JFIF revision,
+// an Adobe colour transform or ICC profile the decoder passes over) stay
+// warnings.
+extern "C" void JpegStrictMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;  // traces: silent, as in the lenient decoder
+  switch (cinfo->err->msg_code) {
+    case JWRN_ADOBE_XFORM:
+    case JWRN_JFIF_MAJOR:
+    case JWRN_BOGUS_ICC:
+      ++cinfo->err->num_warnings;
+      return;
+    default:
+      JpegErrorExit(cinfo);
+  }
+}
+
 // Reads a picture from a byte source through one buffer. What the source
 // cannot deliver ends the data as the memory source's end does: a warning
 // and an end marker, so a file that shrinks under a picture gives a cut
@@ -94,7 +112,8 @@ extern "C" void SourceSkip(j_decompress_ptr cinfo, long count) {
 // A decompressor with our limits, reading from memory or from a byte source.
 class TDecompressor {
  public:
-  TDecompressor() {
+  explicit TDecompressor(bool strict = false) {
+    if (strict) owner_.Info().err->emit_message = JpegStrictMessage;
     progress_.progress_monitor = JpegProgress;
     owner_.Info().mem->max_memory_to_use = kMaxLibraryMemory;
     owner_.Info().progress = &progress_;
@@ -303,7 +322,7 @@ void TJPEGImage::Decode(int scaleNum) {
   decodedWidth_ = decodedHeight_ = 0;
   decodedNum_ = 0;
 
-  TDecompressor d;
+  TDecompressor d(strict_);
   if (source_)
     d.ReadHeader(*source_, sourceStart_, size_);
   else

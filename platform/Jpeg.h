@@ -48,6 +48,12 @@ class TJPEGImage : public TGraphic {
   // the decode is kept and reused until a larger one is asked for.
   TPixelView PixelsFor(int32_t destWidth, int32_t destHeight) override;
 
+  // Strict: a warning of the library (data cut short or damaged, which it
+  // pads with grey and decodes on) fails the decode as an error does, with
+  // the warning's code and text. Off by default: the saver shows what it
+  // can of a damaged picture; the authoring tool refuses to store one.
+  void SetStrict(bool strict) { strict_ = strict; }
+
   // The scale numerator (of 8) of the decode PixelsFor would use for the
   // area. Picks among 1/8, 2/8, 4/8 and 8/8, the scales libjpeg-turbo has
   // fast code for (see bench/container for why not the others).
@@ -66,6 +72,7 @@ class TJPEGImage : public TGraphic {
   std::unique_ptr<uint32_t[]> pixels_;
   int32_t decodedWidth_ = 0, decodedHeight_ = 0;
   int decodedNum_ = 0;
+  bool strict_ = false;
 };
 
 }  // namespace show

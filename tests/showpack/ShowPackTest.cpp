@@ -404,9 +404,11 @@ TEST_F(ShowPack, RefusesBadInputAndLeavesTheFolderAsItWas) {
       {"description too long", [](Json& d, const TempDir&) { d["description"] = std::string(2050, 'd'); },
        "description: is 2050"},
       {"not Windows-1252", [](Json& d, const TempDir&) { d["description"] = "\xE4\xB8\xAD"; },
-       "description: holds the character U+4E2D, which Windows-1252 cannot hold"},
+       "description: \"\xE4\xB8\xAD\" has letters the show's code page (Windows-1252) cannot hold (the first is "
+       "U+4E2D)"},
       {"emoji in a caption", [](Json& d, const TempDir&) { d["slides"][1]["caption"]["text"] = "sun \xF0\x9F\x8C\x9E"; },
-       "slides[1].caption.text: holds the character U+1F31E"},
+       "slides[1].caption.text: \"sun \xF0\x9F\x8C\x9E\" has letters the show's code page (Windows-1252) cannot "
+       "hold (the first is U+1F31E)"},
       {"unknown effect", [](Json& d, const TempDir&) { d["effects"][1] = "Zoom Sideways"; },
        "effects[1]: unknown effect \"Zoom Sideways\" (Slide Left, Slide Right, Slide Up, Slide Down, Bias Left Up, "
        "Bias Left Down, Bias Right Up, Bias Right Down, Wipe Left, Wipe Right, Wipe Up, Wipe Down, Zoom In, Zoom Out, "
@@ -477,11 +479,11 @@ TEST_F(ShowPack, RefusesBadInputAndLeavesTheFolderAsItWas) {
          d["slides"][5] = "bad.png";
        },
        "not a readable PNG image"},
-      {"a GIF", [](Json& d, const TempDir& t) {
+      {"a cut GIF", [](Json& d, const TempDir& t) {
          WriteFile(t.File("anim.gif"), std::string("GIF89a\x01\0\x01\0", 10));
          d["slides"][5] = "anim.gif";
        },
-       "not a JPEG, BMP or PNG image"},
+       "anim.gif): the GIF picture does not decode"},
   };
 
   // An older show in the folder, which a failed build must leave alone.
@@ -536,7 +538,8 @@ TEST_F(ShowPack, RefusesUnreadableDescriptionsAndBadCommandLines) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"build", dir.File("broken.json"), "-o", dir.File("o")},
        "broken.json: not valid JSON: parse error at line 1, column 14: syntax error while parsing object key"},
-      {{"build", dir.File("absent.json"), "-o", dir.File("o")}, "absent.json: cannot read the description"},
+      {{"build", dir.File("absent.json"), "-o", dir.File("o")}, "absent.json: there is no such file or folder"},
+      {{"build", dir.File("Holidy"), "-o", dir.File("o")}, "Holidy: there is no such file or folder"},
       {{"build", dir.File("broken.json")}, "no output folder given"},
       {{"build", WriteDescription(FullDescription()), "-o", dir.File("o"), "--saver", dir.File("none")},
        "--saver: \"" + dir.File("none") + "\" is not a file"},

@@ -15,6 +15,7 @@
 #include "platform/Registry.h"
 #include "showuninst/BaInstall.h"
 #include "tools/showpack/ShowContainer.h"
+#include "tools/showpack/ShowFormats.h"
 #include "tools/showpack/ShowImages.h"
 #include "tools/showpack/ShowProgress.h"
 
@@ -212,11 +213,22 @@ std::string ProgramPath(const std::string& given, const char* program, const cha
   return ExpandFileName(path);
 }
 
-// The picture as the container stores it, and its extension there.
+// The picture as the container stores it, and its extension there. `field`
+// names the slide for a file that cannot be read, `name` the picture in
+// every other refusal.
 Bytes PreparePicture(const TSlideSource& src, TColor background, const TPhotoOptions& photos,
-                     const std::string& field, std::string& ext) {
+                     const std::string& field, const std::string& name, std::string& ext) {
   Bytes bytes = ReadWholeFile(src.Image, field);
-  const std::string name = field + " (" + src.Image + ")";
+  const TImageKind kind = DetectImageKind(bytes);
+  if (IsConvertedKind(kind)) {
+    // Made a JPEG (or, lossless, a BMP) as a PNG is, after shrinking.
+    TRgbImage image = DecodeConverted(kind, bytes, background, name);
+    int32_t w = 0, h = 0;
+    FitSize(image.Width, image.Height, photos, w, h);
+    if (w != image.Width || h != image.Height) image = Shrink(image, w, h);
+    ext = src.Lossless ? ".bmp" : ".jpg";
+    return src.Lossless ? EncodeBmp24(image) : EncodeJpeg(image, photos.Quality);
+  }
   const TImageInfo info = CheckImage(bytes, name);
   switch (info.Kind) {
     case TImageKind::Jpeg:
@@ -235,10 +247,21 @@ Bytes PreparePicture(const TSlideSource& src, TColor background, const TPhotoOpt
       const TRgbImage small = Shrink(FlattenPng(bytes, background, name), w, h);
       return src.Lossless ? EncodeBmp24(small) : EncodeJpeg(small, photos.Quality);
     }
-    case TImageKind::Unknown:
+    default:
       break;
   }
-  throw EShowPack(field + ": not a JPEG, BMP or PNG image");
+  throw EShowPack(name + ": not a picture showpack reads (" + PictureKinds + ")");
+}
+
+// The refusal for pictures that cannot be shown: the one picture's own
+// message, or a count and the first few in one line.
+std::string PicturesRefused(const std::vector<std::string>& refused) {
+  if (refused.size() == 1) return refused[0];
+  constexpr size_t kNamed = 5;
+  std::string text = std::to_string(refused.size()) + " pictures cannot be shown: ";
+  for (size_t i = 0; i < refused.size() && i < kNamed; ++i) text += (i ? "; " : "") + refused[i];
+  if (refused.size() > kNamed) text += "; and " + std::to_string(refused.size() - kNamed) + " more";
+  return text;
 }
 
 // The plan of a show made of a folder or pattern of pictures; errors name
@@ -308,6 +331,11 @@ TBuildInputs CheckInputs(const TBuildOptions& options) {
     const std::string lower = LowerCase(in.SoundExt);
     if (lower == ".epc" || lower == ".epi" || lower == ".scr")
       throw EShowPack("sound: the extension \"" + in.SoundExt + "\" is one of the show's own files");
+    // The saver picks its player by the extension alone and stays silent
+    // for any other.
+    if (lower != ".mp3" && lower != ".wav" && lower != ".mid" && lower != ".rmi")
+      throw EShowPack("sound (" + in.Plan.SoundFile + "): the saver plays .mp3, .wav, .mid and .rmi files, not \"" +
+                      in.SoundExt + "\"");
     in.Sound = ReadWholeFile(in.Plan.SoundFile, "sound");
   }
   if (options.OutDir.empty()) throw EShowPack("-o: no output folder given");
@@ -328,19 +356,34 @@ void WriteContainer(TPendingFiles& pending, const TBuildInputs& in, const TBuild
   uint64_t totalBytes = 0;
   for (const TSlideSource& src : plan.Slides) totalBytes += FileSize(src.Image);
   TProgress progress(options.Progress, count, totalBytes);
+  // Every picture is checked, so that one refusal names all that cannot be
+  // shown; after the first, nothing more is written.
+  std::vector<std::string> refused;
   for (size_t i = 0; i < count; ++i) {
     const TSlideSource& src = plan.Slides[i];
     progress.Begin(i + 1, ExtractFileName(src.Image));
     std::string ext;
     const std::string field = "slides[" + std::to_string(i) + "].image";
-    const Bytes picture = PreparePicture(src, plan.Settings.BackColor, options.Photos, field, ext);
+    // A folder's pictures are named by their paths alone.
+    const std::string name = options.FromFolder ? src.Image : field + " (" + src.Image + ")";
+    Bytes picture;
     try {
-      writer.Add(picture, ext);
+      picture = PreparePicture(src, plan.Settings.BackColor, options.Photos, field, name, ext);
+      // Decoded as the saver will decode the stored bytes.
+      CheckStored(picture, ext, name);
     } catch (const EShowPack& e) {
-      throw EShowPack(field + " (" + src.Image + "): " + e.what());
+      refused.push_back(e.what());
+    }
+    if (refused.empty()) {
+      try {
+        writer.Add(picture, ext);
+      } catch (const EShowPack& e) {
+        throw EShowPack(name + ": " + e.what());
+      }
     }
     progress.Step(FileSize(src.Image));
   }
+  if (!refused.empty()) throw EShowPack(PicturesRefused(refused));
   progress.Done();
   writer.Finish();
   Close(file);
@@ -411,6 +454,8 @@ void RegisterAndCommit(TPendingFiles& pending, const TBuildInputs& in, bool doRe
 std::vector<std::string> BuildShow(const TBuildOptions& options) {
   // Everything that can be checked without writing comes first.
   const TBuildInputs in = CheckInputs(options);
+  if (options.Notes)
+    for (const std::string& note : in.Plan.Notes) *options.Notes << "showpack: " << note << "\n";
   TCreatedFolders created;
   created.Make(options.OutDir);
   TPendingFiles pending(in.Folder);

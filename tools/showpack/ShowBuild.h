@@ -24,6 +24,9 @@ struct TBuildOptions {
   bool Register = false;    // write the show's uninstall entry
   // Receives the progress bar (a terminal); none when null.
   std::ostream* Progress = nullptr;
+  // Receives the plan's notes, each as a line "showpack: NOTE", once the
+  // inputs are checked; none when null.
+  std::ostream* Notes = nullptr;
 };
 
 // The folder of the running tool, ending with '/'.

@@ -27,8 +27,9 @@ namespace {
 // Caption position used for free placement at (X, Y).
 constexpr int32_t kFreePosition = 6;
 
-// The saver's engine multiplies the interval by 1000 in 32 bits.
-constexpr int64_t kMaxInterval = 2147483;
+// The longest pause between slides, in seconds: the settings dialog's
+// range ends there (its up-down control runs from 1 to 60).
+constexpr int64_t kMaxInterval = 60;
 
 [[noreturn]] void Fail(const std::string& field, const std::string& what) {
   throw EShowPack(field + ": " + what);
@@ -140,12 +141,24 @@ std::string FirstUnwritable(const std::string& utf8) {
   return "?";
 }
 
+// The refusal of a text the show's code page cannot hold: the text (its
+// start, when long) and its first character the code page lacks.
+std::string Unwritable(const std::string& utf8) {
+  constexpr size_t kShown = 40;  // characters
+  size_t end = 0;
+  for (size_t chars = 0; end < utf8.size() && chars < kShown; ++chars)
+    do ++end;
+    while (end < utf8.size() && (static_cast<uint8_t>(utf8[end]) & 0xC0) == 0x80);
+  const std::string shown = utf8.substr(0, end) + (end < utf8.size() ? "..." : "");
+  return "\"" + shown + "\" has letters the show's code page (Windows-1252) cannot hold (the first is " +
+         FirstUnwritable(utf8) + ")";
+}
+
 // Puts a UTF-8 text into a fixed field as Windows-1252, NUL-padded. A text
 // of exactly the field's size fills it without a NUL, as readers allow.
 void PutText(char* field, size_t size, const std::string& utf8, const std::string& name) {
   std::string bytes;
-  if (!Utf8ToCp1252(utf8, bytes))
-    Fail(name, "holds the character " + FirstUnwritable(utf8) + ", which Windows-1252 cannot hold");
+  if (!Utf8ToCp1252(utf8, bytes)) Fail(name, Unwritable(utf8));
   if (bytes.find('\0') != std::string::npos) Fail(name, "holds a NUL character");
   if (bytes.size() > size)
     Fail(name, "is " + std::to_string(bytes.size()) + " characters long; the field holds " + std::to_string(size));
@@ -197,8 +210,7 @@ void CheckFileName(const std::string& name, const std::string& field) {
       Fail(field, "must be a plain file name (no '/', '\\', '*', '?', '[', ']', '\"' or control characters)");
   }
   std::string bytes;
-  if (!Utf8ToCp1252(name, bytes))
-    Fail(field, "holds the character " + FirstUnwritable(name) + ", which Windows-1252 cannot hold");
+  if (!Utf8ToCp1252(name, bytes)) Fail(field, Unwritable(name));
 }
 
 uint8_t ParseStyle(const Json& v, const std::string& field) {
@@ -274,7 +286,8 @@ void ParseFolderSlides(const Json& f, const std::string& baseDir, bool lossless,
   }
   if (auto* v = Find(f, "lossless")) lossless = GetBool(*v, "slides.lossless");
 
-  const std::vector<TFolderPicture> pictures = ListPictures(Resolve(baseDir, where), sort, captions, "slides.from");
+  const std::vector<TFolderPicture> pictures =
+      ListPictures(Resolve(baseDir, where), sort, captions, "slides.from", &plan.Notes);
   if (pictures.size() > 255)
     Fail("slides.from", "\"" + where + "\" holds " + std::to_string(pictures.size()) +
                             " pictures; a show holds at most 255 (the 256th in order is " + pictures[255].Path + ")");
@@ -322,7 +335,15 @@ void ParseLook(const Json& doc, TSaverSettings& s) {
   s.FitToScreen = 1;
   if (auto* v = Find(doc, "fit")) s.FitToScreen = GetChoice(*v, "fit", {"screen", "original"}) == 0;
   s.Interval = 5;
-  if (auto* v = Find(doc, "interval")) s.Interval = static_cast<int32_t>(GetInt(*v, "interval", 1, kMaxInterval));
+  if (auto* v = Find(doc, "interval")) {
+    const int64_t seconds = GetInt(*v, "interval", 1, INT64_MAX);
+    // The settings dialog's control runs from 1 to 60 and would put a
+    // longer pause back to 60 on OK.
+    if (seconds > kMaxInterval)
+      Fail("interval", std::to_string(seconds) + " is above " + std::to_string(kMaxInterval) +
+                           " seconds, the most the settings dialog keeps");
+    s.Interval = static_cast<int32_t>(seconds);
+  }
   s.Sequential = 1;
   if (auto* v = Find(doc, "order")) s.Sequential = GetChoice(*v, "order", {"sequential", "random"}) == 0;
   if (auto* v = Find(doc, "title_screen")) s.ShowTitle = GetBool(*v, "title_screen");

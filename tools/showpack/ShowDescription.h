@@ -47,6 +47,10 @@ struct TShowPlan {
   TSaverSettings Settings = ZeroSettings();
   std::vector<TSlideSource> Slides;
   std::string SoundFile;     // empty: no sound
+  // What the user should know that is no reason to refuse the show (files
+  // of a folder left out, captions whose letters were changed): one line
+  // each, naming the folder.
+  std::vector<std::string> Notes;
 };
 
 // Reads and checks the description file; relative paths in it are taken

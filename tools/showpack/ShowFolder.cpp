@@ -14,6 +14,7 @@
 #include "tools/showpack/ShowDescription.h"
 #include "tools/showpack/ShowExif.h"
 #include "tools/showpack/ShowImages.h"
+#include "tools/showpack/ShowLetters.h"
 
 namespace show::pack {
 
@@ -51,39 +52,33 @@ bool NaturalLess(const std::string& a, const std::string& b) {
   return a < b;  // equal but for case or leading zeros: bytes decide
 }
 
-std::string CaptionText(const std::string& text, size_t max) {
-  std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<uint8_t>(text[i]);
-    size_t n = 1;
-    if (b >= 0xF0) n = 4;
-    else if (b >= 0xE0) n = 3;
-    else if (b >= 0xC0) n = 2;
-    if (b == 0) break;
-    bool utf8 = b >= 0xC0 && i + n <= text.size();
-    for (size_t k = 1; utf8 && k < n; ++k) utf8 = (static_cast<uint8_t>(text[i + k]) & 0xC0) == 0x80;
-    std::string one;
-    if (b < 0x80) {
-      one = text.substr(i, 1);
-    } else if (utf8) {
-      if (!Utf8ToCp1252(text.substr(i, n), one)) one = "?";  // a character Windows-1252 lacks
-    } else {
-      one = text.substr(i, 1);  // not UTF-8: taken as a Windows-1252 byte
-      n = 1;
-    }
-    if (out.size() + one.size() > max) break;
-    out += one;
-    i += n;
-  }
-  return Cp1252ToUtf8(out);
+std::string CaptionText(const std::string& text, size_t max, bool* changed) {
+  std::string bytes;
+  Utf8ToCp1252(PlainLetters(text.substr(0, text.find('\0')), changed), bytes);  // holds every letter
+  if (bytes.size() > max) bytes.resize(max);
+  return Cp1252ToUtf8(bytes);
 }
 
 namespace {
 
 bool IsPictureName(const std::string& path) {
+  static const char* const kExts[] = {".jpg", ".jpeg", ".jpe", ".png",  ".bmp",  ".gif",
+                                      ".tif", ".tiff", ".webp", ".heic", ".heif", ".hif"};
   const std::string ext = LowerCase(ExtractFileExt(path));
-  return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe" || ext == ".png" || ext == ".bmp";
+  for (const char* e : kExts)
+    if (ext == e) return true;
+  return false;
+}
+
+// "a, b and c", the first few names of a list and how many more there are.
+std::string FirstFew(const std::vector<std::string>& names) {
+  constexpr size_t kNamed = 3;
+  std::string out;
+  const size_t shown = std::min(names.size(), kNamed);
+  for (size_t i = 0; i < shown; ++i)
+    out += (i == 0 ? "" : i + 1 == shown && names.size() == shown ? " and " : ", ") + names[i];
+  if (names.size() > shown) out += " and " + std::to_string(names.size() - shown) + " more";
+  return out;
 }
 
 // The first bytes of a file: enough for the EXIF block, which comes first.
@@ -109,8 +104,9 @@ std::string ModifiedTime(const std::string& path) {
 }  // namespace
 
 std::vector<TFolderPicture> ListPictures(const std::string& from, TSortBy sort, TCaptionFrom captions,
-                                         const std::string& field) {
+                                         const std::string& field, std::vector<std::string>* notes) {
   std::vector<std::string> paths;
+  std::vector<std::string> others;  // files of the folder that are no pictures
   if (IsPattern(from)) {
     glob_t g{};
     const int rc = ::glob(from.c_str(), GLOB_NOSORT, nullptr, &g);
@@ -129,12 +125,21 @@ std::vector<TFolderPicture> ListPictures(const std::string& from, TSortBy sort, 
     for (const auto& e : it) {
       const std::string name = e.path().filename().string();
       std::error_code ec2;
-      if (name.empty() || name[0] == '.' || !e.is_regular_file(ec2) || !IsPictureName(name)) continue;
-      paths.push_back(e.path().string());
+      if (name.empty() || name[0] == '.' || !e.is_regular_file(ec2)) continue;
+      if (IsPictureName(name)) paths.push_back(e.path().string());
+      else others.push_back(name);
     }
-    if (paths.empty()) throw EShowPack(field + ": the folder \"" + from + "\" holds no JPEG, PNG or BMP picture");
+    if (paths.empty())
+      throw EShowPack(field + ": the folder \"" + from + "\" holds no picture (" + PictureKinds + ")");
   }
   std::sort(paths.begin(), paths.end(), NaturalLess);
+  if (notes && !others.empty()) {
+    std::sort(others.begin(), others.end(), NaturalLess);
+    notes->push_back(from + ": left out " + std::to_string(others.size()) +
+                     (others.size() == 1 ? " file that is not a picture (" : " files that are not pictures (") +
+                     PictureKinds + "): " + FirstFew(others));
+  }
+  size_t changedCaptions = 0;
 
   std::vector<TFolderPicture> out;
   std::vector<std::string> taken;
@@ -152,10 +157,17 @@ std::vector<TFolderPicture> ListPictures(const std::string& from, TSortBy sort, 
     } else if (captions == TCaptionFrom::Description) {
       pic.Caption = exif.Description;
     }
-    pic.Caption = CaptionText(pic.Caption, 255);
+    bool changed = false;
+    pic.Caption = CaptionText(pic.Caption, 255, &changed);
+    if (changed) ++changedCaptions;
     out.push_back(std::move(pic));
     if (sort == TSortBy::Time) taken.push_back(exif.DateTaken.empty() ? ModifiedTime(p) : exif.DateTaken);
   }
+  if (notes && changedCaptions)
+    notes->push_back(from + ": " + std::to_string(changedCaptions) + (changedCaptions == 1 ? " caption" : " captions") +
+                     " made from " + (captions == TCaptionFrom::FileName ? "file names" : "picture descriptions") +
+                     " had letters the show's code page (Windows-1252) cannot hold, written in Latin letters"
+                     " (\"?\" where none fits)");
   if (sort == TSortBy::Time) {
     std::vector<size_t> order(out.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;

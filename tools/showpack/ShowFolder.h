@@ -15,15 +15,17 @@ struct TFolderPicture {
   std::string Caption;  // UTF-8; empty: no caption
 };
 
-// The pictures `from` names: every JPEG, PNG and BMP file (by extension,
-// any case; hidden files left out) directly in a folder, or every regular
-// file matching a pattern with *, ? or [...]. Sorted by name (numbers in
-// names compared by value, "IMG_2" before "IMG_10";
-// letters without regard to case), or by the time taken:
-// the EXIF time of a JPEG, else the file's modification time, ties by name.
-// Raises EShowPack naming `field` when nothing is found.
+// The pictures `from` names: every JPEG, PNG, BMP, GIF, TIFF, WebP and
+// HEIC file (by extension, any case; hidden files left out) directly in a
+// folder, or every regular file matching a pattern with *, ? or [...].
+// Sorted by name (numbers in names compared by value, "IMG_2" before
+// "IMG_10"; letters without regard to case), or by the time taken: the
+// EXIF time of a JPEG, else the file's modification time, ties by name.
+// Raises EShowPack naming `field` when nothing is found. `notes` (when
+// given) receives one line for the folder's other files, which are left
+// out, and one for captions whose letters had to be changed.
 std::vector<TFolderPicture> ListPictures(const std::string& from, TSortBy sort, TCaptionFrom captions,
-                                         const std::string& field);
+                                         const std::string& field, std::vector<std::string>* notes = nullptr);
 
 // Whether a path is a pattern rather than a file or folder name.
 bool IsPattern(const std::string& path);
@@ -33,8 +35,10 @@ bool IsPattern(const std::string& path);
 bool NaturalLess(const std::string& a, const std::string& b);
 
 // A UTF-8 text as a caption can hold it: Windows-1252, characters it cannot
-// hold as '?', bytes that are not UTF-8 taken as Windows-1252, at most
-// `max` bytes. Returned as UTF-8 again.
-std::string CaptionText(const std::string& text, size_t max);
+// hold written in Latin letters where they have a plain form and as '?'
+// otherwise (PlainLetters), bytes that are not UTF-8 taken as
+// Windows-1252, at most `max` bytes. Returned as UTF-8 again. `changed`
+// (when given) tells whether a character was replaced.
+std::string CaptionText(const std::string& text, size_t max, bool* changed = nullptr);
 
 }  // namespace show::pack

@@ -10,17 +10,34 @@
 
 #include "platform/Classes.h"
 #include "platform/Files.h"
+#include "platform/Jpeg.h"
 #include "platform/JpegLib.h"
 #include "platform/SysUtils.h"
 #include "tools/showpack/ShowDescription.h"
+#include "tools/showpack/ShowFormats.h"
 
 namespace show::pack {
 
+const char* const PictureKinds = "JPEG, PNG, BMP, GIF, TIFF, WebP or HEIC";
+
 TImageKind DetectImageKind(const Bytes& b) {
+  auto at = [&](size_t pos, const char* sig) {
+    const size_t n = std::strlen(sig);
+    return b.size() >= pos + n && std::memcmp(b.data() + pos, sig, n) == 0;
+  };
   if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return TImageKind::Jpeg;
-  if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return TImageKind::Bmp;
-  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (b.size() >= 8 && std::memcmp(b.data(), kPng, 8) == 0) return TImageKind::Png;
+  if (at(0, "BM")) return TImageKind::Bmp;
+  if (at(0, "\x89PNG\r\n\x1A\n")) return TImageKind::Png;
+  if (at(0, "GIF87a") || at(0, "GIF89a")) return TImageKind::Gif;
+  // Classic TIFF (42) and BigTIFF (43), either byte order.
+  if (b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
+                        (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43))))
+    return TImageKind::Tiff;
+  if (at(0, "RIFF") && at(8, "WEBP")) return TImageKind::WebP;
+  // An ISO media file whose first box names a HEIF brand.
+  if (at(4, "ftyp"))
+    for (const char* brand : {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1", "avif"})
+      if (at(8, brand)) return TImageKind::Heif;
   return TImageKind::Unknown;
 }
 
@@ -110,11 +127,48 @@ TImageInfo CheckImage(const Bytes& bytes, const std::string& name) {
       info.Height = cairo_image_surface_get_height(s.get());
       break;
     }
+    case TImageKind::Gif:
+    case TImageKind::Tiff:
+    case TImageKind::WebP:
+    case TImageKind::Heif: {
+      const TRgbImage image = DecodeConverted(info.Kind, bytes, clBlack, name);
+      info.Width = image.Width;
+      info.Height = image.Height;
+      break;
+    }
     case TImageKind::Unknown:
-      throw EShowPack(name + ": not a JPEG, BMP or PNG image");
+      throw EShowPack(name + ": not a picture showpack reads (" + PictureKinds + ")");
   }
   if (info.Width <= 0 || info.Height <= 0) throw EShowPack(name + ": the image has no pixels");
   return info;
+}
+
+void CheckStored(const Bytes& picture, const std::string& ext, const std::string& name) {
+  if (ext == ".bmp") {
+    TBitmap bitmap;
+    TMemoryStream stream;
+    stream.Write(picture.data(), picture.size());
+    stream.SetPosition(0);
+    try {
+      bitmap.LoadFromStream(stream);
+    } catch (const Exception& e) {
+      throw EShowPack(name + ": the picture does not decode: " + e.what());
+    }
+    return;
+  }
+  TJPEGImage jpeg;
+  jpeg.SetStrict(true);
+  try {
+    jpeg.LoadFromMemory(picture.data(), picture.size());
+    // The smallest scale reads and entropy-decodes every byte of the data
+    // as a full decode does, at an eighth of the work: what is damaged or
+    // missing shows at any scale.
+    if (!jpeg.PixelsFor(1, 1).Bits) throw EShowPack(name + ": the picture does not decode: it has no pixels");
+  } catch (const EJpegLibrary& e) {
+    throw EShowPack(name + ": the picture does not decode: " + e.Text());
+  } catch (const EJPEG& e) {
+    throw EShowPack(name + ": the picture does not decode: " + e.what());
+  }
 }
 
 TRgbImage FlattenPng(const Bytes& png, TColor background, const std::string& name) {

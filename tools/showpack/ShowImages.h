@@ -13,7 +13,9 @@ namespace show::pack {
 
 using Bytes = std::vector<uint8_t>;
 
-enum class TImageKind { Unknown, Jpeg, Bmp, Png };
+// JPEG and BMP pictures the container holds as they are; the others are
+// converted (PNG here, GIF, TIFF, WebP and HEIF in ShowFormats.h).
+enum class TImageKind { Unknown, Jpeg, Bmp, Png, Gif, Tiff, WebP, Heif };
 
 // The kind by the file's first bytes, whatever its name says.
 TImageKind DetectImageKind(const Bytes& bytes);
@@ -34,9 +36,20 @@ struct TRgbImage {
 };
 
 // Checks that the bytes are a picture the tool can use: a JPEG whose header
-// libjpeg reads, a BMP that the saver's own reader decodes, or a PNG that
-// cairo decodes. Raises EShowPack naming `name` otherwise.
+// libjpeg reads, a BMP that the saver's own reader decodes, a PNG that
+// cairo decodes, or a GIF, TIFF, WebP or HEIF picture that its library
+// decodes. Raises EShowPack naming `name` otherwise.
 TImageInfo CheckImage(const Bytes& bytes, const std::string& name);
+
+// Checks a picture as the container will hold it (ext ".jpg", ".jpeg" or
+// ".bmp") by decoding all of it with the saver's own decoders. A JPEG is
+// decoded strictly: data cut short or damaged, which the saver would pad
+// with grey, fails. Raises EShowPack "NAME: the picture does not decode:
+// REASON".
+void CheckStored(const Bytes& picture, const std::string& ext, const std::string& name);
+
+// The kinds of picture the tool reads, for messages.
+extern const char* const PictureKinds;  // "JPEG, PNG, BMP, GIF, TIFF, WebP or HEIC"
 
 // A PNG as a JPEG file (quality 92) or, lossless, as a 24-bit BMP file.
 // Transparent parts are laid over the background colour, as the saver

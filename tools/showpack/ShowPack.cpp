@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +26,8 @@ const char* const kUsage =
     "                      [--max-size WxH] [--quality Q]\n"
     "       showpack build PICTURES -o FOLDER [--name NAME] [--sort name|time]\n"
     "                      [--captions none|file-name|description] [other build options]\n"
-    "         (PICTURES: a folder of JPEG, PNG and BMP files, or a pattern such as 'photos/*.jpg')\n"
+    "         (PICTURES: a folder of JPEG, PNG, BMP, GIF, TIFF, WebP and HEIC files,\n"
+    "          or a pattern such as 'photos/*.jpg')\n"
     "       showpack inspect NAME.epc [NAME.epi] [--json] [--extract DIR]\n"
     "       showpack tune OUT.mid\n";
 
@@ -101,11 +103,15 @@ int Build(const std::vector<std::string>& args) {
   if (o.OutDir.empty()) throw EUsage("no output folder given (-o FOLDER)");
   // A folder or a pattern of pictures in place of a description file.
   struct stat st {};
-  const bool isFile = ::stat(o.Description.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  const bool exists = ::stat(o.Description.c_str(), &st) == 0;
+  if (!exists && errno == ENOENT && !IsPattern(o.Description))
+    throw EShowPack(o.Description + ": there is no such file or folder");
+  const bool isFile = exists && !S_ISDIR(st.st_mode);
   o.FromFolder = !isFile && (IsPattern(o.Description) || S_ISDIR(st.st_mode));
   if (folderOption && !o.FromFolder)
     throw EUsage("--name, --sort and --captions go with a folder of pictures; a description sets them itself");
   if (::isatty(STDERR_FILENO)) o.Progress = &std::cerr;
+  o.Notes = &std::cerr;
   RemoveTempFilesOnSignals();
   const std::vector<std::string> written = BuildShow(o);
   for (const std::string& f : written) std::cout << f << "\n";
