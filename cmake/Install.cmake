@@ -5,6 +5,14 @@
 include(GNUInstallDirs)
 
 install(TARGETS showsaver showuninst showpack showrender RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripping install (--strip, and cpack) strips as Debian does: cmake's own
+# strip leaves the compiler's notes (.comment) in the programs.
+foreach(program showsaver showuninst showpack showrender)
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\" COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+endforeach()
 
 # Manual pages, compressed as Debian keeps them.
 set(SHOW_MAN_PAGES showsaver showuninst showpack showrender)

@@ -116,9 +116,10 @@ TEST_F(PackageTest, HoldsTheProgramsTheirManualPagesTheDemoTheCopyrightAndTheCha
   const std::string latest = Capture("zcat " + ShellQuote(root_ + "/usr/share/doc/showsaver/changelog.gz") + " | head -n 1");
   EXPECT_TRUE(latest.starts_with("showsaver (" SHOW_VERSION ") ")) << latest;
 
-  // Stripped: no debugging sections in the installed programs.
+  // Stripped: no debugging sections and no compiler notes in the installed programs.
   for (const std::string& program : kPrograms)
-    EXPECT_EQ(Capture("readelf -S " + ShellQuote(root_ + "/usr/bin/" + program) + " | grep -c debug_info"), "0")
+    EXPECT_EQ(Capture("readelf -S " + ShellQuote(root_ + "/usr/bin/" + program) + " | grep -c -E 'debug_info|\\.comment'"),
+              "0")
         << program;
   // Each manual page is a page of its own program.
   for (const std::string& program : kPrograms) {
