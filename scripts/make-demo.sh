@@ -6,7 +6,8 @@
 # usage: make-demo.sh [BUILD_DIR] OUT_DIR
 #   With BUILD_DIR, the programs of that build folder (BUILD_DIR/bin) and the
 #   description of the source tree; without it, the installed programs and the
-#   description installed beside this script.
+#   description installed beside this script, or, run from the source tree,
+#   the programs of build/dev.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -20,9 +21,19 @@ case $# in
     out="$2"
     ;;
   1)
-    # Installed as PREFIX/share/showsaver/demo/make-demo.sh beside PREFIX/bin.
-    bin="$(cd "$here/../../.." && pwd)/bin"
     out="$1"
+    if [ -r "$here/demo.json" ]; then
+      # Installed as PREFIX/share/showsaver/demo/make-demo.sh beside PREFIX/bin.
+      bin="$(cd "$here/../../.." && pwd)/bin"
+    else
+      # scripts/make-demo.sh in the source tree: the dev preset's build folder.
+      tree="$(cd "$here/.." && pwd)"
+      if [ ! -d "$tree/build/dev/bin" ]; then
+        echo "make-demo: $tree/build/dev/bin is missing; build the project first (cmake --preset dev && cmake --build --preset dev) or name a build folder: $0 BUILD_DIR OUT_DIR" >&2
+        exit 1
+      fi
+      bin="$tree/build/dev/bin"
+    fi
     ;;
   *)
     echo "usage: $0 [BUILD_DIR] OUT_DIR" >&2
