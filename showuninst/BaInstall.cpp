@@ -52,8 +52,26 @@ void RemoveEmptyParents() {
 }  // namespace
 #endif
 
-void RemoveUninstallEntry(const std::string& name) {
-  if (!IsSafeShowName(name)) return;
+bool UninstallEntryExists(const std::string& name) {
+  if (!IsSafeShowName(name)) return false;
+  TRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  return reg.KeyExists(std::string(UninstallKey) + name);
+}
+
+std::string UninstallEntryPath(const std::string& name) {
+#ifdef _WIN32
+  std::string path = RootKeyName(HKEY_LOCAL_MACHINE) + "\\" + UninstallKey + name;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+#else
+  return RegistryFolder() + "/" + RootKeyName(HKEY_LOCAL_MACHINE) + "/" + UninstallKey + name;
+#endif
+}
+
+bool RemoveUninstallEntry(const std::string& name) {
+  if (!IsSafeShowName(name)) return false;
   {
     TRegistry reg;
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -65,6 +83,9 @@ void RemoveUninstallEntry(const std::string& name) {
   // the system registry keeps its keys.
   RemoveEmptyParents();
 #endif
+  // Whatever the deletion said: the entry is gone when no key of its name is
+  // left (a missing entry is no failure).
+  return !UninstallEntryExists(name);
 }
 
 }  // namespace show

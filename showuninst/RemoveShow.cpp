@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win32/Errno.h"
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +12,8 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/SysUtils.h"
 #include "showsaver/showfiles/SaverSettings.h"
@@ -111,24 +115,111 @@ std::vector<std::string> CollectShowFiles(const std::string& folder, const std::
   return names;
 }
 
-void RemoveShowFiles() {
-  if (ParamCount() != 1) return;
-  const std::string name = ParamStr(1);
-  // A name with a separator, "..", a wildcard, or no name at all would reach
-  // files and entries that are not the show's.
-  if (!IsSafeShowName(name)) return;
-  const std::string folder = ExtractFilePath(ExeName());
-  const std::vector<std::string> names = CollectShowFiles(folder, name, RecordedFiles(name));
+int DeleteShowFile(const std::string& path) {
   // unlink removes a link, never its target, and fails on a folder that
   // took a collected name's place meanwhile; so does DeleteFileA.
-  for (const std::string& file : names) {
 #ifdef _WIN32
-    DeleteFileA((folder + file).c_str());
+  return DeleteFileA(path.c_str()) ? 0 : ErrnoOf(GetLastError());
 #else
-    ::unlink((folder + file).c_str());
+  return ::unlink(path.c_str()) == 0 ? 0 : errno;
 #endif
+}
+
+TRemovalReport RemoveShowFiles(const TDeleteFile& deleteFile) {
+  TRemovalReport report;
+  if (ParamCount() != 1) {
+    report.Outcome = TRemovalReport::roWrongArguments;
+    return report;
   }
-  RemoveUninstallEntry(name);
+  report.Name = ParamStr(1);
+  report.Folder = ExtractFilePath(ExeName());
+  // A name with a separator, "..", a wildcard, or no name at all would reach
+  // files and entries that are not the show's.
+  if (!IsSafeShowName(report.Name)) {
+    report.Outcome = TRemovalReport::roNotAShowName;
+    return report;
+  }
+  const std::string& name = report.Name;
+  const std::string& folder = report.Folder;
+  std::vector<std::string> names = CollectShowFiles(folder, name, RecordedFiles(name));
+  const bool hadEntry = UninstallEntryExists(name);
+  if (names.empty() && !hadEntry) {
+    report.Outcome = TRemovalReport::roNothingToRemove;
+    return report;
+  }
+  // The uninstaller goes last, and only with the rest of the show: the
+  // entry's command needs it to try again.
+  const auto self = std::find(names.begin(), names.end(), std::string(UninstallerName));
+  const bool removeSelf = self != names.end();
+  if (removeSelf) names.erase(self);
+  auto remove = [&](const std::string& file) {
+    const int err = deleteFile(folder + file);
+    if (err == 0 || err == ENOENT) return true;  // gone, either way
+    report.Failures.push_back({folder + file, std::strerror(err)});
+    return false;
+  };
+  for (const std::string& file : names)
+    if (!remove(file)) report.FilesStay = true;
+  if (report.FilesStay) {
+    report.EntryKept = hadEntry;
+  } else {
+    if (removeSelf) remove(UninstallerName);
+    report.EntryFailed = !RemoveUninstallEntry(name);
+  }
+  if (!report.Failures.empty() || report.EntryFailed)
+    report.Outcome = TRemovalReport::roIncomplete;
+  return report;
+}
+
+namespace {
+
+// What IsSafeShowName asks of a name, for the user.
+#ifdef _WIN32
+constexpr char kNameRule[] =
+    "A show's name is not empty or \".\" and holds no \"/\", \"\\\", \":\", \"..\", \"*\", \"?\" or \"[\"";
+#else
+constexpr char kNameRule[] = "A show's name is not empty or \".\" and holds no \"/\", \"\\\", \"..\", \"*\", \"?\" or \"[\"";
+#endif
+
+}  // namespace
+
+std::string TRemovalReport::Text() const {
+  switch (Outcome) {
+    case roRemoved:
+      return {};
+    case roWrongArguments:
+      return "Nothing removed: showuninst takes the show's name as its only argument.\n"
+             "Quote a name with blanks: showuninst \"My Show\"";
+    case roNotAShowName:
+      return "Nothing removed: \"" + Name + "\" is not a show's name.\n" + kNameRule + ".";
+    case roNothingToRemove:
+      return "Nothing to remove: there is no show named \"" + Name + "\" here:\nno file of it in " + Folder +
+             " and no uninstall entry.";
+    case roIncomplete:
+      break;
+  }
+  std::string text = "The show \"" + Name + "\" could not be removed completely.";
+  if (!Failures.empty()) {
+    text += Failures.size() == 1 ? " This file stays:" : " These files stay:";
+    for (const TFailure& f : Failures) text += "\n" + f.Path + ": " + f.Reason;
+  }
+  if (EntryKept)
+    text += "\nIts uninstall entry stays, so that you can remove the show again once the files can be deleted.";
+  else if (FilesStay)
+    text += "\nRemove the show again once the files can be deleted.";
+  else if (EntryFailed)
+    text += "\nIts uninstall entry could not be removed: " + UninstallEntryPath(Name);
+  else
+    text += "\nThe rest of the show and its uninstall entry are removed: delete that file by hand.";
+  return text;
+}
+
+int TRemovalReport::ExitCode() const {
+  switch (Outcome) {
+    case roRemoved: return 0;
+    case roIncomplete: return 1;
+    default: return 2;
+  }
 }
 
 }  // namespace show

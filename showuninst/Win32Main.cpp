@@ -2,6 +2,7 @@
 // Usage: showuninst.exe <show name>
 #include <windows.h>
 
+#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -25,6 +26,10 @@ class TfrmMain {
   HWND Create();
   // Shows the dialog with the focus on OK, the first control that takes it.
   void Show();
+  // The program's exit code once the dialog is closed: 0 after Cancel or a
+  // complete removal, else TRemovalReport::ExitCode (1 when the removal
+  // failed with an error).
+  int ExitCode() const { return exitCode_; }
 
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -37,6 +42,7 @@ class TfrmMain {
   TControlColors colors_;
   bool done_ = false;
   bool busy_ = false;
+  int exitCode_ = 0;
 };
 
 HWND TfrmMain::Create() {
@@ -118,10 +124,22 @@ void TfrmMain::btnOKClick() {
   EnableWindow(form_, FALSE);
   busy_ = true;
   SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+  std::string text;
   try {
-    RemoveShowFiles();
+    const TRemovalReport report = RemoveShowFiles();
+    exitCode_ = report.ExitCode();
+    text = report.Text();
   } catch (const std::exception& e) {
-    MessageBoxW(nullptr, Wide1252(e.what()).c_str(), Wide1252(kAppTitle).c_str(), MB_OK | MB_ICONERROR);
+    exitCode_ = 1;
+    text = e.what();
+  }
+  // What could not be removed is said before the dialog goes: its going ends
+  // the message loop, and with it any box still open.
+  if (!text.empty()) {
+    std::fprintf(stderr, "showuninst: %s\n", text.c_str());
+    std::fflush(stderr);
+    ShowWindow(form_, SW_HIDE);
+    MessageBoxW(nullptr, Wide1252(text).c_str(), Wide1252(kAppTitle).c_str(), MB_OK | MB_ICONWARNING);
   }
   DestroyWindow(form_);
 }
@@ -144,5 +162,5 @@ int main(int argc, char** argv) {
   if (!form) return 1;
   frmMain.Show();
   show::RunDialogLoop(form);
-  return 0;
+  return frmMain.ExitCode();
 }

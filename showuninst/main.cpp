@@ -29,5 +29,5 @@ int main(int argc, char** argv) {
   // The arguments are the show's name, not FLTK options: none go to FLTK.
   frmMain.show();
   Fl::run();
-  return 0;
+  return frmMain.ExitCode();
 }

@@ -3,7 +3,9 @@
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
 
+#include <cstdio>
 #include <exception>
+#include <string>
 
 #include "platform/Graphics.h"
 #include "showuninst/RemoveShow.h"
@@ -26,16 +28,12 @@ TLabel* MakeLabel(int x, int y, int w, int h, const char* text, TColor color, in
   return label;
 }
 
-// An exception that leaves a handler is reported as the platform reports
-// it: a message box with the program's title and the message.
-template <typename F>
-void Guarded(F f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    fl_message_title(AppTitle);
-    fl_alert("%s", e.what());
-  }
+// A message for the user: on the standard error, and in a message box with
+// the program's title.
+void Report(const std::string& text) {
+  std::fprintf(stderr, "showuninst: %s\n", text.c_str());
+  fl_message_title(AppTitle);
+  fl_alert("%s", text.c_str());
 }
 
 }  // namespace
@@ -83,13 +81,21 @@ TfrmMain::TfrmMain() : TDialogWindow(252, 123, "Orvik") {
 void TfrmMain::btnOKClick() {
   if (done_) return;
   done_ = true;
-  Guarded([this] {
-    deactivate();
-    cursor(FL_CURSOR_WAIT);
-    Fl::flush();
-    RemoveShowFiles();
-  });
+  deactivate();
+  cursor(FL_CURSOR_WAIT);
+  Fl::flush();
+  std::string text;
+  try {
+    const TRemovalReport report = RemoveShowFiles();
+    exitCode_ = report.ExitCode();
+    text = report.Text();
+  } catch (const std::exception& e) {
+    exitCode_ = 1;
+    text = e.what();
+  }
+  // The confirmation goes; what could not be removed is said after it.
   hide();
+  if (!text.empty()) Report(text);
 }
 
 void TfrmMain::btnCancelClick() {

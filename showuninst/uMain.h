@@ -24,8 +24,14 @@ class TfrmMain : public TDialogWindow {
   void btnOKClick();
   void btnCancelClick();
 
+  // The program's exit code once the dialog is closed: 0 after Cancel or a
+  // complete removal, else TRemovalReport::ExitCode (1 when the removal
+  // failed with an error).
+  int ExitCode() const { return exitCode_; }
+
  private:
   bool done_ = false;
+  int exitCode_ = 0;
 };
 
 }  // namespace show

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 #include <vector>
 
 #include "platform/Registry.h"
@@ -19,9 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ScopedEnv;
+using test::ScopedImmutable;
 using test::Snapshot;
 using test::TempDir;
 using test::WriteFile;
+
+std::string Reason(int err) { return std::strerror(err); }
 
 // A program folder "app" with the program in it, a folder "other" beside it,
 // and a registry in "data" with the uninstall entries of Show and Other.
@@ -67,11 +74,18 @@ class RemoveShowTest : public ::testing::Test {
   }
 
   // Runs the removal as the program started with these arguments would.
-  void Run(std::vector<const char*> args) {
+  TRemovalReport Run(std::vector<const char*> args, const TDeleteFile& deleteFile = DeleteShowFile) {
     args.insert(args.begin(), "showuninst");
     SetExeName((app_ + "/showuninst").c_str());
     SetCommandLine(static_cast<int>(args.size()), args.data());
-    RemoveShowFiles();
+    return RemoveShowFiles(deleteFile);
+  }
+
+  // The names in the program's folder.
+  std::set<std::string> AppFiles() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(app_)) names.insert(e.path().filename().string());
+    return names;
   }
 
   TempDir tmp_;
@@ -164,13 +178,137 @@ TEST_F(RemoveShowTest, EmptyKeysAboveTheEntryGoWithIt) {
 
 TEST_F(RemoveShowTest, EntryGoesWithItsSubkeysAlsoWhenNoFileMatches) {
   WriteFile(app_ + "/ShowX.scr", "x");
-  Run({"Show"});
+  const TRemovalReport report = Run({"Show"});
+  EXPECT_EQ(report.ExitCode(), 0);
+  EXPECT_EQ(report.Text(), "");
   EXPECT_FALSE(HasEntry("Show"));
   EXPECT_TRUE(HasEntry("Other"));
   EXPECT_TRUE(Exists("app/ShowX.scr"));
-  // A show that is gone already is no error.
-  Run({"Show"});
-  EXPECT_TRUE(HasEntry("Other"));
+}
+
+// Files without an entry are a show; a name with neither files nor an entry
+// (a show removed already, a name mistyped) is said to be none, and touches
+// nothing.
+TEST_F(RemoveShowTest, ANameWithNeitherFilesNorEntryIsReportedAsNoShow) {
+  WriteFile(app_ + "/Loose.scr", "x");
+  EXPECT_EQ(Run({"Loose"}).ExitCode(), 0);
+  EXPECT_FALSE(Exists("app/Loose.scr"));
+
+  WriteFile(app_ + "/ShowX.scr", "x");
+  WriteFile(app_ + "/Loose.json", "the user's");
+  for (const char* name : {"Loose", "show", "ShowX.scr"}) {
+    const auto before = Snapshot(tmp_.Path());
+    const TRemovalReport report = Run({name});
+    EXPECT_EQ(report.Outcome, TRemovalReport::roNothingToRemove) << name;
+    EXPECT_EQ(report.ExitCode(), 2) << name;
+    EXPECT_EQ(report.Text(), "Nothing to remove: there is no show named \"" + std::string(name) +
+                                 "\" here:\nno file of it in " + app_ + "/ and no uninstall entry.");
+    EXPECT_EQ(Snapshot(tmp_.Path()), before) << name;
+  }
+}
+
+// A file that cannot be deleted stays and is named with the system's reason;
+// the uninstall entry and the uninstaller stay with it, so that the user can
+// remove the show again. The uninstaller's own failure holds nothing back,
+// and a file that someone else deleted meanwhile counts as removed.
+TEST_F(RemoveShowTest, FilesThatCannotBeDeletedAreReportedAndKeepTheEntry) {
+  constexpr int kGoneMeanwhile = -1;
+  const std::string kStays = "Its uninstall entry stays, so that you can remove the show again once the files can "
+                             "be deleted.";
+  struct Case {
+    const char* what;
+    std::map<std::string, int> failing;  // file -> errno of its deletion
+    std::set<std::string> stay;          // of the show's files and the uninstaller
+    bool entryStays;
+    int exitCode;
+    std::vector<std::string> lines;  // of the report, the folder in place of @
+  };
+  const Case cases[] = {
+      {"the container in use", {{"Show.epi", EBUSY}}, {"Show.epi", "showuninst"}, true, 1,
+       {"The show \"Show\" could not be removed completely. This file stays:", "@Show.epi: " + Reason(EBUSY), kStays}},
+      {"two files without rights", {{"Show.mp3", EACCES}, {"Show.scr", EPERM}},
+       {"Show.scr", "Show.mp3", "showuninst"}, true, 1,
+       {"The show \"Show\" could not be removed completely. These files stay:", "@Show.scr: " + Reason(EPERM),
+        "@Show.mp3: " + Reason(EACCES), kStays}},
+      {"the uninstaller", {{"showuninst", EACCES}}, {"showuninst"}, false, 1,
+       {"The show \"Show\" could not be removed completely. This file stays:", "@showuninst: " + Reason(EACCES),
+        "The rest of the show and its uninstall entry are removed: delete that file by hand."}},
+      {"a file gone meanwhile", {{"Show.epi", kGoneMeanwhile}}, {}, false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddEntry("Show");
+    RecordFiles("Show", "Show.scr\nShow.epc\nShow.epi\nShow.mp3\nshowuninst\n");
+    WriteSettings("Show", ".mp3");
+    for (const char* name : {"Show.scr", "Show.epi", "Show.mp3", "Show.json", "showuninst"})
+      WriteFile(app_ + "/" + name, name);
+    std::vector<std::string> tried;
+    const TRemovalReport report = Run({"Show"}, [&](const std::string& path) {
+      const std::string file = ExtractFileName(path);
+      tried.push_back(file);
+      const auto it = c.failing.find(file);
+      if (it == c.failing.end()) return DeleteShowFile(path);
+      if (it->second != kGoneMeanwhile) return it->second;
+      fs::remove(path);
+      return DeleteShowFile(path);
+    });
+
+    std::set<std::string> expected = c.stay;
+    expected.insert("Show.json");  // the user's own
+    EXPECT_EQ(AppFiles(), expected);
+    EXPECT_EQ(HasEntry("Show"), c.entryStays);
+    EXPECT_EQ(report.ExitCode(), c.exitCode);
+    std::vector<std::string> lines;
+    for (std::string line : c.lines) {
+      if (line[0] == '@') line = app_ + "/" + line.substr(1);
+      lines.push_back(line);
+    }
+    std::vector<std::string> shown;
+    std::istringstream text(report.Text());
+    for (std::string line; std::getline(text, line);) shown.push_back(line);
+    EXPECT_EQ(shown, lines);
+    // Every file of the show was tried once, the uninstaller last, and only
+    // when nothing else stayed.
+    const bool keepSelf = c.stay.count("showuninst") && !c.failing.count("showuninst");
+    EXPECT_EQ(tried.back() == "showuninst", !keepSelf);
+    EXPECT_EQ(std::set<std::string>(tried.begin(), tried.end()).size(), tried.size());
+  }
+}
+
+// The system's own refusal, without a stand-in for the deletion: an
+// immutable file cannot be deleted, not even by root.
+TEST_F(RemoveShowTest, AFileTheSystemWillNotDeleteIsNamedWithTheSystemsReason) {
+  for (const char* name : {"Show.scr", "Show.epi"}) WriteFile(app_ + "/" + name, name);
+  ScopedImmutable locked(app_ + "/Show.epi");
+  if (!locked.Set()) GTEST_SKIP() << "no immutable files here (they need root and a file system that has them)";
+  const TRemovalReport report = Run({"Show"});
+  EXPECT_EQ(report.ExitCode(), 1);
+  ASSERT_EQ(report.Failures.size(), 1u);
+  EXPECT_EQ(report.Failures[0].Path, app_ + "/Show.epi");
+  EXPECT_EQ(report.Failures[0].Reason, Reason(EPERM));
+  EXPECT_FALSE(Exists("app/Show.scr"));
+  EXPECT_TRUE(Exists("app/Show.epi"));
+  EXPECT_TRUE(fs::exists(Entry("Show") + "/Sub/Deeper/Value"));  // the whole entry stays
+
+  // A folder that took a file's place is no file to delete.
+  fs::create_directories(app_ + "/Show.scr/x");
+  EXPECT_EQ(DeleteShowFile(app_ + "/Show.scr"), EISDIR);
+  EXPECT_EQ(DeleteShowFile(app_ + "/Show.nothing"), ENOENT);
+}
+
+// All files went, but the entry could not: it is named, and the exit code
+// says that something stays.
+TEST_F(RemoveShowTest, AnEntryThatCannotBeRemovedIsReported) {
+  WriteFile(app_ + "/Show.scr", "x");
+  ScopedImmutable locked(Entry("Show"));  // its values cannot go
+  if (!locked.Set()) GTEST_SKIP() << "no immutable folders here (they need root and a file system that has them)";
+  const TRemovalReport report = Run({"Show"});
+  EXPECT_FALSE(Exists("app/Show.scr"));
+  EXPECT_TRUE(HasEntry("Show"));
+  EXPECT_TRUE(report.EntryFailed);
+  EXPECT_EQ(report.ExitCode(), 1);
+  EXPECT_EQ(report.Text(), "The show \"Show\" could not be removed completely.\nIts uninstall entry could not be "
+                           "removed: " + Entry("Show"));
 }
 
 TEST_F(RemoveShowTest, AQuotedNameWithBlanksIsOneArgument) {
@@ -210,9 +348,17 @@ TEST_F(RemoveShowTest, WrongArgumentsAndUnsafeNamesRemoveNothing) {
       {"..\\Run\\Show"}, {"Run\\Show"},
   };
   for (const auto& args : cases) {
-    Run(args);
+    const TRemovalReport report = Run(args);
     EXPECT_EQ(Snapshot(tmp_.Path()), before) << (args.empty() ? "(none)" : args[0]);
+    EXPECT_EQ(report.ExitCode(), 2) << (args.empty() ? "(none)" : args[0]);
+    EXPECT_EQ(report.Outcome,
+              args.size() == 1 ? TRemovalReport::roNotAShowName : TRemovalReport::roWrongArguments);
   }
+  EXPECT_EQ(Run({}).Text(),
+            "Nothing removed: showuninst takes the show's name as its only argument.\n"
+            "Quote a name with blanks: showuninst \"My Show\"");
+  EXPECT_EQ(Run({"Sh*"}).Text(), "Nothing removed: \"Sh*\" is not a show's name.\nA show's name is not empty or "
+                                 "\".\" and holds no \"/\", \"\\\", \"..\", \"*\", \"?\" or \"[\".");
 }
 
 // On this system a hidden file is one whose name begins with '.'; only a show

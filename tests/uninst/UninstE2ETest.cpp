@@ -1,11 +1,13 @@
 // The built program under a private X server: it is copied into a folder
 // with a show's files, started with the show's name and driven by keys and
 // window-manager messages as a user would.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "showsaver/showfiles/SaverSettings.h"
 #include "tests/support/X11Requests.h"
@@ -25,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::OutputDir;
 using test::ScopedEnv;
+using test::ScopedImmutable;
 using test::Snapshot;
 using test::TempDir;
 using test::WriteFile;
@@ -78,18 +82,43 @@ class UninstE2ETest : public ::testing::Test {
     }
   }
 
-  // Starts the copied program with one argument and waits for its dialog.
-  void Start(const std::string& argument) {
+  // Starts the copied program with the arguments and waits for its dialog.
+  // Its standard error goes to Stderr().
+  void Start(const std::vector<std::string>& args) {
     ScopedEnv xdg("XDG_DATA_HOME", tmp_.File("data").c_str());
+    std::vector<char*> argv = {exe_.data()};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const std::string err = logs_.File("stderr.txt");
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setenv("LSAN_OPTIONS", kLsanOptions.c_str(), 1);
-      ::execl(exe_.c_str(), exe_.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+      const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) ::dup2(fd, 2);
+      ::execv(exe_.c_str(), argv.data());
       ::_exit(127);
     }
     ASSERT_GT(pid_, 0);
     window_ = Capture("timeout 20 xdotool search --sync --onlyvisible --name '^Orvik$' | head -n1");
     ASSERT_FALSE(window_.empty()) << "the dialog did not appear";
+  }
+  void Start(const std::string& argument) { Start(std::vector<std::string>{argument}); }
+
+  std::string Stderr() const {
+    const auto bytes = test::ReadFile(logs_.File("stderr.txt"));
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  // Waits for the message box that follows the confirmation, keeps a
+  // screenshot of it when asked, and closes it with Enter.
+  void CloseMessageBox(const std::string& screenshot = "") {
+    const std::string box =
+        Capture("timeout 20 xdotool search --sync --onlyvisible --name '^Uninstall Screen Saver$' | head -n1");
+    ASSERT_FALSE(box.empty()) << "no message box";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!screenshot.empty())
+      EXPECT_EQ(std::system(("import -window " + box + " " + Quote(OutputDir() + "/" + screenshot)).c_str()), 0);
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + box + " key Return").c_str()), 0);
   }
 
   // Waits for the program to end; its exit code, or -1 when it did not end.
@@ -114,6 +143,7 @@ class UninstE2ETest : public ::testing::Test {
 
   static Xvfb* xvfb_;
   TempDir tmp_;
+  TempDir logs_;
   std::string app_ = tmp_.File("app");
   std::string exe_ = app_ + "/showuninst";
   pid_t pid_ = -1;
@@ -126,6 +156,7 @@ TEST_F(UninstE2ETest, EnterRemovesTheShow) {
   ASSERT_NO_FATAL_FAILURE(Start("Show"));
   PressKey("Return");
   EXPECT_EQ(WaitExit(), 0);
+  EXPECT_EQ(Stderr(), "");
   for (const char* gone : {"Show.scr", "Show.epc", "Show.epi", "Show.mp3"})
     EXPECT_FALSE(fs::exists(app_ + "/" + gone)) << gone;
   for (const char* kept : {"ShowX.scr", "Show.json", "Show.jpg"}) EXPECT_TRUE(fs::exists(app_ + "/" + kept)) << kept;
@@ -147,28 +178,58 @@ TEST_F(UninstE2ETest, EscAndTheCloseBoxRemoveNothing) {
   EXPECT_EQ(Snapshot(tmp_.Path()), before);
 }
 
-TEST_F(UninstE2ETest, TabThenEnterPressesCancel) {
+// Tab moves from OK to Cancel and round to OK again.
+TEST_F(UninstE2ETest, TabGoesRoundOkAndCancel) {
   const auto before = Snapshot(tmp_.Path());
   ASSERT_NO_FATAL_FAILURE(Start("Show"));
   PressKey("Tab Return");
   EXPECT_EQ(WaitExit(), 0);
   EXPECT_EQ(Snapshot(tmp_.Path()), before);
+
+  ASSERT_NO_FATAL_FAILURE(Start("Show"));
+  PressKey("Tab Tab Return");
+  EXPECT_EQ(WaitExit(), 0);
+  EXPECT_FALSE(fs::exists(app_ + "/Show.scr"));
+  EXPECT_FALSE(fs::exists(tmp_.File(kEntryPath + "Show")));
 }
 
-TEST_F(UninstE2ETest, WrongArgumentCountClosesOnOkAndRemovesNothing) {
-  const auto before = Snapshot(tmp_.Path());
-  ScopedEnv xdg("XDG_DATA_HOME", tmp_.File("data").c_str());
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    ::setenv("LSAN_OPTIONS", kLsanOptions.c_str(), 1);
-    ::execl(exe_.c_str(), exe_.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  window_ = Capture("timeout 20 xdotool search --sync --onlyvisible --name '^Orvik$' | head -n1");
-  ASSERT_FALSE(window_.empty());
+// A file the system will not delete is named after the confirmation, with
+// the system's reason; the entry stays, so that the show can be removed
+// again, and the exit code says that something stays.
+TEST_F(UninstE2ETest, AFileThatCannotBeDeletedIsReportedAndKeepsTheEntry) {
+  ScopedImmutable locked(app_ + "/Show.epi");
+  if (!locked.Set()) GTEST_SKIP() << "no immutable files here (they need root and a file system that has them)";
+  ASSERT_NO_FATAL_FAILURE(Start("Show"));
   PressKey("Return");
-  EXPECT_EQ(WaitExit(), 0);
-  EXPECT_EQ(Snapshot(tmp_.Path()), before);
+  ASSERT_NO_FATAL_FAILURE(CloseMessageBox("showuninst-incomplete.png"));
+  EXPECT_EQ(WaitExit(), 1);
+  EXPECT_NE(Stderr().find(app_ + "/Show.epi: " + std::strerror(EPERM) + "\n"), std::string::npos) << Stderr();
+  EXPECT_TRUE(fs::exists(app_ + "/Show.epi"));
+  for (const char* gone : {"Show.scr", "Show.epc", "Show.mp3"}) EXPECT_FALSE(fs::exists(app_ + "/" + gone)) << gone;
+  EXPECT_TRUE(fs::exists(tmp_.File(kEntryPath + "Show/UninstallString")));
+}
+
+// A name with no show, no name or two: nothing is removed, and the box and
+// the standard error say why.
+TEST_F(UninstE2ETest, NothingRemovedIsSaid) {
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{"Nope"}, "showuninst: Nothing to remove: there is no show named \"Nope\" here:\nno file of it in " + app_ + "/"},
+      {{}, "showuninst: Nothing removed: showuninst takes the show's name as its only argument"},
+      {{"Show", "Other"}, "showuninst: Nothing removed: showuninst takes the show's name as its only argument"},
+  };
+  const auto before = Snapshot(tmp_.Path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    ASSERT_NO_FATAL_FAILURE(Start(c.args));
+    PressKey("Return");
+    ASSERT_NO_FATAL_FAILURE(CloseMessageBox(c.args.size() == 1 ? "showuninst-no-show.png" : ""));
+    EXPECT_EQ(WaitExit(), 2);
+    EXPECT_EQ(Stderr().rfind(c.said, 0), 0u) << Stderr();
+    EXPECT_EQ(Snapshot(tmp_.Path()), before);
+  }
 }
 
 // The dialog's look: a screenshot for people, the panel's and the form's

@@ -1,11 +1,17 @@
 // Helpers of the uninstaller's tests: a scratch tree with a registry folder.
 #pragma once
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "tests/support/TestSupport.h"
 
@@ -31,6 +37,37 @@ class ScopedEnv {
  private:
   std::string name_;
   std::optional<std::string> old_;
+};
+
+// Makes a file or folder immutable for the lifetime of the object: such a
+// file cannot be deleted, and nothing in such a folder, not even by root.
+// Set() is false when the file system or the rights do not allow it.
+class ScopedImmutable {
+ public:
+  explicit ScopedImmutable(std::string path) : path_(std::move(path)) { set_ = Change(true); }
+  ~ScopedImmutable() {
+    if (set_) Change(false);
+  }
+  ScopedImmutable(const ScopedImmutable&) = delete;
+  ScopedImmutable& operator=(const ScopedImmutable&) = delete;
+  bool Set() const { return set_; }
+
+ private:
+  bool Change(bool on) {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+      flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+      ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+  }
+
+  std::string path_;
+  bool set_ = false;
 };
 
 // Every path below root (relative, links not followed), with "/" after

@@ -14,6 +14,7 @@
 // replace.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -61,10 +62,10 @@ class Win32RemoveShowTest : public ::testing::Test {
     return names;
   }
 
-  void Run(std::vector<const char*> args) {
+  TRemovalReport Run(std::vector<const char*> args) {
     args.insert(args.begin(), "showuninst.exe");
     SetCommandLine(static_cast<int>(args.size()), args.data());
-    RemoveShowFiles();
+    return RemoveShowFiles();
   }
 
   static constexpr uint32_t HKEY_LOCAL_MACHINE_ROOT = 0x80000002u;
@@ -74,11 +75,38 @@ class Win32RemoveShowTest : public ::testing::Test {
 TEST_F(Win32RemoveShowTest, RemovesTheShowsFilesAndEntryButNotTheOthers) {
   // The system compares names without regard to case.
   fs::rename(dir.File(kShow + ".epi"), dir.File(kShow + ".EPI"));
-  Run({kShow.c_str()});
+  EXPECT_EQ(Run({kShow.c_str()}).ExitCode(), 0);
   // The uninstaller stays while another show's program lies beside it.
   EXPECT_EQ(Files(), (std::set<std::string>{kShow + "X.scr", kShow + ".json", std::string(UninstallerName)}));
   EXPECT_FALSE(KeyExists(kShow));
   EXPECT_TRUE(KeyExists(kShow + "Other"));
+}
+
+// A read-only file is one the system will not delete: it stays, is named
+// with the reason, and keeps the uninstall entry. Once it can go, the show
+// goes, and then there is nothing left to remove.
+TEST_F(Win32RemoveShowTest, AReadOnlyFileIsReportedAndKeepsTheEntryUntilItCanGo) {
+  const std::string epi = dir.File(kShow + ".epi");
+  ASSERT_TRUE(SetFileAttributesA(epi.c_str(), FILE_ATTRIBUTE_READONLY));
+  const TRemovalReport report = Run({kShow.c_str()});
+  EXPECT_EQ(report.ExitCode(), 1);
+  ASSERT_EQ(report.Failures.size(), 1u);
+  EXPECT_EQ(report.Failures[0].Path, epi);
+  EXPECT_EQ(report.Failures[0].Reason, std::strerror(EACCES));
+  EXPECT_NE(report.Text().find("\n" + epi + ": " + std::strerror(EACCES) + "\nIts uninstall entry stays"),
+            std::string::npos)
+      << report.Text();
+  EXPECT_EQ(Files(), (std::set<std::string>{kShow + ".epi", kShow + "X.scr", kShow + ".json",
+                                            std::string(UninstallerName)}));
+  EXPECT_TRUE(KeyExists(kShow + "/Sub"));
+
+  SetFileAttributesA(epi.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(Run({kShow.c_str()}).ExitCode(), 0);
+  EXPECT_FALSE(fs::exists(epi));
+  EXPECT_FALSE(KeyExists(kShow));
+  const TRemovalReport again = Run({kShow.c_str()});
+  EXPECT_EQ(again.Outcome, TRemovalReport::roNothingToRemove);
+  EXPECT_EQ(again.ExitCode(), 2);
 }
 
 TEST_F(Win32RemoveShowTest, HiddenAndSystemFilesAndFoldersStay) {
@@ -95,7 +123,7 @@ TEST_F(Win32RemoveShowTest, WrongArgumentsAndUnsafeNamesRemoveNothing) {
   const std::string drive = "C:" + kShow, stream = kShow + ":x";
   for (const std::vector<const char*>& args : std::vector<std::vector<const char*>>{
            {}, {kShow.c_str(), "more"}, {drive.c_str()}, {stream.c_str()}, {"*"}, {"..\\x"}}) {
-    Run(args);
+    EXPECT_EQ(Run(args).ExitCode(), 2) << args.size();
     EXPECT_EQ(Files(), before) << args.size();
     EXPECT_TRUE(KeyExists(kShow + "/Sub")) << args.size();
   }
