@@ -176,7 +176,10 @@ Bytes Gif(const TempDir& dir, int w, int h, uint32_t left) {
 
 // A HEIC picture of one colour, or nothing when libheif has no HEVC encoder.
 Bytes Heic(const TempDir& dir, int w, int h, uint32_t rgb) {
-  heif_init(nullptr);
+  struct TLibrary {
+    TLibrary() { heif_init(nullptr); }
+    ~TLibrary() { heif_deinit(); }
+  } library;
   if (!heif_have_encoder_for_format(heif_compression_HEVC)) return {};
   heif_context* ctx = heif_context_alloc();
   heif_encoder* enc = nullptr;

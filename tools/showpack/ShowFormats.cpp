@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include "tools/showpack/ShowDescription.h"
 #include "tools/showpack/ShowPhotos.h"
@@ -247,9 +246,12 @@ struct THeifImageFree {
 };
 
 TRgbImage DecodeHeif(const Bytes& bytes, uint32_t bg, const std::string& name) {
-  // The library's decoder plug-ins are loaded once per program.
-  static std::once_flag once;
-  std::call_once(once, [] { heif_init(nullptr); });
+  // The library's decoder plug-ins, counted by the library: held for this
+  // decode and let go after it.
+  struct THeifLibrary {
+    THeifLibrary() { heif_init(nullptr); }
+    ~THeifLibrary() { heif_deinit(); }
+  } library;
   std::unique_ptr<heif_context, THeifContextFree> ctx(heif_context_alloc());
   heif_error e = heif_context_read_from_memory_without_copy(ctx.get(), bytes.data(), bytes.size(), nullptr);
   if (e.code != heif_error_Ok) Fail(name, TImageKind::Heif, e.message);
