@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 // Xlib after gtest: its macros (None, Bool) would break gtest's headers.
 #include <X11/Xlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -91,9 +92,10 @@ class DialogsE2ETest : public ::testing::Test {
     Capture(Wine("reg delete " + ShellQuote(kUninstallKey + "DialogsE2EOther") + " /f >/dev/null 2>&1"));
   }
 
-  // Starts a Windows program under Wine and waits for its window.
+  // Starts a Windows program under Wine and waits for its window; its
+  // standard error goes to Stderr().
   void Start(const std::string& exe, const std::vector<std::string>& args, const std::string& title) {
-    process_ = std::make_unique<WineProgram>(exe, args);
+    process_ = std::make_unique<WineProgram>(exe, args, logs_.File("stderr.txt"));
     window_ = Capture("timeout 30 xdotool search --sync --onlyvisible --name " + ShellQuote("^" + title + "$") +
                       " | head -n1");
     ASSERT_FALSE(window_.empty()) << "the dialog \"" << title << "\" did not appear";
@@ -113,8 +115,14 @@ class DialogsE2ETest : public ::testing::Test {
     ASSERT_EQ(std::system(("import -window root " + ShellQuote(OutputDir() + "/" + name)).c_str()), 0);
   }
 
+  std::string Stderr() const {
+    const std::vector<unsigned char> bytes = ReadFile(logs_.File("stderr.txt"));
+    return std::string(bytes.begin(), bytes.end());
+  }
+
   static Xvfb* xvfb_;
   TempDir tmp_;
+  TempDir logs_;
   std::unique_ptr<WineProgram> process_;
   std::string window_;
 };
@@ -205,6 +213,29 @@ TEST_F(SettingsDialogE2ETest, EscAndTheCloseBoxAfterChangesLeaveTheFileByteForBy
   EXPECT_EQ(ReadFile(epc_), before);
 }
 
+// Tab goes on past the effects and the credit boxes to OK and Cancel, and
+// Shift+Tab round backwards to them.
+TEST_F(SettingsDialogE2ETest, TabAndShiftTabReachOkAndCancel) {
+  const auto before = ReadFile(epc_);
+  // From the interval box, 28 stops on (one per radio group): Cancel.
+  ASSERT_NO_FATAL_FAILURE(Start(scr_, {"/c"}, "Screen Saver Settings"));
+  std::string keys;
+  for (int i = 0; i < 28; ++i) keys += "Tab ";
+  Keys(keys + "Return");
+  EXPECT_EQ(WaitExit(), 0);
+  EXPECT_EQ(ReadFile(epc_), before);
+
+  // Back from the interval box: Cancel, then OK.
+  ASSERT_NO_FATAL_FAILURE(Start(scr_, {"/c"}, "Screen Saver Settings"));
+  Keys("shift+Tab shift+Tab Return");
+  EXPECT_EQ(WaitExit(), 0);
+  TSaverSettings expected = original_;
+  expected.FitToScreen = 1;
+  expected.Sequential = 1;
+  expected.Effects[0] = 1;
+  EXPECT_TRUE(SameBytes(ReadFile(epc_), Bytes(expected)));
+}
+
 // The Windows tests of the settings form need a display: they run here.
 TEST_F(DialogsE2ETest, SettingsFormTestsPassOnADisplay) {
   const std::string log = tmp_.File("settings-form-tests.log");
@@ -252,6 +283,44 @@ TEST_F(UninstallerE2ETest, EnterRemovesTheShowsFilesAndEntryAndNothingElse) {
   EXPECT_EQ(Files(), (std::set<std::string>{"showuninst.exe", kShow + "X.scr", kShow + ".json"}));
   EXPECT_FALSE(KeyExists(kUninstallKey + kShow));
   EXPECT_TRUE(KeyExists(kUninstallKey + kShow + "Other"));
+}
+
+// A read-only file is one the system will not delete: after the
+// confirmation a box names it with the reason, the uninstall entry stays, and
+// the exit code says that something stays.
+TEST_F(UninstallerE2ETest, AReadOnlyFileIsReportedAndKeepsTheEntry) {
+  const std::string epi = tmp_.File(kShow + ".epi");
+  ASSERT_EQ(::chmod(epi.c_str(), 0444), 0);  // Wine's read-only attribute
+  ASSERT_NO_FATAL_FAILURE(Start(exe_, {kShow}, "Orvik"));
+  Keys("Return");
+  const std::string box =
+      Capture("timeout 30 xdotool search --sync --onlyvisible --name '^Uninstall Screen Saver$' | head -n1");
+  ASSERT_FALSE(box.empty()) << "no message box";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Screenshot("win32-showuninst-incomplete.png");
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + box + " 2>/dev/null; xdotool key Return").c_str()), 0);
+  EXPECT_EQ(WaitExit(), 1);
+  // One line (ended by CR LF, as the C runtime writes text on Windows).
+  EXPECT_NE(Stderr().find("\n" + test::wine::WinPath(epi) + ": Permission denied\r\n"), std::string::npos)
+      << Stderr();
+  EXPECT_EQ(Files(), (std::set<std::string>{"showuninst.exe", kShow + ".epi", kShow + "X.scr", kShow + ".json"}));
+  EXPECT_TRUE(KeyExists(kUninstallKey + kShow + "\\Sub"));
+  ::chmod(epi.c_str(), 0644);
+}
+
+// A name with no show: nothing is removed, a box says so, exit code 2.
+TEST_F(UninstallerE2ETest, ANameWithNoShowIsSaidToBeNone) {
+  const auto before = Files();
+  ASSERT_NO_FATAL_FAILURE(Start(exe_, {"Nope"}, "Orvik"));
+  Keys("Return");
+  const std::string box =
+      Capture("timeout 30 xdotool search --sync --onlyvisible --name '^Uninstall Screen Saver$' | head -n1");
+  ASSERT_FALSE(box.empty()) << "no message box";
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + box + " 2>/dev/null; xdotool key Return").c_str()), 0);
+  EXPECT_EQ(WaitExit(), 2);
+  EXPECT_EQ(Stderr().rfind("showuninst: Nothing to remove: there is no show named \"Nope\" here", 0), 0u)
+      << Stderr();
+  EXPECT_EQ(Files(), before);
 }
 
 TEST_F(UninstallerE2ETest, EscTabEnterAndTheCloseBoxRemoveNothing) {
