@@ -12,6 +12,8 @@
 // JPEG photographs (so that decoding and scaling take a while), a key sent
 // at a random moment (title, decoding, transition or pause), and the time
 // until the process has ended. Counters: p50, p99 and max in milliseconds.
+// BM_KeyToExit/RUNS/1: the same show with its container cut in half, so
+// that the start fails and the error box is on the window when the key comes.
 #include <benchmark/benchmark.h>
 // Xlib after the C++ headers that clash with its macros.
 #include <X11/Xlib.h>
@@ -146,8 +148,9 @@ void BM_Transition(benchmark::State& state) {
 BENCHMARK(BM_Transition)->DenseRange(1, 20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A show of four 6000 x 4000 photographs, every effect, one second apart,
-// with its title screen; NAME.scr is a link to the program.
-std::string WriteShow(const test::TempDir& dir) {
+// with its title screen; NAME.scr is a link to the program. damaged: the
+// container cut in half, index and all.
+std::string WriteShow(const test::TempDir& dir, bool damaged) {
   TSaverSettings s = ZeroSettings();
   s.ImageCount = 4;
   s.Sequential = 1;
@@ -165,7 +168,9 @@ std::string WriteShow(const test::TempDir& dir) {
                                                                       ((y / 5) & 0xFF) << 8 | ((x ^ y) & 0xFF));
                                        }),
                         ".jpg"});
-  test::WriteFile(dir.File("Show.epi"), test::MakeContainer(pictures));
+  test::Bytes container = test::MakeContainer(pictures);
+  if (damaged) container.resize(container.size() / 2);
+  test::WriteFile(dir.File("Show.epi"), container);
   std::filesystem::create_symlink(SHOWSAVER_EXE, dir.File("Show.scr"));
   return dir.File("Show.scr");
 }
@@ -199,7 +204,7 @@ void BM_KeyToExit(benchmark::State& state) {
     return;
   }
   test::TempDir dir;
-  const std::string scr = WriteShow(dir);
+  const std::string scr = WriteShow(dir, state.range(1) != 0);
   std::mt19937 rng(16);
   std::uniform_int_distribution<int> delayMs(0, 6000);
   std::vector<double> latencies;
@@ -246,7 +251,13 @@ void BM_KeyToExit(benchmark::State& state) {
   state.counters["max_ms"] = latencies.back();
   state.counters["runs"] = static_cast<double>(latencies.size());
 }
-BENCHMARK(BM_KeyToExit)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeyToExit)
+    ->Args({60, 0})
+    ->Args({30, 1})
+    ->ArgNames({"runs", "damaged"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace show

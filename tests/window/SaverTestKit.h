@@ -75,6 +75,36 @@ inline void WriteWave(const std::string& path) {
 
 inline int Shell(const std::string& cmd) { return std::system(cmd.c_str()); }
 
+// Index entries of an image container's bytes (the index and its length at
+// the end of the file, 13 bytes an entry, the offset first).
+inline size_t IndexEntry(const std::vector<unsigned char>& epi, int slide) {
+  auto u32 = [&](size_t at) {
+    return epi[at] | (epi[at + 1] << 8) | (epi[at + 2] << 16) | (static_cast<uint32_t>(epi[at + 3]) << 24);
+  };
+  return epi.size() - 4 - u32(epi.size() - 4) + 1 + 13 * static_cast<size_t>(slide - 1);
+}
+// Where slide n's picture starts.
+inline uint32_t PictureOffset(const std::vector<unsigned char>& epi, int slide) {
+  const size_t e = IndexEntry(epi, slide);
+  return epi[e] | (epi[e + 1] << 8) | (epi[e + 2] << 16) | (static_cast<uint32_t>(epi[e + 3]) << 24);
+}
+// Points slide n's entry 1000 bytes past the end of the file.
+inline void PointPastTheEnd(std::vector<unsigned char>& epi, int slide) {
+  const size_t e = IndexEntry(epi, slide);
+  const uint32_t past = static_cast<uint32_t>(epi.size()) + 1000;
+  for (int i = 0; i < 4; ++i) epi[e + i] = static_cast<unsigned char>(past >> (8 * i));
+}
+
+// The error box's face, where the full-screen show draws an error (a pixel).
+constexpr uint32_t kErrorBoxFace = 0xD4D0C8;
+// Whether the row through the middle of the area (0, 0, width, height) of
+// window w shows the error box's face.
+inline bool ShowsErrorBox(Display* d, unsigned long w, int width, int height) {
+  for (int x = width / 4; x < width * 3 / 4; ++x)
+    if (WindowPixel(w, x, height / 2 + 4, d) == kErrorBoxFace) return true;
+  return false;
+}
+
 struct ShowOptions {
   bool sound = false;
   bool fit = true;  // false: pictures at their own size, centred

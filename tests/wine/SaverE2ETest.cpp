@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/X11Requests.h"
@@ -65,6 +66,46 @@ TEST_F(WineSaverE2E, MouseMovesEndItOnTheFourth) {
     std::this_thread::sleep_for(200ms);
   }
   EXPECT_EQ(saver.WaitExit(20000ms), 0);
+}
+
+// Two damaged shows: a container cut in half fails the start (the error box
+// on the window), one whose first entry points past the end halts the show
+// on its first slide. Either way a key ends the saver with code 0, and
+// standard error names the container.
+TEST_F(WineSaverE2E, DamagedShowsEndOnAKeyAndNameTheContainer) {
+  struct Case {
+    const char* name;
+    void (*damage)(std::vector<unsigned char>&);
+    const char* said;
+    bool box;
+  };
+  for (const Case& c : {Case{"cut in half", [](std::vector<unsigned char>& epi) { epi.resize(epi.size() / 2); },
+                             "Demo.epi: Range check error", true},
+                        Case{"entry past the end",
+                             [](std::vector<unsigned char>& epi) { kit::PointPastTheEnd(epi, 1); },
+                             "Demo.epi, slide 1: ", false}}) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string scr = test::wine::BuildWindowsShow(dir, "Demo");
+    const std::string epi = dir.File("out/Demo.epi");
+    std::vector<unsigned char> bytes = test::ReadFile(epi);
+    c.damage(bytes);
+    test::WriteFile(epi, bytes);
+    const std::string errors = dir.File("errors.log");
+    auto said = [&] {
+      const std::vector<unsigned char> e = test::ReadFile(errors);
+      return std::string(e.begin(), e.end());
+    };
+    WineProgram saver(scr, {"/s"}, errors);
+    EXPECT_TRUE(kit::WaitFor([&] { return said().find(c.said) != std::string::npos; }, kStart)) << said();
+    if (c.box) {
+      EXPECT_TRUE(kit::WaitFor([&] { return kit::ShowsErrorBox(display_, Root(), kScreenW, kScreenH); }, 10000ms));
+      kit::Shell("import -window root '" + test::OutputDir() + "/wine-damaged-show.png' 2>/dev/null");
+    }
+    ASSERT_TRUE(saver.Running());
+    kit::Shell("xdotool key space");
+    EXPECT_EQ(saver.WaitExit(20000ms), 0);
+  }
 }
 
 // The host window lies at (60, 40), 320 x 240: the saver's window is a

@@ -1,0 +1,214 @@
+// The real program in full-screen mode on shows whose files are damaged, on
+// a private X server with and without a window manager (openbox): whatever
+// is wrong with the files, a key ends the program with exit code 0, and
+// standard error names the file.
+#include <gtest/gtest.h>
+// Xlib after gtest: its macros (None, Bool) would break gtest's headers.
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Graphics.h"
+#include "platform/x11/X11Properties.h"
+#include "tests/support/TestSupport.h"
+#include "tests/window/SaverTestKit.h"
+
+namespace show {
+namespace {
+
+namespace kit = test::kit;
+using namespace kit;
+using Bytes = std::vector<unsigned char>;
+
+constexpr int kScreenW = 640, kScreenH = 480;
+
+Bytes Random(size_t n, uint32_t seed) {
+  std::mt19937 gen(seed);
+  Bytes b(n);
+  for (auto& c : b) c = static_cast<unsigned char>(gen());
+  return b;
+}
+
+// What is done to a good show's files: the container's bytes, or the
+// settings file's.
+struct Damage {
+  const char* name;
+  std::function<void(Bytes& epi, Bytes& epc)> apply;
+  // What standard error names after "showsaver: FOLDER/NAME" (nullptr:
+  // nothing failed, nothing is said), and whether the error box shows on
+  // the screen (the start failed).
+  const char* named;
+  bool box = false;
+  // Done to the files in place while the show runs, after its first slide.
+  bool whileRunning = false;
+};
+
+const Damage kDamages[] = {
+    {.name = "CutAfterTheSignature",
+     .apply = [](Bytes& epi, Bytes&) { epi.resize(1000); },
+     .named = ".epi: Range check error",
+     .box = true},
+    {.name = "CutInTheMiddle",
+     .apply = [](Bytes& epi, Bytes&) { epi.resize(epi.size() / 2); },
+     .named = ".epi: Range check error",
+     .box = true},
+    {.name = "CutInTheIndexLength",
+     .apply = [](Bytes& epi, Bytes&) { epi.resize(epi.size() - 2); },
+     .named = ".epi: Range check error",
+     .box = true},
+    {.name = "GarbageAfterTheSignature",
+     .apply =
+         [](Bytes& epi, Bytes&) {
+           const Bytes junk = Random(epi.size() - 15, 7);
+           std::copy(junk.begin(), junk.end(), epi.begin() + 15);
+         },
+     .named = ".epi"},
+    // No signature: a container without pictures, whose empty slides halt
+    // the fitted show.
+    {.name = "RandomBytes", .apply = [](Bytes& epi, Bytes&) { epi = Random(epi.size(), 11); }, .named = ".epi, slide 1: "},
+    {.name = "IndexPointsPastTheEnd", .apply = [](Bytes& epi, Bytes&) { PointPastTheEnd(epi, 1); },
+     .named = ".epi, slide 1: "},
+    // The decoder works round data that ends early: a grey-padded picture,
+    // and nothing to say.
+    {.name = "JpegCutInItsMiddle",
+     .apply =
+         [](Bytes& epi, Bytes&) {
+           const uint32_t start = PictureOffset(epi, 1), end = PictureOffset(epi, 2);
+           std::fill(epi.begin() + (start + end) / 2, epi.begin() + end, 0);
+         },
+     .named = nullptr},
+    // A short settings file counts as far as it goes, the rest zero: a show
+    // without slides, nothing failed.
+    {.name = "SettingsCutShort", .apply = [](Bytes&, Bytes& epc) { epc.resize(100); }, .named = nullptr},
+    {.name = "ContainerOverwrittenWhileRunning",
+     .apply = [](Bytes& epi, Bytes&) { epi = Random(2000, 13); },
+     .named = ".epi, slide 2: ",
+     .whileRunning = true},
+};
+
+class DamagedShowE2E : public ::testing::TestWithParam<std::tuple<Damage, bool>> {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb_ = new test::Xvfb(kScreenW, kScreenH);
+    keeper_ = XOpenDisplay(nullptr);
+    dir_ = new test::TempDir;
+    // Two JPEG slides, a new one every second.
+    WriteSlide(dir_->File("quad.png"));
+    test::WriteFile(dir_->File("Good.json"), R"({"name": "Good", "file": "Good", "background": "#000080",
+      "fit": "screen", "interval": 1, "order": "sequential", "effects": ["Wipe Down"], "title_screen": false,
+      "slides": [{"image": "quad.png"}, {"image": "quad.png"}]})");
+    EXPECT_EQ(Shell("'" SHOWPACK_EXE "' build '" + dir_->File("Good.json") + "' -o '" + dir_->File("good") +
+                    "' --saver '" SHOWSAVER_EXE "' --uninstaller '" SHOWUNINST_EXE "' >/dev/null"),
+              0);
+  }
+  static void TearDownTestSuite() {
+    if (keeper_) XCloseDisplay(keeper_);
+    delete dir_;
+    delete xvfb_;
+  }
+  void SetUp() override {
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr);
+    Shell("xdotool mousemove 320 240");
+    if (std::get<1>(GetParam())) StartWindowManager();
+  }
+  void TearDown() override {
+    wm_.reset();
+    if (display_) XCloseDisplay(display_);
+  }
+
+  void StartWindowManager() {
+    wm_ = std::make_unique<test::Process>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"});
+    ASSERT_TRUE(WaitFor([&] { return WindowManagerRuns(display_); })) << "openbox did not start";
+  }
+
+  // A copy of the good show under another name; returns the path of its
+  // program.
+  std::string CopyShow(const std::string& name) {
+    test::WriteFile(dir_->File("good/" + name + ".epi"), test::ReadFile(dir_->File("good/Good.epi")));
+    test::WriteFile(dir_->File("good/" + name + ".epc"), test::ReadFile(dir_->File("good/Good.epc")));
+    const std::string exe = dir_->File("good/" + name + ".scr");
+    ::unlink(exe.c_str());
+    EXPECT_EQ(::symlink(SHOWSAVER_EXE, exe.c_str()), 0);
+    return exe;
+  }
+  // The show's files as damage leaves them, each written over in place.
+  void Apply(const std::string& name, const Damage& damage) {
+    Bytes epi = test::ReadFile(dir_->File("good/" + name + ".epi"));
+    Bytes epc = test::ReadFile(dir_->File("good/" + name + ".epc"));
+    damage.apply(epi, epc);
+    test::WriteFile(dir_->File("good/" + name + ".epi"), epi);
+    test::WriteFile(dir_->File("good/" + name + ".epc"), epc);
+  }
+
+  std::string Errors(const std::string& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  bool ScreenShowsBox() { return ShowsErrorBox(display_, DefaultRootWindow(display_), kScreenW, kScreenH); }
+
+  void SaveScreen(const std::string& name) {
+    Shell("import -window root '" + test::OutputDir() + "/" + name + ".png' 2>/dev/null");
+  }
+
+  static test::Xvfb* xvfb_;
+  static Display* keeper_;
+  static test::TempDir* dir_;
+  Display* display_ = nullptr;
+  std::unique_ptr<test::Process> wm_;
+};
+test::Xvfb* DamagedShowE2E::xvfb_ = nullptr;
+Display* DamagedShowE2E::keeper_ = nullptr;
+test::TempDir* DamagedShowE2E::dir_ = nullptr;
+
+TEST_P(DamagedShowE2E, AKeyEndsTheShowAndStandardErrorNamesTheFile) {
+  const auto& [damage, wm] = GetParam();
+  const std::string name = std::string(damage.name) + (wm ? "Wm" : "");
+  const std::string exe = CopyShow(name);
+  if (!damage.whileRunning) Apply(name, damage);
+  const std::string errors = dir_->File(name + ".err");
+  Saver saver(exe, {"/s"}, "", {}, errors);
+  // The first slide comes 0.1 s after the start, the second one 2 s later:
+  // a transition of 1 s and the interval.
+  if (damage.whileRunning) {
+    std::this_thread::sleep_for(1200ms);
+    Apply(name, damage);
+  }
+  std::this_thread::sleep_for(2500ms);
+  ASSERT_TRUE(saver.Running()) << Errors(errors);
+  if (damage.box) {
+    EXPECT_TRUE(ScreenShowsBox()) << "the error box is not on the screen";
+    if (std::string(damage.name) == "CutInTheMiddle") SaveScreen(wm ? "damaged_show_openbox" : "damaged_show");
+  }
+  Shell("xdotool key a");
+  EXPECT_EQ(saver.WaitExit(2000ms), 0);
+  const std::string said = Errors(errors);
+  if (!damage.named) {
+    EXPECT_EQ(said.find("showsaver: "), std::string::npos) << said;
+    return;
+  }
+  EXPECT_NE(said.find("showsaver: " + dir_->File("good/" + name) + damage.named), std::string::npos) << said;
+  // Said once, however often the window was activated.
+  EXPECT_EQ(said.find("showsaver: ", said.find("showsaver: ") + 1), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedShowE2E, ::testing::Combine(::testing::ValuesIn(kDamages), ::testing::Values(false, true)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "_UnderOpenbox" : "_Bare");
+                         });
+
+}  // namespace
+}  // namespace show
