@@ -4,6 +4,7 @@
 // Xlib after gtest: its macros (None, Bool) would break gtest's headers.
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -68,8 +69,9 @@ TEST_F(WineSaverE2E, MouseMovesEndItOnTheFourth) {
   EXPECT_EQ(saver.WaitExit(20000ms), 0);
 }
 
-// Two damaged shows: a container cut in half fails the start (the error box
-// on the window), one whose first entry points past the end halts the show
+// Two damaged shows: a container whose index length is larger than the file
+// fails the start (the error box on the window), one whose first entry
+// points past the end halts the show
 // on its first slide. Either way a key ends the saver with code 0, and
 // standard error names the container.
 TEST_F(WineSaverE2E, DamagedShowsEndOnAKeyAndNameTheContainer) {
@@ -79,7 +81,8 @@ TEST_F(WineSaverE2E, DamagedShowsEndOnAKeyAndNameTheContainer) {
     const char* said;
     bool box;
   };
-  for (const Case& c : {Case{"cut in half", [](std::vector<unsigned char>& epi) { epi.resize(epi.size() / 2); },
+  for (const Case& c : {Case{"index length past the start",
+                             [](std::vector<unsigned char>& epi) { std::fill(epi.end() - 4, epi.end(), 0xFF); },
                              "Demo.epi: Range check error", true},
                         Case{"entry past the end",
                              [](std::vector<unsigned char>& epi) { kit::PointPastTheEnd(epi, 1); },
