@@ -1,4 +1,4 @@
-#include "showsaver/host/SaverWindows.h"
+#include "showsaver/host/X11SaverWindows.h"
 
 #include <FL/Fl.H>
 

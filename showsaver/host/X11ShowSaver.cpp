@@ -5,7 +5,7 @@
 #include "platform/x11/X11Desktop.h"
 #include "showsaver/host/ErrorText.h"
 #include "showsaver/host/SaverModes.h"
-#include "showsaver/host/SaverWindows.h"
+#include "showsaver/host/X11SaverWindows.h"
 
 int main(int argc, char** argv) {
   show::SetExeName(argv[0]);
