@@ -9,13 +9,15 @@
 //
 // Every size and offset from the file is checked against the bytes really
 // there before anything is allocated or read; whatever does not add up is
-// refused with "Bitmap image is not valid" and the bitmap is left as it was.
+// refused with a phrase that says what, and the bitmap is left as it was.
+// LoadFromStream reports every refusal as "Bitmap image is not valid".
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
 
+#include "platform/Bmp.h"
 #include "platform/ByteReader.h"
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
@@ -25,7 +27,11 @@ namespace show {
 
 namespace {
 
-[[noreturn]] void Invalid() { throw EInvalidGraphic(SInvalidBitmap); }
+// A refusal deep in the parse, caught where the decoder returns.
+struct TRefusal {
+  const char* Reason;
+};
+[[noreturn]] void Invalid(const char* reason) { throw TRefusal{reason}; }
 
 // Pictures beyond this many pixels (1 GiB of 32-bit pixels) are refused, and
 // so are sides beyond what a cairo image surface takes.
@@ -45,7 +51,7 @@ struct TChannel {
     if (mask == 0) return c;
     c.Shift = std::countr_zero(mask);
     const uint32_t m = mask >> c.Shift;
-    if ((m & (m + 1)) != 0) Invalid();  // the bits of a channel lie together
+    if ((m & (m + 1)) != 0) Invalid("colour mask with gaps");  // the bits of a channel lie together
     c.Mask = mask;
     c.Max = m;
     return c;
@@ -103,14 +109,14 @@ size_t DecodeRle(const uint8_t* data, size_t size, const THeader& h, TBitmap* ou
     } else if (value == 1) {  // end of bitmap
       return p;
     } else if (value == 2) {  // delta: right and up
-      if (p + 2 > size) Invalid();
+      if (p + 2 > size) Invalid("run-length data cut short");
       x += data[p];
       y += data[p + 1];
       p += 2;
     } else {  // absolute run of value pixels, padded to a 16-bit boundary
       const size_t bytes = four ? (value + 1u) / 2 : value;
       const size_t padded = (bytes + 1) & ~size_t{1};
-      if (padded > size - p) Invalid();
+      if (padded > size - p) Invalid("run-length data cut short");
       if (y < rows && x < w) {
         for (int i = 0; i < value; ++i) {
           const uint8_t b = data[p + (four ? i / 2 : i)];
@@ -124,28 +130,33 @@ size_t DecodeRle(const uint8_t* data, size_t size, const THeader& h, TBitmap* ou
     if (y > rows) y = rows;  // keeps the counters small on hostile deltas
     if (x > w) x = w;
   }
-  if (y < rows) Invalid();
+  if (y < rows) Invalid("run-length data ends before the last row");
   return p;
 }
+
+constexpr const char* kBadDepth = "bit depth not allowed for its compression";
+constexpr const char* kTopDownRle = "run-length picture stored top-down";
 
 // The file header and the info header, checked: a size the reader takes and
 // a bit depth its compression allows.
 THeader ReadHeaders(TByteReader& r) {
   // BITMAPFILEHEADER. bfSize is not trusted (writers often leave it 0 or
   // wrong); the image ends where its pixel data ends.
-  if (r.U8() != 'B' || r.U8() != 'M') Invalid();
+  if (!r.Has(2)) Invalid("headers cut short");
+  if (r.U8() != 'B' || r.U8() != 'M') Invalid("no BM signature");
   r.U32();  // bfSize
   r.U32();  // reserved
   THeader h;
   h.OffBits = r.U32();
   h.InfoSize = r.U32();
+  if (r.Failed()) Invalid("headers cut short");
   if (h.InfoSize == 12) {
     h.Core = true;
     h.Width = r.U16();
     h.Height = r.U16();
     r.U16();  // planes
     h.BitCount = r.U16();
-    if (r.Failed()) Invalid();
+    if (r.Failed()) Invalid("headers cut short");
     if (h.BitCount <= 8) h.Palette.resize(size_t{1} << h.BitCount);
   } else if (h.InfoSize == 40 || h.InfoSize == 52 || h.InfoSize == 56 || h.InfoSize == 108 || h.InfoSize == 124) {
     const int32_t width = static_cast<int32_t>(r.U32());
@@ -158,8 +169,8 @@ THeader ReadHeaders(TByteReader& r) {
     r.U32();  // vertical resolution
     uint32_t clrUsed = r.U32();
     r.U32();  // important colours
-    if (r.Failed()) Invalid();
-    if (height == INT32_MIN) Invalid();
+    if (r.Failed()) Invalid("headers cut short");
+    if (height == INT32_MIN) Invalid("width or height out of range");
     h.Width = width;
     h.TopDown = height < 0;
     h.Height = height < 0 ? -height : height;
@@ -169,29 +180,30 @@ THeader ReadHeaders(TByteReader& r) {
     if (clrUsed > 256 && h.BitCount <= 8) clrUsed = 256;
     if (h.BitCount <= 8) h.Palette.resize(clrUsed);
   } else {
-    Invalid();
+    Invalid("info header of unknown size");
   }
-  if (h.Width <= 0 || h.Height <= 0 || h.Width > kMaxSide || h.Height > kMaxSide) Invalid();
-  if (static_cast<uint64_t>(h.Width) * static_cast<uint64_t>(h.Height) > kMaxPixels) Invalid();
+  if (h.Width <= 0 || h.Height <= 0 || h.Width > kMaxSide || h.Height > kMaxSide)
+    Invalid("width or height out of range");
+  if (static_cast<uint64_t>(h.Width) * static_cast<uint64_t>(h.Height) > kMaxPixels) Invalid("picture too large");
 
   const uint32_t bpp = h.BitCount;
   switch (h.Compression) {
     case BI_RGB:
-      if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) Invalid();
-      if (h.Core && bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) Invalid();
+      if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) Invalid(kBadDepth);
+      if (h.Core && bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) Invalid(kBadDepth);
       break;
     case BI_RLE8:
-      if (bpp != 8 || h.TopDown) Invalid();
+      if (bpp != 8 || h.TopDown) Invalid(bpp != 8 ? kBadDepth : kTopDownRle);
       break;
     case BI_RLE4:
-      if (bpp != 4 || h.TopDown) Invalid();
+      if (bpp != 4 || h.TopDown) Invalid(bpp != 4 ? kBadDepth : kTopDownRle);
       break;
     case BI_BITFIELDS:
     case BI_ALPHABITFIELDS:
-      if (bpp != 16 && bpp != 32) Invalid();
+      if (bpp != 16 && bpp != 32) Invalid(kBadDepth);
       break;
     default:  // BI_JPEG, BI_PNG and anything unknown
-      Invalid();
+      Invalid("compression not supported");
   }
   return h;
 }
@@ -203,7 +215,7 @@ void ReadMasks(TByteReader& r, THeader& h) {
     r.Seek(14 + 40);
     const uint32_t red = r.U32(), green = r.U32(), blue = r.U32();
     if (!h.MasksInHeader) r.Seek(14 + 40 + (h.Compression == BI_ALPHABITFIELDS ? 16 : 12));
-    if (r.Failed()) Invalid();
+    if (r.Failed()) Invalid("colour masks cut short");
     h.R = TChannel::From(red);
     h.G = TChannel::From(green);
     h.B = TChannel::From(blue);
@@ -222,12 +234,12 @@ size_t ReadPalette(TByteReader& r, THeader& h) {
   const size_t entry = h.Core ? 3 : 4;
   size_t pixelStart = h.OffBits;
   if (h.OffBits == 0) pixelStart = tableStart + h.Palette.size() * entry;
-  if (pixelStart < tableStart || pixelStart > r.Size()) Invalid();
+  if (pixelStart < tableStart || pixelStart > r.Size()) Invalid("pixel data offset out of range");
   // Some writers count more colours than they store before the pixels:
   // the missing entries are black.
   const size_t stored = std::min(h.Palette.size(), (pixelStart - tableStart) / entry);
-  if (h.BitCount <= 8 && stored == 0) Invalid();
-  if (!r.Seek(tableStart)) Invalid();
+  if (h.BitCount <= 8 && stored == 0) Invalid("colour table missing");
+  if (!r.Seek(tableStart)) Invalid("colour table past the end of the data");
   for (size_t i = 0; i < stored; ++i) {
     const uint8_t* e = r.Here() + i * entry;
     h.Palette[i] = Rgb(e[2], e[1], e[0]);
@@ -244,7 +256,7 @@ size_t CheckRows(const THeader& h, size_t avail) {
   // The last row may lack its padding.
   const uint64_t lastRow = (static_cast<uint64_t>(h.Width) * h.BitCount + 7) / 8;
   const uint64_t need = rowBytes * static_cast<uint64_t>(h.Height - 1) + lastRow;
-  if (need > avail) Invalid();
+  if (need > avail) Invalid("pixel rows cut short");
   return static_cast<size_t>(std::min<uint64_t>(rowBytes * static_cast<uint64_t>(h.Height), avail));
 }
 
@@ -305,7 +317,7 @@ uint64_t TBitmap::BytesNeeded(const uint8_t* head, size_t size, uint64_t* gapSta
   THeader h;
   try {
     h = ReadHeaders(r);
-  } catch (const EInvalidGraphic&) {
+  } catch (const TRefusal&) {
     return size;  // refused by the reader from what is here
   }
   const uint64_t w = static_cast<uint64_t>(h.Width), ht = static_cast<uint64_t>(h.Height);
@@ -325,6 +337,46 @@ uint64_t TBitmap::BytesNeeded(const uint8_t* head, size_t size, uint64_t* gapSta
   return std::max<uint64_t>(pixelStart + pixels, size);
 }
 
+TBmpDecode DecodeBmp(std::span<const uint8_t> bytes, TBitmap& picture) {
+  try {
+    if (bytes.empty()) Invalid("no data");
+    TByteReader r(bytes);
+    THeader h = ReadHeaders(r);
+    ReadMasks(r, h);
+    const size_t pixelStart = ReadPalette(r, h);
+    const uint8_t* pixels = bytes.data() + pixelStart;
+    const size_t avail = r.Size() - pixelStart;
+    const int32_t w = h.Width, ht = h.Height;
+
+    // Everything is checked before the bitmap changes.
+    size_t used = 0;
+    const bool rle = h.Compression == BI_RLE4 || h.Compression == BI_RLE8;
+    if (rle) {
+      // A tiny run-length stream can claim a huge picture: allow no more
+      // than 256 pixels per byte of data (runs give at most 255 per two
+      // bytes).
+      const size_t rleSize = RleSize(h, avail);
+      if (static_cast<uint64_t>(w) * static_cast<uint64_t>(ht) > (uint64_t{rleSize} + 1024) * 256)
+        Invalid("run-length data too short for the picture's size");
+      used = DecodeRle(pixels, rleSize, h, nullptr);
+    } else {
+      used = CheckRows(h, avail);
+    }
+    if (TNativeSurface* native = picture.Canvas().Surface().Native) native->BeginDirect();
+    picture.SetSize(w, ht);
+    if (rle) {
+      for (int32_t y = 0; y < ht; ++y) std::fill_n(picture.ScanLine(y), w, 0u);
+      DecodeRle(pixels, RleSize(h, avail), h, &picture);
+    } else {
+      DecodeRows(pixels, h, picture);
+    }
+    if (TNativeSurface* native = picture.Canvas().Surface().Native) native->EndDirect(Rect(0, 0, w, ht));
+    return {&picture, pixelStart + used, nullptr};
+  } catch (const TRefusal& refusal) {
+    return {nullptr, 0, refusal.Reason};
+  }
+}
+
 void TBitmap::LoadFromStream(TMemoryStream& stream) {
   const int64_t start = stream.Position();
   const int64_t left = stream.Size() - start;
@@ -333,36 +385,9 @@ void TBitmap::LoadFromStream(TMemoryStream& stream) {
     SetSize(0, 0);
     return;
   }
-  TByteReader r(stream.Memory() + start, static_cast<size_t>(left));
-  THeader h = ReadHeaders(r);
-  ReadMasks(r, h);
-  const size_t pixelStart = ReadPalette(r, h);
-  const uint8_t* pixels = stream.Memory() + start + pixelStart;
-  const size_t avail = r.Size() - pixelStart;
-  const int32_t w = h.Width, ht = h.Height;
-
-  // Everything is checked before the bitmap changes.
-  size_t used = 0;
-  const bool rle = h.Compression == BI_RLE4 || h.Compression == BI_RLE8;
-  if (rle) {
-    // A tiny run-length stream can claim a huge picture: allow no more than
-    // 256 pixels per byte of data (runs give at most 255 per two bytes).
-    const size_t rleSize = RleSize(h, avail);
-    if (static_cast<uint64_t>(w) * static_cast<uint64_t>(ht) > (uint64_t{rleSize} + 1024) * 256) Invalid();
-    used = DecodeRle(pixels, rleSize, h, nullptr);
-  } else {
-    used = CheckRows(h, avail);
-  }
-  if (native_) native_->BeginDirect();
-  SetSize(w, ht);
-  if (rle) {
-    for (int32_t y = 0; y < ht; ++y) std::fill_n(ScanLine(y), w, 0u);
-    DecodeRle(pixels, RleSize(h, avail), h, this);
-  } else {
-    DecodeRows(pixels, h, *this);
-  }
-  if (native_) native_->EndDirect(Rect(0, 0, width_, height_));
-  stream.SetPosition(start + static_cast<int64_t>(pixelStart + used));
+  const TBmpDecode decoded = DecodeBmp({stream.Memory() + start, static_cast<size_t>(left)}, *this);
+  if (!decoded) throw EInvalidGraphic(SInvalidBitmap);
+  stream.SetPosition(start + static_cast<int64_t>(decoded.Used));
 }
 
 }  // namespace show

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Bmp.h"
 #include "platform/ByteReader.h"
 #include "platform/SysUtils.h"
 
@@ -74,10 +75,12 @@ TGraphic& TCaUnpackImages::GetImage(int32_t Index) {
 
 void TCaUnpackImages::LoadBmp(uint32_t Offset) {
   // The headers first, then as far as they say the picture reaches: never
-  // the rest of a large container.
+  // the rest of a large container. The bytes go into one buffer that stays
+  // for the next picture.
+  std::vector<uint8_t>& bytes = FBmpBytes;
   const uint64_t end = DataEnd();
   const uint64_t left = end > Offset ? end - Offset : 0;
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(left, TBitmap::HeadBytes)));
+  bytes.resize(static_cast<size_t>(std::min<uint64_t>(left, TBitmap::HeadBytes)));
   bytes.resize(ReadData(Offset, bytes.data(), bytes.size()));
   uint64_t gapStart = 0, gapEnd = 0;
   uint64_t need = std::min<uint64_t>(left, TBitmap::BytesNeeded(bytes.data(), bytes.size(), &gapStart, &gapEnd));
@@ -97,11 +100,12 @@ void TCaUnpackImages::LoadBmp(uint32_t Offset) {
     bytes.resize(static_cast<size_t>(need));
     bytes.resize(have + FData->ReadAt(uint64_t{Offset} + have, bytes.data() + have, bytes.size() - have));
   }
-  TMemoryStream stream;
-  stream.Write(bytes.data(), bytes.size());
-  bytes = {};
-  stream.SetPosition(0);
-  FBmpImage->LoadFromStream(stream);
+  // No bytes at all is an empty picture, as at the end of a stream.
+  if (bytes.empty()) {
+    FBmpImage->SetSize(0, 0);
+    return;
+  }
+  if (!DecodeBmp(bytes, *FBmpImage)) throw EInvalidGraphic(SInvalidBitmap);
 }
 
 }  // namespace show

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Graphics.h"
 #include "platform/Jpeg.h"
@@ -72,6 +73,8 @@ class TCaUnpackImages : public TCaUnpack {
   uint8_t FIndex[IndexSize] = {};  // the index as stored; the rest stays zero
   std::unique_ptr<TBitmap> FBmpImage;
   std::unique_ptr<TJPEGImage> FJpegImage;
+  // The bytes of the BMP picture read last, kept for the next one.
+  std::vector<uint8_t> FBmpBytes;
 };
 
 }  // namespace show

@@ -1,5 +1,5 @@
-// TBitmap::LoadFromStream: every header kind, bit depth and compression of
-// the BMP format, and damaged files.
+// DecodeBmp and TBitmap::LoadFromStream: every header kind, bit depth and
+// compression of the BMP format, and damaged files.
 #include <gtest/gtest.h>
 
 // Designated initialisers below name only the fields a case sets.
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Bmp.h"
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
@@ -254,6 +255,30 @@ TEST(Bmp, ReadsFromTheStreamPositionAndStopsAfterTheImage) {
   EXPECT_EQ(bmp.Height(), 0);
 }
 
+// Over a span: the picture is the bitmap given, Used ends at the pixel data
+// and the bytes after it are left alone; a second picture of the same size
+// is decoded into the same pixels.
+TEST(Bmp, DecoderOverBytesReportsWhatItUsed) {
+  TBmpLayout a{.Width = 2, .Height = 1, .BitCount = 24, .Pixels = {1, 2, 3, 4, 5, 6, 0, 0}};
+  TBmpLayout b{.Width = 2, .Height = 1, .BitCount = 24, .Pixels = {7, 8, 9, 10, 11, 12, 0, 0}};
+  Bytes file = a.Make();
+  const size_t imageEnd = file.size();
+  file.insert(file.end(), {'T', 'A', 'I', 'L'});
+  TBitmap bmp;
+  const TBmpDecode d = DecodeBmp(file, bmp);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d.Picture, &bmp);
+  EXPECT_EQ(d.Error, nullptr);
+  EXPECT_EQ(d.Used, imageEnd);
+  EXPECT_EQ(PixelsOf(bmp), (std::vector<uint32_t>{0x030201, 0x060504}));
+  const uint32_t* bits = bmp.View().Bits;
+  ASSERT_TRUE(DecodeBmp(b.Make(), bmp));
+  EXPECT_EQ(bmp.View().Bits, bits);
+  EXPECT_EQ(PixelsOf(bmp), (std::vector<uint32_t>{0x090807, 0x0C0B0A}));
+  EXPECT_FALSE(DecodeBmp({}, bmp));
+  EXPECT_EQ(bmp.Width(), 2);
+}
+
 TEST(Bmp, LastRowWithoutPaddingIsAccepted) {
   TBmpLayout s{.Width = 1, .Height = 2, .BitCount = 24, .Pixels = {1, 2, 3, 0, 4, 5, 6}};
   TMemoryStream m = StreamOf(s.Make());
@@ -291,6 +316,7 @@ TEST(Bmp, LargePictureRoundTrip) {
 struct TDamaged {
   const char* Name;
   Bytes File;
+  const char* Reason;  // what DecodeBmp says was wrong
 };
 
 Bytes Patched(Bytes f, size_t at, std::initializer_list<uint8_t> bytes) {
@@ -302,75 +328,76 @@ std::vector<TDamaged> Damaged() {
   const TBmpLayout good24{.Width = 3, .Height = 2, .BitCount = 24, .Pixels = Bytes(24, 0x40)};
   const Bytes g = good24.Make();  // header fields: width at 18, height at 22, bpp at 28, compression at 30
   std::vector<TDamaged> d;
-  d.push_back({"OneByte", {'B'}});
-  d.push_back({"MagicOnly", {'B', 'M'}});
-  d.push_back({"WrongMagic", Patched(g, 1, {'A'})});
-  d.push_back({"JpegBytes", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'}});
-  d.push_back({"TruncatedFileHeader", Bytes(g.begin(), g.begin() + 10)});
-  d.push_back({"TruncatedInfoHeader", Bytes(g.begin(), g.begin() + 30)});
-  d.push_back({"UnknownInfoSize", Patched(g, 14, {20})});
-  d.push_back({"OS2InfoSize64", Patched(g, 14, {64})});
-  d.push_back({"ZeroWidth", Patched(g, 18, {0, 0, 0, 0})});
-  d.push_back({"ZeroHeight", Patched(g, 22, {0, 0, 0, 0})});
-  d.push_back({"NegativeWidth", Patched(g, 18, {0xFD, 0xFF, 0xFF, 0xFF})});
-  d.push_back({"HeightMinInt", Patched(g, 22, {0, 0, 0, 0x80})});
-  d.push_back({"HugeHeight", Patched(g, 22, {0xFF, 0xFF, 0xFF, 0x7F})});
-  d.push_back({"HugeTopDownHeight", Patched(g, 22, {1, 0, 0, 0x80})});
-  d.push_back({"HugeBoth", Patched(Patched(g, 18, {0xFF, 0xFF, 0xFF, 0x7F}), 22, {0xFF, 0xFF, 0xFF, 0x7F})});
+  d.push_back({"OneByte", {'B'}, "headers cut short"});
+  d.push_back({"MagicOnly", {'B', 'M'}, "headers cut short"});
+  d.push_back({"WrongMagic", Patched(g, 1, {'A'}), "no BM signature"});
+  d.push_back({"JpegBytes", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'}, "no BM signature"});
+  d.push_back({"TruncatedFileHeader", Bytes(g.begin(), g.begin() + 10), "headers cut short"});
+  d.push_back({"TruncatedInfoHeader", Bytes(g.begin(), g.begin() + 30), "headers cut short"});
+  d.push_back({"UnknownInfoSize", Patched(g, 14, {20}), "info header of unknown size"});
+  d.push_back({"OS2InfoSize64", Patched(g, 14, {64}), "info header of unknown size"});
+  d.push_back({"ZeroWidth", Patched(g, 18, {0, 0, 0, 0}), "width or height out of range"});
+  d.push_back({"ZeroHeight", Patched(g, 22, {0, 0, 0, 0}), "width or height out of range"});
+  d.push_back({"NegativeWidth", Patched(g, 18, {0xFD, 0xFF, 0xFF, 0xFF}), "width or height out of range"});
+  d.push_back({"HeightMinInt", Patched(g, 22, {0, 0, 0, 0x80}), "width or height out of range"});
+  d.push_back({"HugeHeight", Patched(g, 22, {0xFF, 0xFF, 0xFF, 0x7F}), "width or height out of range"});
+  d.push_back({"HugeTopDownHeight", Patched(g, 22, {1, 0, 0, 0x80}), "width or height out of range"});
+  d.push_back({"HugeBoth", Patched(Patched(g, 18, {0xFF, 0xFF, 0xFF, 0x7F}), 22, {0xFF, 0xFF, 0xFF, 0x7F}),
+               "width or height out of range"});
   // 16000 x 16000: within the size limits, far beyond the 24 pixel bytes there.
-  d.push_back({"SidesBeyondData", Patched(Patched(g, 18, {0x80, 0x3E}), 22, {0x80, 0x3E})});
-  d.push_back({"BitCount7", Patched(g, 28, {7})});
-  d.push_back({"BitCount0", Patched(g, 28, {0})});
-  d.push_back({"CompressionJpeg", Patched(g, 30, {4})});
-  d.push_back({"CompressionPng", Patched(g, 30, {5})});
-  d.push_back({"Rle8With24Bits", Patched(g, 30, {1})});
-  d.push_back({"BitfieldsWith24Bits", Patched(g, 30, {3})});
-  d.push_back({"TruncatedPixels", Bytes(g.begin(), g.end() - 5)});
-  d.push_back({"OffBitsPastEnd", Patched(g, 10, {0xFF, 0xFF, 0, 0})});
-  d.push_back({"OffBitsInsideHeader", Patched(g, 10, {20, 0, 0, 0})});
-  d.push_back({"OffBitsHuge", Patched(g, 10, {0xFF, 0xFF, 0xFF, 0xFF})});
+  d.push_back({"SidesBeyondData", Patched(Patched(g, 18, {0x80, 0x3E}), 22, {0x80, 0x3E}), "pixel rows cut short"});
+  d.push_back({"BitCount7", Patched(g, 28, {7}), "bit depth not allowed for its compression"});
+  d.push_back({"BitCount0", Patched(g, 28, {0}), "bit depth not allowed for its compression"});
+  d.push_back({"CompressionJpeg", Patched(g, 30, {4}), "compression not supported"});
+  d.push_back({"CompressionPng", Patched(g, 30, {5}), "compression not supported"});
+  d.push_back({"Rle8With24Bits", Patched(g, 30, {1}), "bit depth not allowed for its compression"});
+  d.push_back({"BitfieldsWith24Bits", Patched(g, 30, {3}), "bit depth not allowed for its compression"});
+  d.push_back({"TruncatedPixels", Bytes(g.begin(), g.end() - 5), "pixel rows cut short"});
+  d.push_back({"OffBitsPastEnd", Patched(g, 10, {0xFF, 0xFF, 0, 0}), "pixel data offset out of range"});
+  d.push_back({"OffBitsInsideHeader", Patched(g, 10, {20, 0, 0, 0}), "pixel data offset out of range"});
+  d.push_back({"OffBitsHuge", Patched(g, 10, {0xFF, 0xFF, 0xFF, 0xFF}), "pixel data offset out of range"});
   {  // 8 bits whose pixels start right where the palette would: no colours at all.
     TBmpLayout s{.Width = 1, .Height = 1, .BitCount = 8, .Palette = {R}, .Pixels = {0, 0, 0, 0}, .OffBitsDelta = -4};
-    d.push_back({"PaletteOfNone", s.Make()});
+    d.push_back({"PaletteOfNone", s.Make(), "colour table missing"});
   }
   {  // Non-contiguous colour mask.
     TBmpLayout s{.Width = 1, .Height = 1, .BitCount = 16, .Compression = 3, .Masks = {0xF00F, 0x07E0, 0x001F},
                .Pixels = {0, 0, 0, 0}};
-    d.push_back({"MaskWithGap", s.Make()});
+    d.push_back({"MaskWithGap", s.Make(), "colour mask with gaps"});
   }
   {  // The masks after a 40-byte header are cut off.
     TBmpLayout s{.Width = 1, .Height = 1, .BitCount = 16, .Compression = 3, .Masks = {0xF800}};
     Bytes f = s.Make();
     f.resize(14 + 40 + 4);
-    d.push_back({"BitfieldsTruncatedMasks", f});
+    d.push_back({"BitfieldsTruncatedMasks", f, "colour masks cut short"});
   }
   const TBmpLayout rle{.Width = 4, .Height = 2, .BitCount = 8, .Compression = 1, .Palette = {K, R}};
   {  // Run-length data that stops before every row is reached.
     TBmpLayout s = rle;
     s.Pixels = {4, 1, 0, 0};
-    d.push_back({"RleWithoutEnd", s.Make()});
+    d.push_back({"RleWithoutEnd", s.Make(), "run-length data ends before the last row"});
   }
   {  // An absolute run longer than the data.
     TBmpLayout s = rle;
     s.Pixels = {0, 200, 1, 1};
-    d.push_back({"RleAbsolutePastEnd", s.Make()});
+    d.push_back({"RleAbsolutePastEnd", s.Make(), "run-length data cut short"});
   }
   {  // A delta cut off after its marker.
     TBmpLayout s = rle;
     s.Pixels = {0, 2};
-    d.push_back({"RleDeltaCut", s.Make()});
+    d.push_back({"RleDeltaCut", s.Make(), "run-length data cut short"});
   }
   {  // Top-down run-length pictures do not exist.
     TBmpLayout s = rle;
     s.Height = -2;
     s.Pixels = {0, 1};
-    d.push_back({"RleTopDown", s.Make()});
+    d.push_back({"RleTopDown", s.Make(), "run-length picture stored top-down"});
   }
   {  // 16000 x 16000 pixels claimed by four bytes of run-length data.
     TBmpLayout s = rle;
     s.Width = s.Height = 16000;
     s.Pixels = {0, 1, 0, 1};
-    d.push_back({"RleHugeClaim", s.Make()});
+    d.push_back({"RleHugeClaim", s.Make(), "run-length data too short for the picture's size"});
   }
   return d;
 }
@@ -392,6 +419,20 @@ TEST_P(BmpDamaged, RaisesInvalidGraphicAndKeepsThePicture) {
   }
   ASSERT_EQ(bmp.Width(), 1);
   ASSERT_EQ(bmp.Height(), 1);
+  EXPECT_EQ(bmp.Pixel(0, 0), 0x070809u);
+}
+
+// The decoder itself names the fault, over the bytes as they are, and
+// leaves the picture as it was.
+TEST_P(BmpDamaged, DecoderSaysWhatWasWrong) {
+  TBmpLayout before{.Width = 1, .Height = 1, .BitCount = 24, .Pixels = {9, 8, 7, 0}};
+  TBitmap bmp;
+  ASSERT_TRUE(DecodeBmp(before.Make(), bmp));
+  const TBmpDecode d = DecodeBmp(GetParam().File, bmp);
+  EXPECT_EQ(d.Picture, nullptr);
+  ASSERT_NE(d.Error, nullptr);
+  EXPECT_STREQ(d.Error, GetParam().Reason);
+  ASSERT_EQ(bmp.Width(), 1);
   EXPECT_EQ(bmp.Pixel(0, 0), 0x070809u);
 }
 
