@@ -256,7 +256,7 @@ void TJPEGImage::Clear() {
   source_.reset();
   sourceStart_ = 0;
   width_ = height_ = 0;
-  pixels_.reset();
+  // The pixels' block stays for the next picture.
   decodedWidth_ = decodedHeight_ = 0;
   decodedNum_ = 0;
 }
@@ -313,12 +313,12 @@ int TJPEGImage::ScaleFor(int32_t destWidth, int32_t destHeight) const {
 TPixelView TJPEGImage::PixelsFor(int32_t destWidth, int32_t destHeight) {
   if (!data_ && !source_) return {};
   const int num = ScaleFor(destWidth, destHeight);
-  if (!pixels_ || decodedNum_ < num) Decode(num);
+  if (decodedNum_ < num) Decode(num);
   return {pixels_.get(), decodedWidth_, decodedHeight_, decodedWidth_};
 }
 
 void TJPEGImage::Decode(int scaleNum) {
-  pixels_.reset();
+  // Until the decode has ended well the block holds no picture.
   decodedWidth_ = decodedHeight_ = 0;
   decodedNum_ = 0;
 
@@ -329,13 +329,23 @@ void TJPEGImage::Decode(int scaleNum) {
     d.ReadHeader(data_, size_);
   int32_t w = 0, h = 0;
   const bool cmyk = SetOutput(d, scaleNum, w, h);
-  auto pixels = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(w) * static_cast<size_t>(h));
+  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+  // A fresh block of many megabytes is dear on some systems (under Wine
+  // 8 MB cost 20 ms, a tenth of a millisecond on Linux), and a show decodes
+  // its pictures at about the screen's size: the last block is reused when
+  // it is large enough. A smaller one goes before the larger is taken, so
+  // that the two are never held together.
+  if (capacity_ < count) {
+    pixels_.reset();
+    capacity_ = 0;
+    pixels_ = std::make_unique_for_overwrite<uint32_t[]>(count);
+    capacity_ = count;
+  }
   std::vector<uint8_t> cmykRows(cmyk ? static_cast<size_t>(w) * 16 : 0);
-  TDecodeJob job{pixels.get(), w, h, cmyk, d.Info().saw_Adobe_marker != 0, cmykRows.data(), false};
+  TDecodeJob job{pixels_.get(), w, h, cmyk, d.Info().saw_Adobe_marker != 0, cmykRows.data(), false};
   d.Guard(job, ReadScanlines);
   if (job.Cancelled) throw ECancelled();
   if (job.SizeMismatch) throw JpegError(JERR_BAD_STATE);
-  pixels_ = std::move(pixels);
   decodedWidth_ = w;
   decodedHeight_ = h;
   decodedNum_ = scaleNum;

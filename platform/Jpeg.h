@@ -45,7 +45,10 @@ class TJPEGImage : public TGraphic {
   // Decodes on first use. For an area smaller than the picture the decoder
   // works at a reduced scale M/8 that still covers the area in both
   // directions (much less work for a large photograph fitted to a screen);
-  // the decode is kept and reused until a larger one is asked for.
+  // the decode is kept and reused until a larger one is asked for. The
+  // pixels' memory stays with the image from one picture to the next and
+  // grows only for a larger decode, so that a show of pictures of about one
+  // size allocates it once.
   TPixelView PixelsFor(int32_t destWidth, int32_t destHeight) override;
 
   // Strict: a warning of the library (data cut short or damaged, which it
@@ -68,8 +71,11 @@ class TJPEGImage : public TGraphic {
   std::shared_ptr<const TByteSource> source_;
   uint64_t sourceStart_ = 0;
   int32_t width_ = 0, height_ = 0;
-  // The kept decode: 0x00RRGGBB rows, at scale decodedNum_ / 8.
+  // The kept decode: 0x00RRGGBB rows, at scale decodedNum_ / 8 (0: none).
+  // The block outlives the picture: the next picture, and the next load,
+  // decode into it when it holds capacity_ pixels or more.
   std::unique_ptr<uint32_t[]> pixels_;
+  size_t capacity_ = 0;
   int32_t decodedWidth_ = 0, decodedHeight_ = 0;
   int decodedNum_ = 0;
   bool strict_ = false;

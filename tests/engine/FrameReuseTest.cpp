@@ -1,0 +1,97 @@
+// The show's large blocks live as long as the show: once every slide has
+// been shown, further ticks take no block of a megabyte or more, and the
+// pictures they compose are the same as the first time round.
+//
+// This program counts the blocks operator new hands out, so it is a test
+// program of its own.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "showsaver/engine/CaScreenSaverMain.h"
+#include "tests/engine/EngineHarness.h"
+#include "tests/support/ContainerBuilder.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr size_t kLarge = size_t{1} << 20;
+std::atomic<bool> gCounting{false};
+std::atomic<int> gLargeBlocks{0};
+
+}  // namespace
+
+void* operator new(size_t size) {
+  if (gCounting && size >= kLarge) ++gLargeBlocks;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace show {
+namespace {
+
+class Show : public TCaScreenSaverMain {
+ public:
+  using TCaScreenSaverMain::TCaScreenSaverMain;
+  using TCaScreenSaverMain::FrameBitmap;
+};
+
+uint64_t Hash(const TBitmap& b) {
+  uint64_t h = 1469598103934665603ull;
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x) h = (h ^ b.Pixel(x, y)) * 1099511628211ull;
+  return h;
+}
+
+TEST(FrameReuse, LaterRoundsTakeNoLargeBlock) {
+  test::TempDir dir;
+  const std::string exe = dir.File("Show.scr");
+  SetExeName(exe.c_str());
+  TSaverSettings s = ZeroSettings();
+  s.ImageCount = 4;
+  s.Sequential = 1;
+  s.FitToScreen = 1;
+  s.Interval = 1;
+  s.Effects[0] = 1;
+  SaveSettingsFile(dir.File("Show.epc"), s);
+  const auto gradient = [](int32_t x, int32_t y) { return static_cast<uint32_t>((x & 0xFF) << 16 | (y & 0xFF) << 8); };
+  // Two pictures decoded at half size into blocks of 1.9 MB (landscape and
+  // portrait), a smaller one decoded whole into 1.2 MB, and a BMP file of
+  // 1.9 MB.
+  test::WriteFile(dir.File("Show.epi"),
+                  test::MakeContainer({{test::MakeJpeg(1600, 1200, gradient), ".jpg"},
+                                       {test::MakeJpeg(1200, 1600, 0x3366CC), ".jpg"},
+                                       {test::MakeJpeg(640, 480, gradient), ".jpg"},
+                                       {test::MakeBmp24(900, 700, 0xCC8844), ".bmp"}}));
+  test::EngineHarness h(800, 600, 800, 600);
+  auto e = MakeScreenSaver<Show>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
+  e->Start();
+  std::vector<uint64_t> first;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(h.Tick());
+    first.push_back(Hash(e->FrameBitmap()));
+  }
+  ASSERT_EQ(e->HaltMessage(), "");
+  gCounting = true;
+  std::vector<uint64_t> second;
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_TRUE(h.Tick());
+    second.push_back(Hash(e->FrameBitmap()));
+  }
+  gCounting = false;
+  EXPECT_EQ(gLargeBlocks, 0);
+  EXPECT_EQ(second, (std::vector<uint64_t>{first[0], first[1], first[2], first[3], first[0], first[1], first[2],
+                                           first[3]}));
+  e.reset();
+}
+
+}  // namespace
+}  // namespace show
