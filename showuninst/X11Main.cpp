@@ -1,33 +1,26 @@
 // showuninst: removes one installed show after the user confirms.
 // Usage: showuninst <show name>
 
-#include <FL/Fl.H>
-#include <FL/x.H>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/SysUtils.h"
+#include "platform/fltk/FltkDisplay.h"
 #include "showuninst/uMain.h"
 
 int main(int argc, char** argv) {
   show::SetExeName(argc > 0 ? argv[0] : nullptr);
   show::SetCommandLine(argc, argv);
-  Fl_Window::default_xclass("showuninst");
 
   // Without a display there is no one to ask: say so and remove nothing.
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
+  if (!show::OpenFltkDisplay()) {
     const char* name = std::getenv("DISPLAY");
     std::fprintf(stderr, "showuninst: cannot open display \"%s\": the confirmation needs an X display (set DISPLAY)\n",
                  name ? name : "");
     return 1;
   }
-  fl_open_display(display);
 
   show::TfrmMain frmMain;
   // The arguments are the show's name, not FLTK options: none go to FLTK.
-  frmMain.show();
-  Fl::run();
-  return frmMain.ExitCode();
+  return frmMain.Execute();
 }

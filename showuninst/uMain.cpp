@@ -39,6 +39,8 @@ void Report(const std::string& text) {
 }  // namespace
 
 TfrmMain::TfrmMain() : TDialogWindow(252, 123, "Orvik") {
+  // The message boxes too are the program's windows.
+  Fl_Window::default_xclass("showuninst");
   color(FlColor(clBtnFace));
   UseDialogFont(this);
   labelcolor(FlColor(clWindowText));
@@ -76,6 +78,12 @@ TfrmMain::TfrmMain() : TDialogWindow(252, 123, "Orvik") {
   position((Fl::w() - w()) / 2, (Fl::h() - h()) / 2);
   iconlabel(AppTitle);
   xclass("showuninst");
+}
+
+int TfrmMain::Execute() {
+  show();
+  Fl::run();
+  return ExitCode();
 }
 
 void TfrmMain::btnOKClick() {

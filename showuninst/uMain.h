@@ -24,6 +24,9 @@ class TfrmMain : public TDialogWindow {
   void btnOKClick();
   void btnCancelClick();
 
+  // Shows the dialog and runs the loop until it closes; returns ExitCode.
+  int Execute();
+
   // The program's exit code once the dialog is closed: 0 after Cancel or a
   // complete removal, else TRemovalReport::ExitCode (1 when the removal
   // failed with an error).

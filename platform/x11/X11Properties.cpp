@@ -33,4 +33,17 @@ bool WindowManagerRuns(Display* display) {
   return w != 0 && WindowProperty(display, w, check) == w;
 }
 
+unsigned long VirtualRoot(Display* display) {
+  const Window root = DefaultRootWindow(display);
+  Window rootReturn, parent, *children = nullptr;
+  unsigned int n = 0;
+  Window result = root;
+  if (XQueryTree(display, root, &rootReturn, &parent, &children, &n)) {
+    for (unsigned int i = 0; i < n && result == root; ++i)
+      if (const Window vroot = WindowProperty(display, children[i], "__SWM_VROOT")) result = vroot;
+  }
+  if (children) XFree(children);
+  return result;
+}
+
 }  // namespace show

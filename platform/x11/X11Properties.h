@@ -19,4 +19,9 @@ unsigned long WindowProperty(Display* display, unsigned long w, const char* prop
 // died leaves a stale id behind, which is no manager.
 bool WindowManagerRuns(Display* display);
 
+// The desktop's virtual root: the window that __SWM_VROOT on a child of the
+// root names, for a window manager that draws the desktop in a window of its
+// own; else the root window of the display's default screen.
+unsigned long VirtualRoot(Display* display);
+
 }  // namespace show

@@ -406,4 +406,26 @@ void TX11Window::Resized(XEvent& e) {
   if (OnResize) OnResize(width, height);
 }
 
+// ---- Geometry ----------------------------------------------------------------
+
+TRect TX11Window::RootBounds() const {
+  int x = 0, y = 0;
+  Window child;
+  if (!destroyed_) {
+    TX11ErrorTrap trap(display_);
+    XTranslateCoordinates(display_, id_, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    if (trap.Failed()) x = y = 0;
+  }
+  return Bounds(x, y, bounds_.Width(), bounds_.Height());
+}
+
+unsigned long DefaultRoot(Display* display) { return DefaultRootWindow(display); }
+
+std::optional<TRect> WindowBounds(Display* display, unsigned long window) {
+  TX11ErrorTrap trap(display);
+  XWindowAttributes wa;
+  if (!XGetWindowAttributes(display, window, &wa) || trap.Failed()) return std::nullopt;
+  return Bounds(wa.x, wa.y, wa.width, wa.height);
+}
+
 }  // namespace show

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Graphics.h"
@@ -65,6 +66,10 @@ class TX11Window : private TCanvasObserver {
   // filled with the window colour.
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
   TRect BoundsRect() const { return bounds_; }
+  // BoundsRect counted on the root window: where the window's top-left
+  // corner lies on the root, whatever its parents; at the origin when the
+  // window is gone.
+  TRect RootBounds() const;
   // The background the server paints before anything is drawn.
   void SetColor(TColor color);
   // An invisible cursor over the window, or the parent's cursor again.
@@ -119,6 +124,13 @@ class TX11Window : private TCanvasObserver {
   std::unique_ptr<TX11BackingImage> image_;
   TCanvas canvas_;
 };
+
+// The root window of the display's default screen.
+unsigned long DefaultRoot(Display* display);
+
+// The window's rectangle in its parent, or nothing when the id names no
+// window.
+std::optional<TRect> WindowBounds(Display* display, unsigned long window);
 
 // The monitors of the display's default screen, the primary one first, each
 // clipped to the screen and each rectangle once (mirrored outputs are one

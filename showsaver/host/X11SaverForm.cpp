@@ -1,15 +1,13 @@
 #include "showsaver/host/X11SaverForm.h"
 
-#include <FL/x.H>
-#include <X11/Xlib.h>
-
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Screen.h"
 #include "platform/SysUtils.h"
+#include "platform/fltk/FltkDisplay.h"
 #include "platform/x11/X11App.h"
-#include "platform/x11/X11Errors.h"
 #include "platform/x11/X11Properties.h"
 #include "platform/x11/X11Window.h"
 #include "showsaver/engine/CaScreenSaverMain.h"
@@ -56,11 +54,6 @@ void Connect(TX11Window& window, TCaSaverForm& form) {
   window.OnDestroy = [&form] { form.WndProc(WM_DESTROY); };
 }
 
-// The error report's boxes (FLTK windows) use the saver's display
-// connection: while the show holds the keyboard and the pointer, only that
-// connection's windows get input, and the box must be answerable.
-void ShareDisplayWithReport(Display* display) { fl_open_display(display); }
-
 // The primary monitor: its size is the screen's size for the show.
 TRect SetScreenFromDisplay(Display* display) {
   const TRect r = DisplayBounds(display);
@@ -77,7 +70,7 @@ std::vector<std::unique_ptr<TX11Window>> CoverOtherMonitors(TX11App& app, Displa
   const std::vector<TRect> monitors = Monitors(display);
   for (size_t i = 1; i < monitors.size(); ++i) {
     if (Intersect(monitors[i], monitors[0]) == monitors[i]) continue;
-    auto cover = std::make_unique<TX11Window>(app, DefaultRootWindow(display), monitors[i], TX11WindowKind::FullScreen);
+    auto cover = std::make_unique<TX11Window>(app, DefaultRoot(display), monitors[i], TX11WindowKind::FullScreen);
     cover->SetCursorVisible(false);
     cover->OnKeyDown = [&form](unsigned keycode, unsigned state) {
       form.FormKeyDown(static_cast<uint16_t>(keycode), state);
@@ -91,29 +84,10 @@ std::vector<std::unique_ptr<TX11Window>> CoverOtherMonitors(TX11App& app, Displa
   return covers;
 }
 
-// The virtual root of a window manager that draws the desktop in a window
-// of its own (named by __SWM_VROOT on a child of the root), else the root.
-Window DesktopWindow(Display* display) {
-  const Window root = DefaultRootWindow(display);
-  Window rootReturn, parent, *children = nullptr;
-  unsigned int n = 0;
-  Window result = root;
-  if (XQueryTree(display, root, &rootReturn, &parent, &children, &n)) {
-    for (unsigned int i = 0; i < n && result == root; ++i)
-      if (const Window vroot = WindowProperty(display, children[i], "__SWM_VROOT")) result = vroot;
-  }
-  if (children) XFree(children);
-  return result;
-}
-
 // The window's rules from where it lies among the monitors; the show's
 // screen size set from them.
 THackRules ApplyHackRules(Display* display, const TX11Window& window) {
-  int x = 0, y = 0;
-  Window child;
-  XTranslateCoordinates(display, window.Id(), DefaultRootWindow(display), 0, 0, &x, &y, &child);
-  const TRect r = window.BoundsRect();
-  const THackRules rules = HackRules(Bounds(x, y, r.Width(), r.Height()), Monitors(display));
+  const THackRules rules = HackRules(window.RootBounds(), Monitors(display));
   Screen().Width = rules.ScreenWidth;
   Screen().Height = rules.ScreenHeight;
   return rules;
@@ -125,7 +99,7 @@ void RunX11Hack(Display* display, HWND window, const TErrorLog& log) {
   TX11App app(display);
   app.OnException = [&log](const std::exception& e) { log(ErrorLine(e)); };
   app.EndOnSignals();
-  TX11Window target(app, window ? window : DesktopWindow(display), {}, TX11WindowKind::Foreign);
+  TX11Window target(app, window ? window : VirtualRoot(display), {}, TX11WindowKind::Foreign);
   if (target.Destroyed()) return;
   THackRules rules = ApplyHackRules(display, target);
   TX11FormWindow formWindow(target);
@@ -156,7 +130,7 @@ void RunX11FullScreen(Display* display, bool skipTaskbar, const TErrorLog& log, 
   const TRect monitor = SetScreenFromDisplay(display);
   TX11App app(display);
   app.SkipTaskbar = skipTaskbar;
-  TX11Window window(app, DefaultRootWindow(display), monitor, TX11WindowKind::FullScreen);
+  TX11Window window(app, DefaultRoot(display), monitor, TX11WindowKind::FullScreen);
   TX11FormWindow formWindow(window, monitor.Left, monitor.Top);
   TSaverFormContext context;
   context.ErrorLog = log;
@@ -174,23 +148,22 @@ void RunX11FullScreen(Display* display, bool skipTaskbar, const TErrorLog& log, 
 }
 
 void RunX11Preview(Display* display, HWND host, const TErrorReport& report, TScreenSaverFactory factory) {
-  XWindowAttributes attributes;
-  {
-    TX11ErrorTrap trap(display);
-    if (!XGetWindowAttributes(display, host, &attributes) || trap.Failed()) return;
-  }
+  const std::optional<TRect> hostBounds = WindowBounds(display, host);
+  if (!hostBounds) return;
+  const int32_t width = hostBounds->Width(), height = hostBounds->Height();
   SetScreenFromDisplay(display);
-  ShareDisplayWithReport(display);
+  // The error report's boxes use the saver's connection.
+  ShareDisplayWithFltk(display);
   TX11App app(display);
   app.OnException = report;
   // Created in the host at once: X has no separate reparenting step to make
   // a window a child.
-  TX11Window window(app, host, Bounds(0, 0, attributes.width, attributes.height), TX11WindowKind::Child);
+  TX11Window window(app, host, Bounds(0, 0, width, height), TX11WindowKind::Child);
   if (window.Destroyed()) return;  // the host went away meanwhile
   TX11FormWindow formWindow(window);
   TCaSaverForm form(formWindow, std::move(factory));
   Connect(window, form);
-  formWindow.SetBounds(0, 0, attributes.width, attributes.height);
+  formWindow.SetBounds(0, 0, width, height);
   window.Show();
   // Not caught: an engine that cannot start ends the preview.
   form.StartSaver();

@@ -11,8 +11,8 @@
 #include "showsaver/engine/DisplayName.h"
 #include "showsaver/host/SaverModes.h"
 #include "platform/fltk/Controls.h"
+#include "platform/fltk/FltkDisplay.h"
 #include "showsaver/settings/SaverConfigLayout.h"
-#include "showsaver/settings/SettingsOwner.h"
 
 namespace show {
 

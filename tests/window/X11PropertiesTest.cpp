@@ -87,6 +87,24 @@ TEST_F(X11PropertiesTest, WindowManagerRunsOnlyWhenTheCheckWindowNamesItself) {
   }
 }
 
+// A desktop drawn in a window of the window manager's own is named by
+// __SWM_VROOT on a child of the root; only a window-typed property counts.
+TEST_F(X11PropertiesTest, TheVirtualRootIsTheWindowAChildOfTheRootNames) {
+  const Window root = DefaultRootWindow(d_);
+  EXPECT_EQ(VirtualRoot(d_), root) << "no child names one";
+  const Window desktop = NewWindow(), other = NewWindow();
+  const long atomValue = static_cast<long>(desktop);
+  XChangeProperty(d_, other, AtomNamed("__SWM_VROOT"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&atomValue), 1);
+  EXPECT_EQ(VirtualRoot(d_), root) << "an atom-typed property";
+  SetWindowProperty(other, "__SWM_VROOT", desktop);
+  EXPECT_EQ(VirtualRoot(d_), desktop);
+  XDestroyWindow(d_, other);
+  XDestroyWindow(d_, desktop);
+  XSync(d_, False);
+  EXPECT_EQ(VirtualRoot(d_), root) << "the manager's window went";
+}
+
 // An error belongs to the innermost trap alive when it comes: a helper's own
 // trap neither swallows its caller's error nor hands its own to the caller.
 TEST_F(X11PropertiesTest, NestedTrapsKeepEachTheirOwnErrors) {

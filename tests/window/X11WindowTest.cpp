@@ -269,6 +269,31 @@ TEST_F(X11WindowTest, AForeignWindowReportsTheLastSizeOfABurstAndItsDestruction)
   EXPECT_TRUE(PumpUntil([&] { return destroyed; }));
 }
 
+// A daemon's window inside a frame of its own: the position on the root
+// counts every parent's offset; the size is the window's.
+TEST_F(X11WindowTest, GeometryIsCountedOnTheRootThroughEveryParent) {
+  const Window frame = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 30, 20, 200, 150, 0, 0, 0);
+  const Window daemon = XCreateSimpleWindow(display_, frame, 7, 5, 80, 60, 0, 0, 0);
+  XMapWindow(display_, daemon);
+  XMapWindow(display_, frame);
+  XSync(display_, False);
+  EXPECT_EQ(DefaultRoot(display_), DefaultRootWindow(display_));
+  EXPECT_EQ(WindowBounds(display_, daemon), Bounds(7, 5, 80, 60));
+  {
+    TX11Window w(*app_, daemon, {}, TX11WindowKind::Foreign);
+    EXPECT_EQ(w.RootBounds(), Bounds(37, 25, 80, 60));
+    XMoveWindow(display_, frame, 100, 90);
+    XSync(display_, False);
+    EXPECT_EQ(w.RootBounds(), Bounds(107, 95, 80, 60));
+  }
+  XDestroyWindow(display_, frame);
+  XSync(display_, False);
+  EXPECT_EQ(WindowBounds(display_, daemon), std::nullopt) << "a gone window has no bounds";
+  EXPECT_EQ(WindowBounds(display_, 0x7FFFFF01), std::nullopt);
+  TX11Window gone(*app_, daemon, {}, TX11WindowKind::Foreign);
+  EXPECT_EQ(gone.RootBounds(), Rect(0, 0, 0, 0));
+}
+
 TEST_F(X11WindowTest, AForeignIdThatNamesNoWindowGivesADestroyedWindow) {
   TX11Window w(*app_, 0x7FFFFF01, {}, TX11WindowKind::Foreign);
   EXPECT_TRUE(w.Destroyed());

@@ -1,7 +1,5 @@
-#include "showsaver/settings/SettingsOwner.h"
+#include "platform/x11/X11Owner.h"
 
-#include <FL/Fl_Window.H>
-#include <FL/x.H>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,29 +28,26 @@ void SendToRoot(Display* d, Window window, Atom message, long l0, long l1, long 
 
 }  // namespace
 
-void OwnDialogWindow(Fl_Window& dialog, HWND owner, bool skipTaskbar) {
-  if (owner == 0 || !fl_display || !dialog.shown()) return;
-  Display* d = fl_display;
-  const Window xid = fl_xid(&dialog);
+void SetDialogOwner(Display* d, unsigned long dialog, unsigned long owner, bool skipTaskbar) {
+  if (owner == 0) return;
   TX11ErrorTrap trap(d);
-  XSetTransientForHint(d, xid, owner);
+  XSetTransientForHint(d, dialog, owner);
   const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
   std::vector<Atom> states{XInternAtom(d, "_NET_WM_STATE_MODAL", False)};
   if (skipTaskbar) states.push_back(XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False));
   if (WindowManagerRuns(d)) {
     // The window is mapped: a window manager takes state changes as requests.
     constexpr long kAdd = 1;
-    for (const Atom a : states) SendToRoot(d, xid, state, kAdd, static_cast<long>(a), 0);
+    for (const Atom a : states) SendToRoot(d, dialog, state, kAdd, static_cast<long>(a), 0);
   } else {
-    XChangeProperty(d, xid, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<unsigned char*>(states.data()),
+    XChangeProperty(d, dialog, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<unsigned char*>(states.data()),
                     static_cast<int>(states.size()));
   }
   trap.Failed();  // syncs; an owner that has gone is no error of ours
 }
 
-void ActivateOwnerWindow(HWND owner) {
-  if (owner == 0 || !fl_display) return;
-  Display* d = fl_display;
+void ActivateOwner(Display* d, unsigned long owner) {
+  if (owner == 0) return;
   TX11ErrorTrap trap(d);
   const bool wm = WindowManagerRuns(d);
   SendToRoot(d, owner, XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 1, CurrentTime, 0);
