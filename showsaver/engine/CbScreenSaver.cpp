@@ -28,10 +28,14 @@ TCbScreenSaver::TCbScreenSaver(TCanvas& ACanvas, const TRect& ABounds, const TSa
   FFrameTimer->SetInterval(kFrameMs);
   FFrameTimer->OnTimer = [this] { OnFrame(); };
 
+  // The engine's bitmaps are made here, once, and serve every tick. The
+  // title screen takes a screen's worth of memory only in a show that has
+  // one: without it slot 0 is never chosen again after the first tick.
   FTitleBitmap = std::make_unique<TBitmap>();
-  FTitleBitmap->SetWidth(AContext.ScreenSize.Width);
-  FTitleBitmap->SetHeight(AContext.ScreenSize.Height);
-  if (FSettings.ShowTitle) RenderTitle(FSettings, *FTitleBitmap);
+  if (FSettings.ShowTitle) {
+    FTitleBitmap->SetSize(AContext.ScreenSize.Width, AContext.ScreenSize.Height);
+    RenderTitle(FSettings, *FTitleBitmap);
+  }
 
   FFrameBitmap = std::make_unique<TBitmap>();
   FFrameBitmap->SetWidth(AContext.ScreenSize.Width);
