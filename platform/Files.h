@@ -1,6 +1,7 @@
 // Whole files in and out: reading with a size limit, and replacing a file
-// atomically (a reader sees the old content or the new, never a part).
-// Errors are errno values, so that each caller raises its own exception.
+// atomically (a reader sees the old content or the new, never a part); the
+// entries of a folder and their deletion. Errors are errno values, so that
+// each caller raises its own exception.
 #pragma once
 
 #include <cstddef>
@@ -65,5 +66,31 @@ class TAtomicFile {
 // The whole write: temporary file, content, flush, rename. Returns 0 or an
 // errno value; path is untouched on failure.
 int WriteFileAtomic(const std::string& path, const void* data, size_t size);
+
+// ---- Folders -----------------------------------------------------------------
+
+// The extension of the system's programs: ".exe" on Windows, none on Linux.
+extern const char* const ProgramExt;
+
+// The names of the entries in folder (which ends with a separator), without
+// the folder, in the order the system gives them; "." and ".." are left out.
+// Empty when the folder cannot be read.
+std::vector<std::string> ListFolder(const std::string& folder);
+
+// Whether path is a file a user sees in the folder as one of its files: on
+// Linux a plain file or a symbolic link (the entry itself, not what it
+// points at); on Windows a file that is no folder and that the system does
+// not hide (neither a hidden nor a system file).
+bool IsPlainFile(const std::string& path);
+
+// Whether two names in one folder name the same entry: on Linux when they
+// are equal; on Windows also when they differ in the case of the letters
+// a to z only, as the system compares names.
+bool SameFileName(const std::string& a, const std::string& b);
+
+// Deletes one file: a link as a link, never its target; a folder (as one
+// that took a file's place meanwhile) is not deleted. Returns 0 or the errno
+// value of the system's reason.
+int RemoveFile(const std::string& path);
 
 }  // namespace show

@@ -46,6 +46,18 @@ std::string RegistryFolder();
 // that names no root key.
 std::string RootKeyName(HKEY root);
 
+// Where a key lives, for messages: on Windows the system registry's path,
+// root and key joined with '\' ("HKEY_LOCAL_MACHINE\Software\...\NAME");
+// on Linux the key's folder, RegistryFolder()/<root key>/<key>.
+std::string KeyLocation(HKEY root, const std::string& key);
+
+// For after a deletion below key: on Linux the folders of key and of its
+// parents go while they are empty, deepest first, up to and including
+// RegistryFolder(), so that no empty folders stay behind in the user's data
+// folder; the first folder in use ends the walk. The system registry of
+// Windows keeps its keys: nothing is done there.
+void RemoveEmptyKeys(HKEY root, const std::string& key);
+
 class TRegistry {
  public:
   // Root HKEY_CURRENT_USER, no key open, folder RegistryFolder().

@@ -1,19 +1,11 @@
-// The show's entry in the list of installed programs.
+// The show's entry in the list of installed programs (its key and values:
+// showsaver/showfiles/UninstallEntry.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace show {
-
-// The key below HKEY_LOCAL_MACHINE that holds one subkey per installed
-// program, named after it. An installer writes the show's entry there with
-// the values "DisplayName" and "UninstallString".
-extern const char* const UninstallKey;
-
-// The value of a show's entry that lists the files its installer wrote into
-// the show's folder, one name per line.
-extern const char* const InstalledFilesValue;
 
 // True for a show name that is safe to use in a file pattern and as one key
 // name: not empty, not "." or "..", and free of path separators ('/', '\'),

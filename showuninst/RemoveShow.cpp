@@ -1,31 +1,17 @@
 #include "showuninst/RemoveShow.h"
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include "platform/win32/Errno.h"
-#else
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "showsaver/showfiles/SaverSettings.h"
 #include "showuninst/BaInstall.h"
 
 namespace show {
 
-#ifdef _WIN32
-const char* const UninstallerName = "showuninst.exe";
-#else
-const char* const UninstallerName = "showuninst";
-#endif
+const std::string UninstallerName = std::string("showuninst") + ProgramExt;
 
 namespace {
 
@@ -33,26 +19,10 @@ bool IsPlainName(const std::string& name) {
   return !name.empty() && name[0] != '.' && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-#ifdef _WIN32
-// A file that is no folder and that the system does not hide: hidden and
-// system files are not the show's.
-bool IsFileOrLink(const std::string& path) {
-  const DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES &&
-         !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-}
-#else
-// A plain file or a symbolic link (the entry itself, not what it points at).
-bool IsFileOrLink(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
-}
-#endif
-
 // The sound extension of the show's settings file; empty when there is no
 // readable settings file or the extension is not one the show could name.
 std::string SoundExtension(const std::string& settingsFile) {
-  if (!IsFileOrLink(settingsFile)) return {};
+  if (!IsPlainFile(settingsFile)) return {};
   TSaverSettings settings = ZeroSettings();
   try {
     LoadSettingsFile(settingsFile, settings);
@@ -64,39 +34,15 @@ std::string SoundExtension(const std::string& settingsFile) {
   return ext;
 }
 
-// Whether folder holds a program file of a show other than name.
-#ifdef _WIN32
+// Whether folder holds a program file of a show other than name. Names are
+// compared as the system compares them (on Windows without regard to case).
 bool OtherShowBeside(const std::string& folder, const std::string& name) {
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((folder + "*.scr").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  bool found = false;
-  do {
-    // The system compares names without regard to case; "*.scr" also
-    // matches the short names of longer extensions, hence the test of the end.
-    const std::string file = entry.cFileName;
-    if (LowerCase(file) != LowerCase(name + ".scr") && file.size() > 4 && LowerCase(file).ends_with(".scr") &&
-        IsPlainName(file) && IsFileOrLink(folder + file))
-      found = true;
-  } while (FindNextFileA(find, &entry));
-  FindClose(find);
-  return found;
+  for (const std::string& file : ListFolder(folder))
+    if (!SameFileName(file, name + ".scr") && file.size() > 4 && SameFileName(file.substr(file.size() - 4), ".scr") &&
+        IsPlainName(file) && IsPlainFile(folder + file))
+      return true;
+  return false;
 }
-#else
-bool OtherShowBeside(const std::string& folder, const std::string& name) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return false;
-  bool found = false;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string file = entry->d_name;
-    if (file != name + ".scr" && file.size() > 4 && file.ends_with(".scr") && IsPlainName(file) &&
-        IsFileOrLink(folder + file))
-      found = true;
-  }
-  ::closedir(dir);
-  return found;
-}
-#endif
 
 }  // namespace
 
@@ -110,20 +56,13 @@ std::vector<std::string> CollectShowFiles(const std::string& folder, const std::
   for (const std::string& file : candidates) {
     if (!IsPlainName(file) || std::find(names.begin(), names.end(), file) != names.end()) continue;
     if (file == UninstallerName && OtherShowBeside(folder, name)) continue;
-    if (IsFileOrLink(folder + file)) names.push_back(file);
+    if (IsPlainFile(folder + file)) names.push_back(file);
   }
   return names;
 }
 
-int DeleteShowFile(const std::string& path) {
-  // unlink removes a link, never its target, and fails on a folder that
-  // took a collected name's place meanwhile; so does DeleteFileA.
-#ifdef _WIN32
-  return DeleteFileA(path.c_str()) ? 0 : ErrnoOf(GetLastError());
-#else
-  return ::unlink(path.c_str()) == 0 ? 0 : errno;
-#endif
-}
+// A folder that took a collected name's place meanwhile stays.
+int DeleteShowFile(const std::string& path) { return RemoveFile(path); }
 
 TRemovalReport RemoveShowFiles(const TDeleteFile& deleteFile) {
   TRemovalReport report;
@@ -173,13 +112,14 @@ TRemovalReport RemoveShowFiles(const TDeleteFile& deleteFile) {
 
 namespace {
 
-// What IsSafeShowName asks of a name, for the user.
-#ifdef _WIN32
-constexpr char kNameRule[] =
-    "A show's name is not empty or \".\" and holds no \"/\", \"\\\", \":\", \"..\", \"*\", \"?\" or \"[\"";
-#else
-constexpr char kNameRule[] = "A show's name is not empty or \".\" and holds no \"/\", \"\\\", \"..\", \"*\", \"?\" or \"[\"";
-#endif
+// What IsSafeShowName asks of a name, for the user: the separators of
+// every system, the system's own ones (on Windows ':'), "..", wildcards.
+std::string NameRule() {
+  std::string forbidden = "\"/\", \"\\\", ";
+  for (const char* c = kPathDelimiters; *c; ++c)
+    if (*c != '/' && *c != '\\') forbidden += std::string("\"") + *c + "\", ";
+  return "A show's name is not empty or \".\" and holds no " + forbidden + "\"..\", \"*\", \"?\" or \"[\"";
+}
 
 }  // namespace
 
@@ -191,7 +131,7 @@ std::string TRemovalReport::Text() const {
       return "Nothing removed: showuninst takes the show's name as its only argument.\n"
              "Quote a name with blanks: showuninst \"My Show\"";
     case roNotAShowName:
-      return "Nothing removed: \"" + Name + "\" is not a show's name.\n" + kNameRule + ".";
+      return "Nothing removed: \"" + Name + "\" is not a show's name.\n" + NameRule() + ".";
     case roNothingToRemove:
       return "Nothing to remove: there is no show named \"" + Name + "\" here:\nno file of it in " + Folder +
              " and no uninstall entry.";

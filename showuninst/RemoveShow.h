@@ -10,7 +10,7 @@ namespace show {
 
 // The name of the uninstaller beside a show's files ("showuninst.exe" on
 // Windows).
-extern const char* const UninstallerName;
+extern const std::string UninstallerName;
 
 // The names of the files in folder (which ends with '/') that make up the
 // show name, in this order: name.scr, name.epc, name.epi, name + the sound

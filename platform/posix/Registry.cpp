@@ -40,6 +40,21 @@ std::string RegistryFolder() {
   return data + "/showsaver";
 }
 
+std::string KeyLocation(HKEY root, const std::string& key) {
+  return RegistryFolder() + "/" + RootKeyName(root) + "/" + key;
+}
+
+void RemoveEmptyKeys(HKEY root, const std::string& key) {
+  std::string path = KeyLocation(root, key);
+  const std::string top = RegistryFolder();
+  while (path.size() > top.size()) {
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    // rmdir removes only an empty folder: the first one in use ends the walk.
+    if (::rmdir(path.c_str()) != 0) return;
+    path.erase(path.rfind('/') + 1);
+  }
+}
+
 TRegistry::TRegistry() : folder_(RegistryFolder()) {}
 
 TRegistry::TRegistry(std::string folder) : folder_(std::move(folder)) {}

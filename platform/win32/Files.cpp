@@ -110,4 +110,31 @@ int TAtomicFile::Commit() {
   return 0;
 }
 
+const char* const ProgramExt = ".exe";
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((folder + "*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = entry.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  return names;
+}
+
+// Hidden and system files are the system's, not the user's.
+bool IsPlainFile(const std::string& path) {
+  const DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES &&
+         !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+}
+
+bool SameFileName(const std::string& a, const std::string& b) { return LowerCase(a) == LowerCase(b); }
+
+// DeleteFileA removes a link as a link and fails on a folder.
+int RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) ? 0 : ErrnoOf(GetLastError()); }
+
 }  // namespace show

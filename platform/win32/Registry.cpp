@@ -58,6 +58,16 @@ bool OpenPath(uint32_t root, const std::string& path, REGSAM access, TKey& key) 
 // The registry's folder has no meaning here: the keys are the system's.
 std::string RegistryFolder() { return std::string(); }
 
+std::string KeyLocation(HKEY root, const std::string& key) {
+  std::string path = RootKeyName(root) + "\\" + key;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+// The system registry keeps its keys.
+void RemoveEmptyKeys(HKEY, const std::string&) {}
+
 TRegistry::TRegistry() = default;
 
 // The folder is ignored: see RegistryFolder.

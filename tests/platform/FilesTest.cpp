@@ -142,6 +142,63 @@ TEST(AtomicFile, UncommittedFileIsRemovedAndTargetUntouched) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"value"});
 }
 
+// The folder's entries as the system lists them, which of them are files of
+// the user's, and their deletion: a folder is no file and is not deleted; on
+// Linux a link counts as a file, also when its target is gone, and goes as a
+// link.
+TEST(Folders, ListingKindsAndDeletion) {
+  TempDir dir;
+  const std::string folder = dir.File("");
+  Put(dir.File("Show.scr"), "program");
+  Put(dir.File("notes.txt"), "text");
+  ASSERT_TRUE(fs::create_directory(dir.File("sub")));
+  std::vector<std::string> want = {"Show.scr", "notes.txt", "sub"};
+#ifndef _WIN32
+  // Wine hides names with a leading dot, as Windows does not: Linux only.
+  Put(dir.File(".dot"), "dot");
+  want.push_back(".dot");
+  ASSERT_EQ(::symlink("Show.scr", dir.File("link").c_str()), 0);
+  ASSERT_EQ(::symlink("gone", dir.File("dangling").c_str()), 0);
+  want.insert(want.end(), {"dangling", "link"});
+#endif
+  std::vector<std::string> names = ListFolder(folder);
+  std::sort(names.begin(), names.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(names, want);
+  EXPECT_TRUE(ListFolder(dir.File("missing") + folder.back()).empty());
+
+  struct Case {
+    std::string name;
+    bool plainFile;
+    int removeErr;  // -1: any error
+  };
+  std::vector<Case> cases = {{"Show.scr", true, 0}, {"notes.txt", true, 0}, {"sub", false, -1}, {"missing", false, ENOENT}};
+#ifndef _WIN32
+  cases.insert(cases.end(), {{".dot", true, 0}, {"link", true, 0}, {"dangling", true, 0}});
+#endif
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsPlainFile(dir.File(c.name)), c.plainFile) << c.name;
+    const int err = RemoveFile(dir.File(c.name));
+    if (c.removeErr < 0)
+      EXPECT_NE(err, 0) << c.name;
+    else
+      EXPECT_EQ(err, c.removeErr) << c.name;
+  }
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"sub"}) << "the folder stays, a link's target is not followed";
+}
+
+TEST(Folders, NamesCompareAsTheSystemComparesThem) {
+  EXPECT_TRUE(SameFileName("Show.scr", "Show.scr"));
+  EXPECT_FALSE(SameFileName("Show.scr", "Show.sc"));
+#ifdef _WIN32
+  EXPECT_TRUE(SameFileName("Show.SCR", "show.scr"));
+  EXPECT_EQ(std::string(ProgramExt), ".exe");
+#else
+  EXPECT_FALSE(SameFileName("Show.SCR", "show.scr"));
+  EXPECT_EQ(std::string(ProgramExt), "");
+#endif
+}
+
 #ifndef _WIN32
 TEST(WriteAll, ReportsTheErrorOfAClosedPipe) {
   int fds[2];

@@ -55,5 +55,23 @@ TEST(FileStream, OpenErrorsCarryTheFullPath) {
   EXPECT_THROW(TFileStream(dir.Path(), TFileStream::fmOpenRead), EFOpenError);
 }
 
+// Hidden and system files are the system's: no file of the user's.
+TEST(Folders, HiddenAndSystemFilesAreNoPlainFiles) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    DWORD attributes;
+    bool plainFile;
+  };
+  for (const Case& c : {Case{"plain", FILE_ATTRIBUTE_NORMAL, true}, Case{"readonly", FILE_ATTRIBUTE_READONLY, true},
+                        Case{"archive", FILE_ATTRIBUTE_ARCHIVE, true}, Case{"hidden", FILE_ATTRIBUTE_HIDDEN, false},
+                        Case{"system", FILE_ATTRIBUTE_SYSTEM, false}}) {
+    Put(dir.File(c.name), "x");
+    ASSERT_TRUE(SetFileAttributesA(dir.File(c.name).c_str(), c.attributes));
+    EXPECT_EQ(IsPlainFile(dir.File(c.name)), c.plainFile) << c.name;
+    SetFileAttributesA(dir.File(c.name).c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
 }  // namespace
 }  // namespace show

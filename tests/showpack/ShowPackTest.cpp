@@ -20,10 +20,10 @@
 
 #include "platform/Jpeg.h"
 #include "platform/Registry.h"
-#include "showuninst/BaInstall.h"
 #include "showsaver/showfiles/CaUnpackImages.h"
 #include "showsaver/showfiles/EffectNames.h"
 #include "showsaver/showfiles/SaverSettings.h"
+#include "showsaver/showfiles/UninstallEntry.h"
 #include "tests/support/TestSupport.h"
 #include "tools/showpack/MidiTune.h"
 #include "tools/showpack/ShowContainer.h"

@@ -15,6 +15,7 @@
 #include "platform/Registry.h"
 #include "platform/SysUtils.h"
 #include "showsaver/showfiles/SaverSettings.h"
+#include "showsaver/showfiles/UninstallEntry.h"
 #include "showuninst/BaInstall.h"
 #include "tests/uninst/UninstTestSupport.h"
 

@@ -6,6 +6,7 @@
 #include "platform/Registry.h"
 #include "platform/SysUtils.h"
 #include "showsaver/showfiles/SaverSettings.h"
+#include "showsaver/showfiles/UninstallEntry.h"
 #include "showuninst/BaInstall.h"
 #include "showuninst/RemoveShow.h"
 #include "tests/support/TestSupport.h"

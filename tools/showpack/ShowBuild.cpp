@@ -13,7 +13,7 @@
 
 #include "platform/Files.h"
 #include "platform/Registry.h"
-#include "showuninst/BaInstall.h"
+#include "showsaver/showfiles/UninstallEntry.h"
 #include "tools/showpack/ShowContainer.h"
 #include "tools/showpack/ShowFormats.h"
 #include "tools/showpack/ShowImages.h"
