@@ -43,7 +43,7 @@ void RunSettings(TDesktop& desktop, TSaverWindows& windows) {
   s.erase(0, s.size() < 3 ? s.size() : 3);  // "/c:" in front of the owner
   const HWND n = static_cast<HWND>(NumericValue(s));
   SettingsParent = n == 0 ? desktop.ForegroundWindow() : desktop.ParentWindow(n);
-  windows.RunSettingsDialog();
+  windows.RunSettingsDialog(SettingsParent);
 }
 
 void RunPreview(TSaverWindows& windows) {

@@ -17,15 +17,17 @@ enum TSaverMode : uint8_t { smSettings = 0, smPreview = 1, smRun = 2, smPassword
 
 // Settled by ParseMode before any window exists.
 extern TSaverMode SaverMode;
-// The settings dialog's owner; settled by RunSettings.
+// The settings dialog's owner; settled by RunSettings, which hands it to the
+// dialog.
 extern HWND SettingsParent;
 
 // The windows each mode opens and the message loop that runs them.
 class TSaverWindows {
  public:
   virtual ~TSaverWindows() = default;
-  // Creates the settings dialog as the main window and runs the loop.
-  virtual void RunSettingsDialog() = 0;
+  // Creates the settings dialog as the main window, owned by owner (none
+  // when 0), and runs the loop.
+  virtual void RunSettingsDialog(HWND owner) = 0;
   // Creates the saver window inside host, starts the show and runs the loop.
   virtual void RunPreviewWindow(HWND host) = 0;
   // Creates the full-screen saver window and runs the loop.
@@ -35,9 +37,6 @@ class TSaverWindows {
   // termination signal comes.
   virtual void RunHackWindow(HWND window) = 0;
 };
-
-// a when flag is true, else b.
-constexpr int32_t Choose(bool flag, int32_t a, int32_t b) { return flag ? a : b; }
 
 void HideFromTaskbar(TDesktop& desktop);
 TSaverMode ParseMode();

@@ -18,7 +18,9 @@ namespace {
 class TWin32SaverWindows : public TSaverWindows {
  public:
   explicit TWin32SaverWindows(TWin32Desktop& desktop) : desktop_(desktop) {}
-  void RunSettingsDialog() override { RunWin32SettingsDialog(desktop_.HiddenFromTaskbar()); }
+  void RunSettingsDialog(HWND owner) override {
+    RunWin32SettingsDialog(owner, desktop_.HiddenFromTaskbar());
+  }
   void RunPreviewWindow(HWND host) override {
     RunWin32Preview(host, [](const std::exception& e) { ShowException(e); });
   }

@@ -13,10 +13,10 @@ namespace show {
 // The settings dialog is the main window: the loop runs until it closes. An
 // error that escapes an event handler gets the standard error report and the
 // loop goes on.
-void TX11SaverWindows::RunSettingsDialog() {
+void TX11SaverWindows::RunSettingsDialog(HWND owner) {
   const uint32_t face = ColorToPixel(clBtnFace);
   Fl::background(uchar(face >> 16), uchar(face >> 8), uchar(face));
-  TCaSaverConfig form;
+  TCaSaverConfig form(ScreenMessageBoxes(), owner);
   form.SkipTaskbar = desktop_.HiddenFromTaskbar();
   form.show();
   while (form.shown()) {

@@ -9,7 +9,7 @@ namespace show {
 class TX11SaverWindows : public TSaverWindows {
  public:
   explicit TX11SaverWindows(TX11Desktop& desktop) : desktop_(desktop) {}
-  void RunSettingsDialog() override;
+  void RunSettingsDialog(HWND owner) override;
   void RunPreviewWindow(HWND host) override;
   void RunFullScreenWindow() override;
   void RunHackWindow(HWND window) override;

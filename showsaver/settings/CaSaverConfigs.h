@@ -3,11 +3,11 @@
 // show, and writes the show's settings file back on OK.
 #pragma once
 
-
 #include <array>
 #include <map>
 #include <string>
 
+#include "platform/Desktop.h"
 #include "platform/fltk/Controls.h"
 #include "showsaver/settings/ErrorReport.h"
 #include "showsaver/settings/SaverConfigRules.h"
@@ -21,10 +21,11 @@ namespace show {
 
 // The form is built and FormCreate runs (loading the settings file named
 // after the program) when it is constructed; nothing is shown until show().
-// Message boxes, the error reports included, go to boxes.
-class TCaSaverConfig : public TDialogWindow {
+// Message boxes, the error reports included, go to boxes. owner (0: none)
+// owns the dialog once it is shown and is activated when it closes.
+class TCaSaverConfig : public TDialogWindow, private TConfigView {
  public:
-  explicit TCaSaverConfig(TMessageBoxes& boxes = ScreenMessageBoxes());
+  explicit TCaSaverConfig(TMessageBoxes& boxes = ScreenMessageBoxes(), HWND owner = 0);
   ~TCaSaverConfig() override;
 
   // The controls, in creation order.
@@ -49,9 +50,9 @@ class TCaSaverConfig : public TDialogWindow {
   TLabel* Label2;
   TLabel* Label3;
   TLabel* Label5;
-  Fl_Input* edtA;
-  Fl_Input* edtB;
-  Fl_Input* edtC;
+  TBuddyEdit* edtA;
+  TBuddyEdit* edtB;
+  TBuddyEdit* edtC;
   TPushButton* btnOK;
   TPushButton* btnCancel;
 
@@ -61,46 +62,45 @@ class TCaSaverConfig : public TDialogWindow {
   // Centres the dialog on the screen, shows it and takes its owner.
   void show() override;
   // Runs FormClose and hides the dialog; the message loop then ends.
-  void Close();
-  bool Closed() const { return FClosed; }
+  void Close() { FController.Close(); }
+  bool Closed() const { return FController.Closed(); }
 
   // Event handlers.
   void FormCreate();
-  void FormClose();
-  void btnOKClick();
-  void btnCancelClick();
+  void FormClose() override;
+  void btnOKClick() { FController.btnOKClick(); }
+  void btnCancelClick() { Close(); }
 
   // Set before show(): the dialog carries _NET_WM_STATE_SKIP_TASKBAR, as
   // every top-level window of a program hidden from the task bar.
   bool SkipTaskbar = false;
 
-  const std::string& FileName() const { return FFile.FileName(); }
+  const std::string& FileName() const { return FController.File().FileName(); }
   // The dialog's copy of the record (all zero until loaded).
-  const TSaverSettings& Settings() const { return FFile.Settings(); }
+  const TSaverSettings& Settings() const { return FController.File().Settings(); }
 
  protected:
-  // Run once the native window exists: SettingsParent becomes the owner.
+  // Run once the native window exists: the owner owns the dialog.
   void CreateParams();
 
  private:
-  void LoadSettings();
-  void SaveSettings();
-  bool NoEffectChecked() const;
-  // The effect boxes' states, from effect 1 to effect 20.
-  std::array<bool, kEffectCount> CheckedEffects() const;
-
-  template <class T>
-  T* Add(T* control, const char* name);
+  // The controls of the form's table, in its order.
   void BuildControls();
+  template <class T>
+  T* Component(const char* name) const;
 
-  // The file's name (fixed when the form is made) and the dialog's copy of
-  // the record.
-  TSettingsFile FFile;
+  // TConfigView
+  void ShowChoices(const TConfigChoices& choices) override;
+  std::array<bool, kEffectCount> CheckedEffects() const override;
+  TConfigChoices ReadChoices() override;
+  void EndForm() override;
+
+  HWND FOwner;
+  // The file's name (fixed when the form is made), the dialog's copy of the
+  // record, and the handlers of OK and Cancel.
+  TConfigController FController;
   std::array<Fl_Check_Button*, kEffectCount> FEffectBoxes{};
-
-  TMessageBoxes& FBoxes;
   std::map<std::string, Fl_Widget*> FComponents;
-  bool FClosed = false;
 };
 
 }  // namespace show

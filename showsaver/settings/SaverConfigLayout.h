@@ -1,5 +1,6 @@
 // The settings dialog's design values that its forms on every system share:
-// colours, client size and the grid of the effect check boxes.
+// colours, client size and the grid of the effect check boxes. The controls
+// themselves are the table of SaverConfigForm.
 #pragma once
 
 #include "platform/Graphics.h"
@@ -14,19 +15,6 @@ constexpr int kClientHeight = 374;
 // Effect check boxes: CheckBox k sits in column (k - 1) div 4, row (k - 1) mod 4.
 constexpr int kEffectColumns[] = {8, 132, 256, 380, 508};
 constexpr int kEffectRows[] = {8, 32, 56, 80};
-
-// The controls that take the focus, in tab order, which is the order of the
-// form's controls: Panel3's, the two radio groups' and the effects' in
-// between, Panel1's, then OK and Cancel. Tab and Shift+Tab go round it. The
-// buttons of a radio group share one stop, at the checked button, and the
-// controls of a disabled panel take no focus.
-inline constexpr const char* kTabOrder[] = {
-    "edtInterval", "cboImageSize", "rdoSeqNor",  "rdoSeqRnd",  "CheckBox1",  "CheckBox2",   "CheckBox3",
-    "CheckBox4",   "CheckBox5",    "CheckBox6",  "CheckBox7",  "CheckBox8",  "CheckBox9",   "CheckBox10",
-    "CheckBox11",  "CheckBox12",   "CheckBox13", "CheckBox14", "CheckBox15", "CheckBox16",  "CheckBox17",
-    "CheckBox18",  "CheckBox19",   "CheckBox20", "rdoSoundOn", "rdoSoundOff", "edtA",       "edtB",
-    "edtC",        "btnOK",        "btnCancel",
-};
 
 // The width of CheckBox k, room for its effect's name.
 constexpr int EffectBoxWidth(int k) {

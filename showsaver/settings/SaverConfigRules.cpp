@@ -7,7 +7,6 @@
 
 #include "platform/SysUtils.h"
 #include "showsaver/engine/DisplayName.h"
-#include "showsaver/host/SaverModes.h"
 
 namespace show {
 
@@ -28,7 +27,7 @@ int TypedInterval(const std::string& text, int previous) {
 
 TConfigChoices ChoicesOf(const TSaverSettings& settings) {
   TConfigChoices c;
-  c.ImageSize = Choose(settings.FitToScreen != 0, 1, 0);
+  c.ImageSize = settings.FitToScreen != 0 ? 1 : 0;
   c.Interval = IntervalPosition(settings.Interval);
   c.Sequential = settings.Sequential != 0;
   c.SoundEnabled = settings.HasSound != 0;
@@ -75,6 +74,41 @@ void TSettingsFile::Save() {
                     "\" could not be read when this dialog opened, and saving would replace the show's other "
                     "settings");
   SaveSettingsFile(fileName_, settings_);
+}
+
+TConfigController::TConfigController(TConfigView& view, TMessageBoxes& boxes) : view_(view), boxes_(boxes) {}
+
+void TConfigController::LoadAndShow() {
+  try {
+    file_.Load();
+    view_.ShowChoices(ChoicesOf(file_.Settings()));
+  } catch (const std::exception& e) {
+    // The dialog still opens, with its design values.
+    ShowException(boxes_, e);
+  }
+}
+
+void TConfigController::btnOKClick() {
+  if (NoEffectChecked(view_.CheckedEffects())) {
+    boxes_.MessageBox(NoEffectMessage, NoEffectCaption, TMessageIcon::miNone);
+    return;
+  }
+  StoreChoices(view_.ReadChoices(), file_.Settings());
+  try {
+    file_.Save();
+  } catch (const std::exception& e) {
+    // The dialog stays open with the user's choices; the file is as it was.
+    ShowException(boxes_, e);
+    return;
+  }
+  Close();
+}
+
+void TConfigController::Close() {
+  if (closed_) return;
+  view_.FormClose();
+  closed_ = true;
+  view_.EndForm();
 }
 
 }  // namespace show

@@ -1,12 +1,13 @@
 // The settings dialog's rules apart from any toolkit: which file it edits,
-// how it loads and saves it, what its controls show of the record and what
-// OK stores back. The FLTK form (CaSaverConfigs) and the Windows form
-// (Win32SaverConfigs) both follow them.
+// how it loads and saves it, what its controls show of the record, what OK
+// stores back, and the handlers of OK and Cancel. The FLTK form
+// (CaSaverConfigs) and the Windows form (Win32SaverConfigs) both call them.
 #pragma once
 
 #include <array>
 #include <string>
 
+#include "showsaver/settings/ErrorReport.h"
 #include "showsaver/showfiles/EffectNames.h"
 #include "showsaver/showfiles/SaverSettings.h"
 
@@ -74,6 +75,53 @@ class TSettingsFile {
   std::string fileName_;
   TSaverSettings settings_;
   bool unreadable_ = false;
+};
+
+// What the dialog's handlers ask of a form.
+class TConfigView {
+ public:
+  virtual ~TConfigView() = default;
+  // Shows the choices in the controls.
+  virtual void ShowChoices(const TConfigChoices& choices) = 0;
+  // The effect boxes' states, from effect 1 to effect 20.
+  virtual std::array<bool, kEffectCount> CheckedEffects() const = 0;
+  // What the controls hold now (the interval's position after taking its
+  // box's text when that is valid); the read-only boxes are not asked.
+  virtual TConfigChoices ReadChoices() = 0;
+  // The owner window takes input again and comes to the front.
+  virtual void FormClose() = 0;
+  // Takes the dialog off the screen; its message loop then ends.
+  virtual void EndForm() = 0;
+};
+
+// The dialog's handlers, apart from any toolkit: the form holds one and
+// calls it from its controls' events. Message boxes, the error reports
+// included, go to boxes.
+class TConfigController {
+ public:
+  TConfigController(TConfigView& view, TMessageBoxes& boxes);
+
+  // The end of FormCreate: reads the settings file and shows it. When the
+  // file cannot be read, the standard error report says why and the
+  // controls keep their design values.
+  void LoadAndShow();
+  // With no effect checked, the "Oops!" box, and the dialog stays open.
+  // Otherwise stores the choices into the record and saves it whole; a
+  // failed save gets the error report and the dialog stays open, else it
+  // closes.
+  void btnOKClick();
+  // Runs FormClose once and ends the form; later calls do nothing. Cancel,
+  // the close box and Esc come here.
+  void Close();
+  bool Closed() const { return closed_; }
+
+  const TSettingsFile& File() const { return file_; }
+
+ private:
+  TConfigView& view_;
+  TMessageBoxes& boxes_;
+  TSettingsFile file_;
+  bool closed_ = false;
 };
 
 }  // namespace show

@@ -5,30 +5,12 @@
 #include <algorithm>
 
 #include "platform/SysUtils.h"
-#include "showsaver/host/SaverModes.h"
-#include "showsaver/settings/SaverConfigLayout.h"
+#include "showsaver/settings/SaverConfigForm.h"
 #include "showsaver/settings/Win32SettingsDialog.h"
-#include "showsaver/showfiles/EffectNames.h"
 
 namespace show {
 
 namespace {
-
-// Control identifiers; the buttons are IDOK and IDCANCEL, so that Enter and
-// Esc press them.
-enum : int {
-  idInterval = 100,
-  idUpDown,
-  idImageSize,
-  idSeqNor,
-  idSeqRnd,
-  idSoundOn,
-  idSoundOff,
-  idEditA,
-  idEditB,
-  idEditC,
-  idCheckBox0 = 200,  // + k for CheckBox k
-};
 
 std::string WindowText1252(::HWND control) {
   const int n = GetWindowTextLengthW(control);
@@ -38,16 +20,20 @@ std::string WindowText1252(::HWND control) {
   return Narrow1252(wide);
 }
 
+// Control identifiers: the buttons are IDOK and IDCANCEL, so that Enter and
+// Esc press them; the others count from here in the table's order.
+constexpr int kFirstControlId = 100;
+
 }  // namespace
 
-TWin32SaverConfig::TWin32SaverConfig(TMessageBoxes& boxes) : FBoxes(boxes) {}
+TWin32SaverConfig::TWin32SaverConfig(TMessageBoxes& boxes) : FBoxes(boxes), FController(*this, boxes) {}
 
 TWin32SaverConfig::~TWin32SaverConfig() {
   if (FForm && IsWindow(FForm)) {
     SetWindowLongPtrW(FForm, GWLP_USERDATA, 0);
     DestroyWindow(FForm);
   }
-  if (FOwner && !FClosed) EnableWindow(FOwner, TRUE);
+  if (FOwner && !Closed()) EnableWindow(FOwner, TRUE);
   if (FHiddenOwner) DestroyWindow(FHiddenOwner);
 }
 
@@ -60,14 +46,14 @@ void TWin32SaverConfig::Guarded(F f) {
   }
 }
 
-::HWND TWin32SaverConfig::Create(bool skipTaskbar, bool mainWindow) {
+::HWND TWin32SaverConfig::Create(HWND owner, bool skipTaskbar, bool mainWindow) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   FMainWindow = mainWindow;
-  // CreateParams: SettingsParent owns the dialog and takes no input until
-  // it closes.
-  if (SettingsParent != 0) {
-    FOwner = reinterpret_cast<::HWND>(static_cast<uintptr_t>(SettingsParent));
+  // CreateParams: the owner owns the dialog and takes no input until it
+  // closes.
+  if (owner != 0) {
+    FOwner = reinterpret_cast<::HWND>(static_cast<uintptr_t>(owner));
     EnableWindow(FOwner, FALSE);
   } else if (skipTaskbar) {
     FHiddenOwner = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
@@ -88,99 +74,70 @@ void TWin32SaverConfig::Show() {
   if (::HWND first = GetNextDlgTabItem(FForm, nullptr, FALSE)) SetFocus(first);
 }
 
-// The controls in creation order. Within a panel that is also the tab order;
-// the panels follow each other as created, and each small title panel is
-// put on top of the group panel whose edge it covers.
+// The dialog's tab order is its controls' order among their siblings, which
+// is the table's creation order. A new window goes below its earlier
+// siblings, so a control that lies over an earlier one is brought on top.
 void TWin32SaverConfig::BuildControls() {
   HFONT font = ArialFont(12, true);
   SendMessageW(FForm, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  auto add = [&](const char* name, ::HWND control) {
-    FComponents[name] = control;
-    return control;
-  };
-  auto panel = [&](const char* name, int x, int y, int w, int h, const char* caption = "") {
-    return add(name, CreatePanel(FForm, x, y, w, h, caption, kPanelColor, font));
-  };
-  auto titlePanel = [&](const char* name, int x, int y, int w, int h, const char* caption) {
-    ::HWND p = panel(name, x, y, w, h, caption);
-    SetWindowPos(p, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    return p;
-  };
-  auto label = [&](const char* name, ::HWND parent, int x, int y, int w, int h, const char* caption) {
-    return add(name, CreateLabel(parent, caption, x, y, w, h, font));
-  };
-  auto radio = [&](const char* name, ::HWND parent, int x, int y, int w, int h, const char* caption, int id,
-                   bool first) {
-    const DWORD style = BS_AUTORADIOBUTTON | (first ? WS_GROUP | WS_TABSTOP : 0);
-    return add(name, CreateControl(parent, L"BUTTON", caption, style, x, y, w, h, id, font));
-  };
-  auto edit = [&](const char* name, ::HWND parent, int x, int y, int w, int h, int id) {
-    ::HWND e = add(name, CreateControl(parent, L"EDIT", "", ES_AUTOHSCROLL | ES_READONLY | WS_TABSTOP, x, y, w, h,
-                                       id, font, WS_EX_CLIENTEDGE));
-    FColors.SetBackground(e, kEditColor);
-    return e;
-  };
-
-  ::HWND p3 = panel("Panel3", 8, 16, 621, 45);
-  label("Label4", p3, 336, 16, 49, 15, "Intervals");
-  label("Label10", p3, 48, 16, 61, 15, "Image size");
-  label("Label11", p3, 440, 16, 50, 15, "Seconds");
-  ::HWND ud = add("udInterval", CreateControl(p3, UPDOWN_CLASSW, "", UDS_ARROWKEYS | UDS_NOTHOUSANDS, 421, 12, 15,
-                                              23, idUpDown, font));
-  ::HWND box = add("edtInterval", CreateControl(p3, L"EDIT", "5", ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 392, 12,
-                                                29, 23, idInterval, font, WS_EX_CLIENTEDGE));
-  // The up-down only steps: the dialog keeps the position and the box's text
-  // (UDN_DELTAPOS below), so that typed text counts as it does elsewhere.
-  SendMessageW(ud, UDM_SETBUDDY, reinterpret_cast<WPARAM>(box), 0);
-  // Some up-downs widen themselves when they take a buddy: back to the
-  // form's size.
-  SetWindowPos(ud, nullptr, 421, 12, 15, 23, SWP_NOZORDER | SWP_NOACTIVATE);
-  SendMessageW(ud, UDM_SETRANGE32, kIntervalMin, kIntervalMax);
-  SetIntervalPosition(5);
-  // A drop-down list with room below it for its two items.
-  ::HWND cbo = add("cboImageSize", CreateControl(p3, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
-                                                 120, 13, 149, 23 + 4 * 15, idImageSize, font));
-  SendMessageW(cbo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Original"));
-  SendMessageW(cbo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Fit to screen"));
-  SendMessageW(cbo, CB_SETITEMHEIGHT, 0, 15);
-  SendMessageW(cbo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);  // nothing selected until the settings are shown
-
-  titlePanel("Panel11", 20, 8, 161, 17, "Size && Intervals");
-
-  ::HWND p4 = panel("Panel4", 8, 76, 301, 45);
-  radio("rdoSeqNor", p4, 48, 16, 113, 17, "Normalize", idSeqNor, true);
-  radio("rdoSeqRnd", p4, 168, 16, 113, 17, "Randomize", idSeqRnd, false);
-  SetChecked("rdoSeqNor", true);
-
-  titlePanel("Panel12", 20, 68, 277, 17, "Sequence (Check order to your screen saver.)");
-
-  ::HWND p2 = panel("Panel2", 8, 128, 621, 105);
-  for (int k = 1; k <= kEffectCount; ++k) {
-    const std::string name = "CheckBox" + std::to_string(k);
-    FComponents[name] = CreateControl(p2, L"BUTTON", EffectNames[k - 1], BS_AUTOCHECKBOX | WS_TABSTOP,
-                                      kEffectColumns[(k - 1) / 4], kEffectRows[(k - 1) % 4], EffectBoxWidth(k), 17,
-                                      idCheckBox0 + k, font);
+  int id = kFirstControlId;
+  for (const TControlDesign& d : ConfigControls()) {
+    ::HWND parent = d.Parent ? FindComponent(d.Parent) : FForm;
+    const int x = d.Left, y = d.Top, w = d.Width, h = d.Height;
+    // A group begins at the first control of a panel that takes the focus;
+    // Tab stops once in a group of radio buttons, at the checked one.
+    const DWORD group = StartsGroup(d) ? WS_GROUP : 0;
+    const DWORD tabStop = d.TakesFocus() && (d.Kind != TControlKind::ckRadioButton || group) ? WS_TABSTOP : 0;
+    ::HWND c = nullptr;
+    switch (d.Kind) {
+      case TControlKind::ckPanel: c = CreatePanel(parent, x, y, w, h, d.Caption, kPanelColor, font); break;
+      case TControlKind::ckLabel: c = CreateLabel(parent, d.Caption, x, y, w, h, font); break;
+      case TControlKind::ckUpDown:
+        c = CreateControl(parent, UPDOWN_CLASSW, "", UDS_ARROWKEYS | UDS_NOTHOUSANDS, x, y, w, h, id, font);
+        break;
+      case TControlKind::ckEdit: {
+        const DWORD readOnly = d.Options & coReadOnly ? ES_READONLY : 0;
+        c = CreateControl(parent, L"EDIT", d.Caption, ES_AUTOHSCROLL | readOnly | tabStop | group, x, y, w, h, id,
+                          font, WS_EX_CLIENTEDGE);
+        if (readOnly) FColors.SetBackground(c, kEditColor);
+        break;
+      }
+      case TControlKind::ckDropDownList:
+        // With room below it for its items.
+        c = CreateControl(parent, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | tabStop | group, x, y, w,
+                          h + 4 * 15, id, font);
+        for (const char* item : kImageSizeItems) SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide1252(item).c_str()));
+        SendMessageW(c, CB_SETITEMHEIGHT, 0, 15);
+        break;
+      case TControlKind::ckRadioButton:
+        c = CreateControl(parent, L"BUTTON", d.Caption, BS_AUTORADIOBUTTON | tabStop | group, x, y, w, h, id, font);
+        break;
+      case TControlKind::ckCheckBox:
+        c = CreateControl(parent, L"BUTTON", d.Caption, BS_AUTOCHECKBOX | tabStop | group, x, y, w, h, id, font);
+        break;
+      case TControlKind::ckPushButton: {
+        const bool isDefault = d.Options & coDefault;
+        c = CreateControl(parent, L"BUTTON", d.Caption, (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | tabStop | group,
+                          x, y, w, h, isDefault ? IDOK : d.Options & coCancel ? IDCANCEL : id, font);
+        break;
+      }
+    }
+    ++id;
+    if (LiesOverAnEarlierControl(d)) SetWindowPos(c, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    FComponents[d.Name] = c;
   }
-
-  ::HWND ps = panel("pnlSound", 312, 76, 317, 45);
-  radio("rdoSoundOn", ps, 52, 16, 65, 17, "On", idSoundOn, true);
-  radio("rdoSoundOff", ps, 168, 16, 73, 17, "Off", idSoundOff, false);
-  SetChecked("rdoSoundOn", true);
-
-  titlePanel("Panel6", 324, 68, 293, 17, "Sound (Check sound on/off to your screen saver.)");
-
-  ::HWND p1 = panel("Panel1", 8, 240, 621, 97);
-  label("Label2", p1, 80, 12, 23, 15, "URL");
-  label("Label3", p1, 16, 40, 88, 15, "Company name");
-  label("Label5", p1, 52, 68, 54, 15, "Copyright");
-  edit("edtA", p1, 112, 8, 501, 23, idEditA);
-  edit("edtB", p1, 112, 36, 501, 23, idEditB);
-  edit("edtC", p1, 112, 64, 501, 23, idEditC);
-
-  add("btnOK", CreateControl(FForm, L"BUTTON", "&OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 472, 344, 75, 25,
-                             IDOK, font));
-  add("btnCancel",
-      CreateControl(FForm, L"BUTTON", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP, 552, 344, 75, 25, IDCANCEL, font));
+  for (const TControlDesign& d : ConfigControls()) {
+    if (!d.Buddy) continue;
+    ::HWND ud = FindComponent(d.Name);
+    // The up-down only steps: the dialog keeps the position and the box's
+    // text (UDN_DELTAPOS below), so that typed text counts as it does
+    // elsewhere.
+    SendMessageW(ud, UDM_SETBUDDY, reinterpret_cast<WPARAM>(FindComponent(d.Buddy)), 0);
+    // Some up-downs widen themselves when they take a buddy: back to the
+    // form's size.
+    SetWindowPos(ud, nullptr, d.Left, d.Top, d.Width, d.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(ud, UDM_SETRANGE32, kIntervalMin, kIntervalMax);
+  }
 }
 
 ::HWND TWin32SaverConfig::FindComponent(const std::string& name) const {
@@ -217,59 +174,35 @@ std::array<bool, kEffectCount> TWin32SaverConfig::CheckedEffects() const {
 
 void TWin32SaverConfig::FormCreate() {
   for (int k = 1; k <= kEffectCount; ++k) FEffectBoxes[k - 1] = FindComponent("CheckBox" + std::to_string(k));
-  // FFile names the program's display path with ".epc".
-  try {
-    FFile.Load();
-    const TConfigChoices c = ChoicesOf(FFile.Settings());
-    SendMessageW(FindComponent("cboImageSize"), CB_SETCURSEL, static_cast<WPARAM>(c.ImageSize), 0);
-    SetIntervalPosition(c.Interval);
-    SetChecked("rdoSeqNor", c.Sequential);
-    SetChecked("rdoSeqRnd", !c.Sequential);
-    // A disabled panel keeps its buttons in sight, greyed, and takes no input.
-    for (const char* name : {"pnlSound", "rdoSoundOn", "rdoSoundOff"})
-      EnableWindow(FindComponent(name), c.SoundEnabled);
-    SetChecked("rdoSoundOn", c.SoundOn);
-    SetChecked("rdoSoundOff", !c.SoundOn);
-    for (int k = 0; k < kEffectCount; ++k)
-      SendMessageW(FEffectBoxes[k], BM_SETCHECK, c.Effects[k] ? BST_CHECKED : BST_UNCHECKED, 0);
-    SetWindowTextW(FindComponent("edtA"), Wide1252(c.Url).c_str());
-    SetWindowTextW(FindComponent("edtB"), Wide1252(c.Company).c_str());
-    SetWindowTextW(FindComponent("edtC"), Wide1252(c.Copyright).c_str());
-  } catch (const std::exception& e) {
-    // The dialog still opens, with its design values.
-    ShowException(FBoxes, e);
-  }
+  ShowChoices(TConfigChoices{});  // the design values, kept when the file cannot be read
+  // The controller's file names the program's display path with ".epc".
+  FController.LoadAndShow();
 }
 
-void TWin32SaverConfig::btnOKClick() {
-  if (NoEffectChecked(CheckedEffects())) {
-    FBoxes.MessageBox(NoEffectMessage, NoEffectCaption, TMessageIcon::miNone);
-    return;
-  }
+void TWin32SaverConfig::ShowChoices(const TConfigChoices& c) {
+  SendMessageW(FindComponent("cboImageSize"), CB_SETCURSEL, static_cast<WPARAM>(c.ImageSize), 0);
+  SetIntervalPosition(c.Interval);
+  SetChecked("rdoSeqNor", c.Sequential);
+  SetChecked("rdoSeqRnd", !c.Sequential);
+  // A disabled panel keeps its buttons in sight, greyed, and takes no input.
+  for (const char* name : {"pnlSound", "rdoSoundOn", "rdoSoundOff"}) EnableWindow(FindComponent(name), c.SoundEnabled);
+  SetChecked("rdoSoundOn", c.SoundOn);
+  SetChecked("rdoSoundOff", !c.SoundOn);
+  for (int k = 0; k < kEffectCount; ++k)
+    SendMessageW(FEffectBoxes[k], BM_SETCHECK, c.Effects[k] ? BST_CHECKED : BST_UNCHECKED, 0);
+  SetWindowTextW(FindComponent("edtA"), Wide1252(c.Url).c_str());
+  SetWindowTextW(FindComponent("edtB"), Wide1252(c.Company).c_str());
+  SetWindowTextW(FindComponent("edtC"), Wide1252(c.Copyright).c_str());
+}
+
+TConfigChoices TWin32SaverConfig::ReadChoices() {
   TConfigChoices c;
   c.ImageSize = static_cast<int>(SendMessageW(FindComponent("cboImageSize"), CB_GETCURSEL, 0, 0));
   c.Interval = IntervalPosition();
   c.Sequential = Checked("rdoSeqNor");
   c.SoundOn = Checked("rdoSoundOn");
   c.Effects = CheckedEffects();
-  StoreChoices(c, FFile.Settings());
-  try {
-    FFile.Save();
-  } catch (const std::exception& e) {
-    // The dialog stays open with the user's choices; the file is as it was.
-    ShowException(FBoxes, e);
-    return;
-  }
-  Close();
-}
-
-void TWin32SaverConfig::btnCancelClick() { Close(); }
-
-void TWin32SaverConfig::Close() {
-  if (FClosed) return;
-  FormClose();
-  FClosed = true;
-  DestroyWindow(FForm);
+  return c;
 }
 
 // The owner takes input again and comes to the front, before the dialog
@@ -279,6 +212,8 @@ void TWin32SaverConfig::FormClose() {
   EnableWindow(FOwner, TRUE);
   SetForegroundWindow(FOwner);
 }
+
+void TWin32SaverConfig::EndForm() { DestroyWindow(FForm); }
 
 LRESULT CALLBACK TWin32SaverConfig::WndProc(::HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
@@ -304,7 +239,7 @@ LRESULT TWin32SaverConfig::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_NOTIFY: {
       const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      if (hdr->code == UDN_DELTAPOS && hdr->idFrom == idUpDown) {
+      if (hdr->code == UDN_DELTAPOS && hdr->hwndFrom == FindComponent("udInterval")) {
         const auto* ud = reinterpret_cast<const NMUPDOWN*>(lParam);
         const int delta = ud->iDelta > 0 ? 1 : ud->iDelta < 0 ? -1 : 0;
         Guarded([&] {
@@ -343,9 +278,9 @@ LRESULT TWin32SaverConfig::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(FForm, msg, wParam, lParam);
 }
 
-void RunWin32SettingsDialog(bool skipTaskbar) {
+void RunWin32SettingsDialog(HWND owner, bool skipTaskbar) {
   TWin32SaverConfig form;
-  if (!form.Create(skipTaskbar, true)) return;
+  if (!form.Create(owner, skipTaskbar, true)) return;
   form.Show();
   RunDialogLoop(form.Handle());
 }

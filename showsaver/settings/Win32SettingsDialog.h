@@ -1,11 +1,13 @@
 // The settings dialog of showsaver on Windows, for the program's entry.
 #pragma once
 
+#include "platform/Desktop.h"
+
 namespace show {
 
-// Creates the settings dialog as the program's main window, owned by
-// SettingsParent, and runs the message loop until it closes. Errors that
+// Creates the settings dialog as the program's main window, owned by owner
+// (none when 0), and runs the message loop until it closes. Errors that
 // escape a handler get the standard error report; the loop goes on.
-void RunWin32SettingsDialog(bool skipTaskbar);
+void RunWin32SettingsDialog(HWND owner, bool skipTaskbar);
 
 }  // namespace show

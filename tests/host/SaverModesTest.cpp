@@ -35,7 +35,7 @@ struct FakeDesktop : TDesktop {
 
 struct FakeWindows : TSaverWindows {
   std::vector<std::string>* log;
-  void RunSettingsDialog() override { log->push_back("settings owner " + std::to_string(SettingsParent)); }
+  void RunSettingsDialog(HWND owner) override { log->push_back("settings owner " + std::to_string(owner)); }
   void RunPreviewWindow(HWND host) override { log->push_back("preview " + std::to_string(host)); }
   void RunFullScreenWindow() override { log->push_back("full screen"); }
   void RunHackWindow(HWND window) override {
@@ -172,7 +172,7 @@ TEST(CommandLine, SettingsParentIsWrittenOnlyInTheSettingsMode) {
 
 TEST(FullScreen, NoticeIsWithdrawnAlsoWhenTheLoopEndsByAnError) {
   struct Throwing : TSaverWindows {
-    void RunSettingsDialog() override {}
+    void RunSettingsDialog(HWND) override {}
     void RunPreviewWindow(HWND) override {}
     void RunFullScreenWindow() override { throw Exception("closed"); }
     void RunHackWindow(HWND) override {}

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/SysUtils.h"
-#include "showsaver/host/SaverModes.h"
 #include "showsaver/settings/CaSaverConfigs.h"
 #include "tests/settings/RecordedBoxes.h"
 #include "tests/settings/TabStops.h"
@@ -35,7 +34,6 @@ class SaverConfigKeysTest : public ::testing::Test {
 
   void SetUp() override {
     SetExeName(dir.File("Show.scr").c_str());
-    SettingsParent = 0;
   }
 
   void WriteShow(const test::TTabCase& c) {
@@ -89,7 +87,7 @@ class SaverConfigKeysTest : public ::testing::Test {
 
   // The name of the focused control.
   static std::string Focused(const TCaSaverConfig& form) {
-    for (const char* name : kTabOrder)
+    for (const std::string& name : TabOrder())
       if (form.FindComponent(name) == Fl::focus()) return name;
     return Fl::focus() ? "(another widget)" : "(none)";
   }

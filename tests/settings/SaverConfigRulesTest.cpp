@@ -1,6 +1,7 @@
 // The settings dialog's rules apart from any toolkit, as both forms follow
 // them: what a stored interval shows and what typed text makes of it, what
-// OK stores (and nothing else), and the load and save rules of the file.
+// OK stores (and nothing else), the load and save rules of the file, and the
+// handlers of OK and Cancel.
 // Built for Linux and for Windows (run under Wine).
 #include "showsaver/settings/SaverConfigRules.h"
 
@@ -8,6 +9,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/SysUtils.h"
 #include "tests/support/TestSupport.h"
@@ -174,6 +177,69 @@ TEST_F(SettingsFileTest, AnExistingUnreadableFileIsNeverReplaced) {
         << e.what();
   }
   EXPECT_TRUE(fs::is_directory(Epc()));
+}
+
+// A form that records what the handlers ask of it.
+struct TRecordingView : TConfigView {
+  std::vector<std::string> calls;
+  TConfigChoices controls;  // what the controls hold
+  void ShowChoices(const TConfigChoices& c) override {
+    calls.push_back("show");
+    controls = c;
+  }
+  std::array<bool, kEffectCount> CheckedEffects() const override { return controls.Effects; }
+  TConfigChoices ReadChoices() override {
+    calls.push_back("read");
+    return controls;
+  }
+  void FormClose() override { calls.push_back("FormClose"); }
+  void EndForm() override { calls.push_back("end"); }
+};
+
+struct TCountedBoxes : TMessageBoxes {
+  std::vector<std::string> texts;
+  void MessageBox(const std::string& text, const std::string&, TMessageIcon) override { texts.push_back(text); }
+};
+
+// OK reads nothing from the controls until an effect is checked (reading
+// takes typed text as the interval's position), and the dialog closes once,
+// however often it is asked to.
+TEST_F(SettingsFileTest, TheControllerReadsTheControlsOnlyForASaveAndClosesOnce) {
+  TSaverSettings s = ZeroSettings();
+  s.Interval = 7;
+  SaveSettingsFile(Epc(), s);
+  TRecordingView view;
+  TCountedBoxes boxes;
+  TConfigController controller(view, boxes);
+  controller.LoadAndShow();
+  EXPECT_EQ(view.calls, std::vector<std::string>{"show"});
+  EXPECT_EQ(view.controls.Interval, 7);
+
+  controller.btnOKClick();  // no effect checked
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{NoEffectMessage});
+  EXPECT_EQ(view.calls, std::vector<std::string>{"show"});
+  EXPECT_FALSE(controller.Closed());
+
+  view.controls.Effects[4] = true;
+  view.controls.Interval = 33;
+  controller.btnOKClick();
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"show", "read", "FormClose", "end"}));
+  EXPECT_TRUE(controller.Closed());
+  controller.Close();
+  EXPECT_EQ(view.calls.size(), 4u);
+  TSettingsFile saved;
+  saved.Load();
+  EXPECT_EQ(int32_t(saved.Settings().Interval), 33);
+  EXPECT_EQ(saved.Settings().Effects[4], 1);
+
+  // A file that cannot be read: the report, and the controls keep what they
+  // hold.
+  fs::remove(Epc());
+  TRecordingView missing;
+  TConfigController second(missing, boxes);
+  second.LoadAndShow();
+  EXPECT_TRUE(missing.calls.empty());
+  EXPECT_EQ(boxes.texts.size(), 2u);
 }
 
 }  // namespace

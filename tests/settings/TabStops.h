@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "showsaver/settings/SaverConfigLayout.h"
+#include "showsaver/settings/SaverConfigForm.h"
 
 namespace show::test {
 
@@ -26,7 +26,7 @@ inline const TTabCase kTabCases[] = {
 // checked button; none for the sound buttons of a show without sound.
 inline std::vector<std::string> TabStops(const TTabCase& c) {
   std::vector<std::string> stops;
-  for (const std::string name : kTabOrder) {
+  for (const std::string& name : TabOrder()) {
     if (name == (c.sequential ? "rdoSeqRnd" : "rdoSeqNor")) continue;
     if (name == "rdoSoundOn" && (!c.hasSound || !c.soundOn)) continue;
     if (name == "rdoSoundOff" && (!c.hasSound || c.soundOn)) continue;

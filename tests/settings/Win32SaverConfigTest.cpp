@@ -1,8 +1,8 @@
-// The settings dialog's Windows form in-process: its controls where the form
-// puts them (labels as wide as their text in the dialog font), what it shows
-// of the settings file, what OK and Cancel do with it, the message boxes, and
-// its owner window. Needs a display: the Linux build runs it under Wine on a
-// private X server (tests/wine).
+// The settings dialog's Windows form in-process: the cases both forms share,
+// driven through the controls' own messages (which the panels pass on), the
+// buttons as the dialog manager knows them, Tab and Shift+Tab, and its owner
+// window. Needs a display: the Linux build runs it under Wine on a private X
+// server (tests/wine).
 #include "showsaver/settings/Win32SaverConfigs.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/SysUtils.h"
-#include "showsaver/host/SaverModes.h"
-#include "showsaver/settings/SaverConfigLayout.h"
+#include "showsaver/settings/SaverConfigForm.h"
 #include "tests/settings/RecordedBoxes.h"
+#include "tests/settings/SaverConfigFormCases.h"
 #include "tests/settings/TabStops.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,13 +25,128 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::TPlace;
 using test::TRecordedBoxes;
+
+std::wstring WindowText(::HWND control) {
+  wchar_t buffer[512] = {};
+  GetWindowTextW(control, buffer, 512);
+  return buffer;
+}
+
+std::string Utf8(const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// The Windows form for the shared cases.
+class TWin32Form {
+ public:
+  explicit TWin32Form(TMessageBoxes& boxes) : form_(boxes) {
+    if (!form_.Create(0, false, false)) throw std::runtime_error("the dialog's window was not made");
+  }
+
+  static void Prepare() {}
+  static void SetReadOnly(const std::string& path, bool readOnly) {
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL));
+  }
+  static constexpr const char* kMissingFileReason = nullptr;  // the system's words
+
+  bool Closed() const { return form_.Closed(); }
+  std::string FileName() const { return form_.FileName(); }
+  int ImageSize() const { return static_cast<int>(SendMessageW(Find("cboImageSize"), CB_GETCURSEL, 0, 0)); }
+  void SelectImageSize(int index) { SendMessageW(Find("cboImageSize"), CB_SETCURSEL, index, 0); }
+  std::string IntervalText() const { return Utf8(WindowText(Find("edtInterval"))); }
+  void TypeInterval(const std::string& text) {
+    SetWindowTextW(Find("edtInterval"), std::wstring(text.begin(), text.end()).c_str());
+  }
+  // The up-down takes the arrow keys in its buddy (UDS_ARROWKEYS).
+  void Arrow(int delta) { SendMessageW(Find("edtInterval"), WM_KEYDOWN, delta > 0 ? VK_UP : VK_DOWN, 0); }
+  int Position() { return form_.IntervalPosition(); }
+  bool Checked(const std::string& name) const { return SendMessageW(Find(name), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  // A click on the control, as the mouse gives it.
+  void SetChecked(const std::string& name, bool on) {
+    if (Checked(name) != on) SendMessageW(Find(name), BM_CLICK, 0, 0);
+  }
+  bool TakesInput(const std::string& name) const { return IsWindowEnabled(Find(name)); }
+  // Its own visibility: the dialog itself is not shown.
+  bool Visible(const std::string& name) const { return GetWindowLongW(Find(name), GWL_STYLE) & WS_VISIBLE; }
+  bool ReadOnly(const std::string& name) const { return GetWindowLongW(Find(name), GWL_STYLE) & ES_READONLY; }
+  std::string Text(const std::string& name) const { return Utf8(WindowText(Find(name))); }
+  void OK() { SendMessageW(Find("btnOK"), BM_CLICK, 0, 0); }
+  void Cancel() { SendMessageW(Find("btnCancel"), BM_CLICK, 0, 0); }
+  void CloseBox() { SendMessageW(form_.Handle(), WM_CLOSE, 0, 0); }
+  bool WindowGone() const { return !IsWindow(form_.Handle()); }
+
+  int ClientWidth() const { return Client().right; }
+  int ClientHeight() const { return Client().bottom; }
+  bool Exists(const std::string& name) const { return form_.FindComponent(name) != nullptr; }
+  std::string Parent(const std::string& name) const {
+    ::HWND parent = GetParent(Find(name));
+    if (parent == form_.Handle()) return "";
+    for (const TControlDesign& d : ConfigControls())
+      if (form_.FindComponent(d.Name) == parent) return d.Name;
+    return "(another window)";
+  }
+  TPlace Place(const std::string& name) const {
+    RECT r;
+    GetWindowRect(Find(name), &r);
+    MapWindowPoints(nullptr, GetParent(Find(name)), reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+  }
+  // A label is as large as its text in the dialog font, at least.
+  TPlace TextSize(const std::string& name) const {
+    if (FindControlDesign(name)->Kind != TControlKind::ckLabel) return {0, 0, 0, 0};
+    HDC dc = GetDC(form_.Handle());
+    HGDIOBJ old = SelectObject(dc, ArialFont(12, true));
+    const std::wstring text = WindowText(Find(name));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(form_.Handle(), dc);
+    return {0, 0, static_cast<int>(size.cx), static_cast<int>(size.cy)};
+  }
+  // The system gives a drop-down list the height of its font.
+  bool SystemSetsHeight(const std::string& name) const {
+    return FindControlDesign(name)->Kind == TControlKind::ckDropDownList;
+  }
+  std::string Caption(const std::string& name) const { return Utf8(WindowText(Find(name))); }
+  // The dialog manager moves the focus in the order of the siblings.
+  int ChildIndex(const std::string& name) const {
+    int i = 0;
+    for (::HWND w = GetWindow(GetParent(Find(name)), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT), ++i)
+      if (w == Find(name)) return i;
+    return -1;
+  }
+
+ private:
+  ::HWND Find(const std::string& name) const {
+    ::HWND w = form_.FindComponent(name);
+    if (!w) throw std::runtime_error("no control " + name);
+    return w;
+  }
+  RECT Client() const {
+    RECT client;
+    GetClientRect(form_.Handle(), &client);
+    return client;
+  }
+  mutable TWin32SaverConfig form_;
+};
+
+}  // namespace
+
+namespace test {
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, SaverConfigFormTest, ::testing::Types<TWin32Form>);
+}  // namespace test
+
+namespace {
 
 class Win32SaverConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetExeName(dir.File("Show.scr").c_str());
-    SettingsParent = 0;
     TSaverSettings s = ZeroSettings();
     std::memcpy(s.Name, "Show", 4);
     s.FitToScreen = 1;
@@ -46,252 +161,23 @@ class Win32SaverConfigTest : public ::testing::Test {
     settings = s;
     SaveSettingsFile(Epc(), s);
   }
-  void TearDown() override { SettingsParent = 0; }
 
   std::string Epc() const { return dir.File("Show.epc"); }
-  TSaverSettings Saved() const {
-    TSaverSettings s = ZeroSettings();
-    LoadSettingsFile(Epc(), s);
-    return s;
-  }
   static void Click(::HWND control) { SendMessageW(control, BM_CLICK, 0, 0); }
-  static bool IsChecked(::HWND control) { return SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-  static std::wstring Text(::HWND control) {
-    wchar_t buffer[512] = {};
-    GetWindowTextW(control, buffer, 512);
-    return buffer;
-  }
-  static void SetText(::HWND control, const wchar_t* text) { SetWindowTextW(control, text); }
 
   test::TempDir dir;
   TSaverSettings settings;
   TRecordedBoxes boxes;
 };
 
-TEST_F(Win32SaverConfigTest, ControlsSitAtTheirPlacesInTheirParents) {
+// The buttons as the dialog manager knows them: Enter presses IDOK, Esc
+// IDCANCEL.
+TEST_F(Win32SaverConfigTest, OkAndCancelAreTheDialogsDefaultAndCancelButtons) {
   TWin32SaverConfig form(boxes);
-  ASSERT_TRUE(form.Create(false, false));
-  RECT client;
-  GetClientRect(form.Handle(), &client);
-  EXPECT_EQ(client.right, 636);
-  EXPECT_EQ(client.bottom, 374);
-  const struct {
-    const char* name;
-    const char* parent;  // nullptr: the form
-    int x, y, w, h;
-    bool label;
-  } places[] = {
-      {"Panel3", nullptr, 8, 16, 621, 45, false},       {"Label4", "Panel3", 336, 16, 49, 15, true},
-      {"Label10", "Panel3", 48, 16, 61, 15, true},      {"Label11", "Panel3", 440, 16, 50, 15, true},
-      {"udInterval", "Panel3", 421, 12, 15, 23, false}, {"edtInterval", "Panel3", 392, 12, 29, 23, false},
-      {"Panel11", nullptr, 20, 8, 161, 17, false},      {"Panel4", nullptr, 8, 76, 301, 45, false},
-      {"rdoSeqNor", "Panel4", 48, 16, 113, 17, false},  {"rdoSeqRnd", "Panel4", 168, 16, 113, 17, false},
-      {"Panel12", nullptr, 20, 68, 277, 17, false},     {"Panel2", nullptr, 8, 128, 621, 105, false},
-      {"pnlSound", nullptr, 312, 76, 317, 45, false},   {"rdoSoundOn", "pnlSound", 52, 16, 65, 17, false},
-      {"rdoSoundOff", "pnlSound", 168, 16, 73, 17, false}, {"Panel6", nullptr, 324, 68, 293, 17, false},
-      {"Panel1", nullptr, 8, 240, 621, 97, false},      {"Label2", "Panel1", 80, 12, 23, 15, true},
-      {"Label3", "Panel1", 16, 40, 88, 15, true},       {"Label5", "Panel1", 52, 68, 54, 15, true},
-      {"edtA", "Panel1", 112, 8, 501, 23, false},       {"edtB", "Panel1", 112, 36, 501, 23, false},
-      {"edtC", "Panel1", 112, 64, 501, 23, false},      {"btnOK", nullptr, 472, 344, 75, 25, false},
-      {"btnCancel", nullptr, 552, 344, 75, 25, false},  {"CheckBox1", "Panel2", 8, 8, 97, 17, false},
-      {"CheckBox6", "Panel2", 132, 32, 109, 17, false},  {"CheckBox8", "Panel2", 132, 80, 117, 17, false},
-      {"CheckBox15", "Panel2", 380, 56, 105, 17, false}, {"CheckBox16", "Panel2", 380, 80, 105, 17, false},
-      {"CheckBox20", "Panel2", 508, 80, 97, 17, false},
-  };
-  HDC dc = GetDC(form.Handle());
-  HGDIOBJ old = SelectObject(dc, ArialFont(12, true));
-  for (const auto& p : places) {
-    ::HWND w = form.FindComponent(p.name);
-    ASSERT_TRUE(w) << p.name;
-    ::HWND parent = p.parent ? form.FindComponent(p.parent) : form.Handle();
-    EXPECT_EQ(GetParent(w), parent) << p.name;
-    RECT r;
-    GetWindowRect(w, &r);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    EXPECT_EQ(r.left, p.x) << p.name;
-    EXPECT_EQ(r.top, p.y) << p.name;
-    int w0 = p.w, h0 = p.h;
-    if (p.label) {
-      // A label is as large as its text in the dialog font, at least.
-      const std::wstring text = Text(w);
-      SIZE size{};
-      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-      w0 = std::max<int>(w0, size.cx);
-      h0 = std::max<int>(h0, size.cy);
-    }
-    EXPECT_EQ(r.right - r.left, w0) << p.name;
-    EXPECT_EQ(r.bottom - r.top, h0) << p.name;
-  }
-  SelectObject(dc, old);
-  ReleaseDC(form.Handle(), dc);
-  // Captions: the doubled ampersand and the effect names.
-  EXPECT_EQ(Text(form.FindComponent("Panel11")), L"Size && Intervals");
-  EXPECT_EQ(Text(form.FindComponent("CheckBox1")), L"Slide Left");
-  EXPECT_EQ(Text(form.FindComponent("CheckBox20")), L"Blind Verti");
+  ASSERT_TRUE(form.Create(0, false, false));
   EXPECT_EQ(GetDlgCtrlID(form.FindComponent("btnOK")), IDOK);
   EXPECT_EQ(GetDlgCtrlID(form.FindComponent("btnCancel")), IDCANCEL);
   EXPECT_TRUE(GetWindowLongW(form.FindComponent("btnOK"), GWL_STYLE) & BS_DEFPUSHBUTTON);
-}
-
-TEST_F(Win32SaverConfigTest, ShowsTheRecordAndOkStoresTheChangedControlsNormalised) {
-  TWin32SaverConfig form(boxes);
-  ASSERT_TRUE(form.Create(false, false));
-  EXPECT_TRUE(boxes.boxes.empty());
-  EXPECT_EQ(SendMessageW(form.FindComponent("cboImageSize"), CB_GETCURSEL, 0, 0), 1);
-  EXPECT_EQ(Text(form.FindComponent("edtInterval")), L"7");
-  EXPECT_TRUE(IsChecked(form.FindComponent("rdoSeqRnd")));
-  EXPECT_FALSE(IsChecked(form.FindComponent("rdoSeqNor")));
-  EXPECT_TRUE(IsChecked(form.FindComponent("rdoSoundOn")));
-  EXPECT_TRUE(IsWindowEnabled(form.FindComponent("pnlSound")));
-  for (int k = 1; k <= kEffectCount; ++k)
-    EXPECT_EQ(IsChecked(form.FindComponent("CheckBox" + std::to_string(k))), k == 2 || k == 18) << k;
-  EXPECT_EQ(Text(form.FindComponent("edtA")), L"http://example.org/caf\u00E9");
-  EXPECT_EQ(Text(form.FindComponent("edtB")), L"Company");
-
-  // Through the controls' own messages, which the panels pass on.
-  Click(form.FindComponent("CheckBox2"));
-  Click(form.FindComponent("CheckBox3"));
-  Click(form.FindComponent("rdoSeqNor"));
-  Click(form.FindComponent("rdoSoundOff"));
-  SendMessageW(form.FindComponent("cboImageSize"), CB_SETCURSEL, 0, 0);
-  SetText(form.FindComponent("edtInterval"), L" 12 ");
-  Click(form.FindComponent("btnOK"));
-  EXPECT_TRUE(form.Closed());
-  EXPECT_TRUE(boxes.boxes.empty());
-  TSaverSettings expected = settings;
-  expected.FitToScreen = 0;
-  expected.Interval = 12;
-  expected.Sequential = 1;
-  expected.SoundOn = 0;
-  expected.Effects[1] = 0;
-  expected.Effects[2] = 1;
-  expected.Effects[17] = 1;
-  const TSaverSettings saved = Saved();
-  EXPECT_EQ(std::memcmp(&saved, &expected, sizeof saved), 0);
-}
-
-TEST_F(Win32SaverConfigTest, IntervalKeepsTheLastValidPositionAndArrowsStopAtTheEnds) {
-  const struct {
-    const wchar_t* typed;
-    int arrows;  // + up, - down
-    int stored;
-  } cases[] = {{L"0", 0, 7}, {L"61", 0, 7}, {L"word", 0, 7}, {L"", 0, 7}, {L"60", 3, 60},
-               {L"2", -5, 1}, {L"abc", 1, 8}, {L"30", -1, 29}};
-  for (const auto& c : cases) {
-    SaveSettingsFile(Epc(), settings);
-    TWin32SaverConfig form(boxes);
-    ASSERT_TRUE(form.Create(false, false));
-    ::HWND box = form.FindComponent("edtInterval");
-    SetText(box, c.typed);
-    for (int i = 0; i < std::abs(c.arrows); ++i)
-      SendMessageW(box, WM_KEYDOWN, c.arrows > 0 ? VK_UP : VK_DOWN, 0);
-    form.btnOKClick();
-    EXPECT_EQ(int32_t(Saved().Interval), c.stored) << c.typed << " " << c.arrows;
-  }
-}
-
-TEST_F(Win32SaverConfigTest, WithoutSoundThePanelTakesNoInputAndOkKeepsSoundOn) {
-  settings.HasSound = 0;
-  settings.SoundOn = 1;
-  SaveSettingsFile(Epc(), settings);
-  TWin32SaverConfig form(boxes);
-  ASSERT_TRUE(form.Create(false, false));
-  for (const char* name : {"pnlSound", "rdoSoundOn", "rdoSoundOff"})
-    EXPECT_FALSE(IsWindowEnabled(form.FindComponent(name))) << name;
-  EXPECT_TRUE(IsChecked(form.FindComponent("rdoSoundOn")));
-  form.btnOKClick();
-  EXPECT_EQ(Saved().SoundOn, 1);
-}
-
-TEST_F(Win32SaverConfigTest, NoEffectCheckedShowsTheBoxAndKeepsTheFile) {
-  TWin32SaverConfig form(boxes);
-  ASSERT_TRUE(form.Create(false, false));
-  Click(form.FindComponent("CheckBox2"));
-  Click(form.FindComponent("CheckBox18"));
-  const auto before = test::ReadFile(Epc());
-  Click(form.FindComponent("btnOK"));
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].text, "You didn't check any transition effect!");
-  EXPECT_EQ(boxes.boxes[0].caption, "Oops!");
-  EXPECT_EQ(boxes.boxes[0].icon, TMessageIcon::miNone);
-  EXPECT_FALSE(form.Closed());
-  EXPECT_EQ(test::ReadFile(Epc()), before);
-  Click(form.FindComponent("CheckBox17"));
-  Click(form.FindComponent("btnOK"));
-  EXPECT_TRUE(form.Closed());
-  EXPECT_EQ(Saved().Effects[16], 1);
-}
-
-TEST_F(Win32SaverConfigTest, CancelAndTheCloseBoxLeaveTheFile) {
-  const auto before = test::ReadFile(Epc());
-  for (int way = 0; way < 2; ++way) {
-    TWin32SaverConfig form(boxes);
-    ASSERT_TRUE(form.Create(false, false));
-    Click(form.FindComponent("CheckBox5"));
-    if (way == 0)
-      Click(form.FindComponent("btnCancel"));
-    else
-      SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
-    EXPECT_TRUE(form.Closed()) << way;
-    EXPECT_FALSE(IsWindow(form.Handle())) << way;
-    EXPECT_EQ(test::ReadFile(Epc()), before) << way;
-  }
-}
-
-TEST_F(Win32SaverConfigTest, AMissingFileIsReportedTheDesignValuesShowAndOkWritesANewFile) {
-  fs::remove(Epc());
-  SetExeName(dir.File("Other.scr").c_str());
-  TWin32SaverConfig form(boxes);
-  ASSERT_TRUE(form.Create(false, false));
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].caption, "Other");
-  EXPECT_EQ(boxes.boxes[0].icon, TMessageIcon::miError);
-  EXPECT_EQ(boxes.boxes[0].text.rfind("Cannot open file \"" + form.FileName() + "\". ", 0), 0u) << boxes.boxes[0].text;
-  EXPECT_EQ(SendMessageW(form.FindComponent("cboImageSize"), CB_GETCURSEL, 0, 0), CB_ERR);
-  EXPECT_EQ(Text(form.FindComponent("edtInterval")), L"5");
-  EXPECT_TRUE(IsChecked(form.FindComponent("rdoSeqNor")));
-  EXPECT_TRUE(IsChecked(form.FindComponent("rdoSoundOn")));
-  Click(form.FindComponent("CheckBox4"));
-  Click(form.FindComponent("btnOK"));
-  EXPECT_TRUE(form.Closed());
-  TSaverSettings expected = ZeroSettings();
-  expected.Interval = 5;
-  expected.Sequential = 1;
-  expected.SoundOn = 1;
-  expected.Effects[3] = 1;
-  TSaverSettings saved = ZeroSettings();
-  LoadSettingsFile(dir.File("Other.epc"), saved);
-  EXPECT_EQ(std::memcmp(&saved, &expected, sizeof saved), 0);
-}
-
-TEST_F(Win32SaverConfigTest, AnUnreadableFileIsNotReplacedAndAFailedSaveKeepsTheDialogOpen) {
-  {
-    fs::remove(Epc());
-    fs::create_directory(Epc());
-    TWin32SaverConfig form(boxes);
-    ASSERT_TRUE(form.Create(false, false));
-    Click(form.FindComponent("CheckBox1"));
-    Click(form.FindComponent("btnOK"));
-    ASSERT_EQ(boxes.boxes.size(), 2u);
-    EXPECT_NE(boxes.boxes[1].text.find("could not be read"), std::string::npos) << boxes.boxes[1].text;
-    EXPECT_FALSE(form.Closed());
-    EXPECT_TRUE(fs::is_directory(Epc()));
-    fs::remove(Epc());
-  }
-  boxes.boxes.clear();
-  SaveSettingsFile(Epc(), settings);
-  SetFileAttributesA(Epc().c_str(), FILE_ATTRIBUTE_READONLY);
-  TWin32SaverConfig form(boxes);
-  ASSERT_TRUE(form.Create(false, false));
-  Click(form.FindComponent("CheckBox1"));
-  Click(form.FindComponent("btnOK"));
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].text.rfind("Cannot create file \"", 0), 0u) << boxes.boxes[0].text;
-  EXPECT_FALSE(form.Closed());
-  SetFileAttributesA(Epc().c_str(), FILE_ATTRIBUTE_NORMAL);
-  Click(form.FindComponent("btnOK"));
-  EXPECT_TRUE(form.Closed());
-  EXPECT_EQ(Saved().Effects[0], 1);
 }
 
 // Tab and Shift+Tab as the dialog's message loop hands them to
@@ -315,11 +201,11 @@ TEST_F(Win32SaverConfigTest, TabAndShiftTabGoRoundEveryControlInTabOrder) {
     settings.SoundOn = c.soundOn;
     SaveSettingsFile(Epc(), settings);
     TWin32SaverConfig form(boxes);
-    ASSERT_TRUE(form.Create(false, false));
+    ASSERT_TRUE(form.Create(0, false, false));
     form.Show();
     auto focused = [&] {
-      for (const char* name : kTabOrder)
-        if (form.FindComponent(name) == GetFocus()) return std::string(name);
+      for (const std::string& name : TabOrder())
+        if (form.FindComponent(name) == GetFocus()) return name;
       return std::string(GetFocus() ? "(another window)" : "(none)");
     };
     const std::vector<std::string> stops = test::TabStops(c);
@@ -345,10 +231,9 @@ TEST_F(Win32SaverConfigTest, TabAndShiftTabGoRoundEveryControlInTabOrder) {
 TEST_F(Win32SaverConfigTest, TheOwnerIsDisabledWhileTheDialogIsOpenAndActivatedAfter) {
   ::HWND owner = MakeOwner();
   ASSERT_TRUE(owner);
-  SettingsParent = static_cast<HWND>(reinterpret_cast<uintptr_t>(owner));
   {
     TWin32SaverConfig form(boxes);
-    ASSERT_TRUE(form.Create(true, false));
+    ASSERT_TRUE(form.Create(static_cast<HWND>(reinterpret_cast<uintptr_t>(owner)), true, false));
     form.Show();
     EXPECT_EQ(GetWindow(form.Handle(), GW_OWNER), owner);
     EXPECT_FALSE(IsWindowEnabled(owner));
@@ -360,15 +245,14 @@ TEST_F(Win32SaverConfigTest, TheOwnerIsDisabledWhileTheDialogIsOpenAndActivatedA
 
   // Without an owner, a program hidden from the task bar gives the dialog a
   // hidden tool window as its owner.
-  SettingsParent = 0;
   TWin32SaverConfig form(boxes);
-  ASSERT_TRUE(form.Create(true, false));
+  ASSERT_TRUE(form.Create(0, true, false));
   ::HWND hidden = GetWindow(form.Handle(), GW_OWNER);
   ASSERT_TRUE(hidden);
   EXPECT_FALSE(IsWindowVisible(hidden));
   EXPECT_TRUE(GetWindowLongW(hidden, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
   TWin32SaverConfig plain(boxes);
-  ASSERT_TRUE(plain.Create(false, false));
+  ASSERT_TRUE(plain.Create(0, false, false));
   EXPECT_EQ(GetWindow(plain.Handle(), GW_OWNER), nullptr);
 }
 
