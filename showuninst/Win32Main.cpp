@@ -32,7 +32,6 @@ class TfrmMain {
   int ExitCode() const { return exitCode_; }
 
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
   void btnOKClick();
   void btnCancelClick();
@@ -46,7 +45,8 @@ class TfrmMain {
 };
 
 HWND TfrmMain::Create() {
-  form_ = CreateDialogFrame(L"ShowUninstForm", WndProc, "Orvik", 252, 123, nullptr, this);
+  form_ = CreateDialogFrame(L"ShowUninstForm", ObjectWndProc<TfrmMain, &TfrmMain::form_, &TfrmMain::Handle>, "Orvik",
+                            252, 123, nullptr, this);
   if (!form_) return nullptr;
   HFONT font = ArialFont(12, true);
   SendMessageW(form_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -72,16 +72,6 @@ void TfrmMain::Show() {
   UpdateWindow(form_);
   SetForegroundWindow(form_);
   SetFocus(btnOK_);
-}
-
-LRESULT CALLBACK TfrmMain::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto* self = static_cast<TfrmMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->form_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<TfrmMain*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  return self ? self->Handle(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 LRESULT TfrmMain::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {

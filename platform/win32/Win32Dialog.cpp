@@ -71,20 +71,6 @@ LRESULT CALLBACK PanelProc(::HWND panel, UINT msg, WPARAM wParam, LPARAM lParam)
   return DefWindowProcW(panel, msg, wParam, lParam);
 }
 
-void RegisterPanelClass() {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = PanelProc;
-    wc.cbWndExtra = 2 * sizeof(LONG_PTR);
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = kPanelClass;
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
-}
-
 }  // namespace
 
 COLORREF ColorRefOf(TColor color) {
@@ -112,19 +98,7 @@ HFONT ArialFont(int emPixels, bool bold) {
 
 ::HWND CreateDialogFrame(const wchar_t* className, WNDPROC wndProc, const std::string& caption, int clientWidth,
                        int clientHeight, ::HWND owner, void* param) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExW(instance, className, &wc)) {
-    wc = WNDCLASSEXW{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = wndProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = className;
-    RegisterClassExW(&wc);
-  }
+  RegisterWindowClass(className, wndProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   // A dialog frame with a close box, no minimise or maximise box, fixed size.
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
@@ -132,12 +106,12 @@ HFONT ArialFont(int emPixels, bool bold) {
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   const int w = r.right - r.left, h = r.bottom - r.top;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-  return CreateWindowExW(exStyle, className, Wide1252(caption).c_str(), style, x, y, w, h, owner, nullptr, instance,
-                         param);
+  return CreateWindowExW(exStyle, className, Wide1252(caption).c_str(), style, x, y, w, h, owner, nullptr,
+                         GetModuleHandleW(nullptr), param);
 }
 
 ::HWND CreatePanel(::HWND parent, int x, int y, int w, int h, const std::string& caption, TColor color, HFONT font) {
-  RegisterPanelClass();
+  RegisterWindowClass(kPanelClass, PanelProc, nullptr, 2 * sizeof(LONG_PTR));
   // Tab moves into the panel's controls.
   ::HWND panel = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, Wide1252(caption).c_str(),
                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, w, h, parent, nullptr,

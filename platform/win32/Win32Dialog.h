@@ -16,6 +16,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/win32/Text1252.h"
+#include "platform/win32/Win32WindowClass.h"
 
 namespace show {
 
@@ -29,9 +30,10 @@ COLORREF ColorRefOf(TColor color);
 // life.
 HFONT ArialFont(int emPixels, bool bold);
 
-// A top-level dialog window of a class registered once with wndProc, the
-// given client size, centred on the primary screen, not yet shown. The owner
-// may be null.
+// A top-level dialog window of a class registered once with wndProc (as a
+// rule ObjectWndProc over the dialog's object, passed as param), the given
+// client size, centred on the primary screen, not yet shown. The owner may
+// be null.
 ::HWND CreateDialogFrame(const wchar_t* className, WNDPROC wndProc, const std::string& caption, int clientWidth,
                        int clientHeight, ::HWND owner, void* param);
 

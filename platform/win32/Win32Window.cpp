@@ -8,6 +8,7 @@
 
 #include "platform/win32/GdiSurface.h"
 #include "platform/win32/Win32App.h"
+#include "platform/win32/Win32WindowClass.h"
 
 namespace show {
 
@@ -18,12 +19,7 @@ const wchar_t kClassName[] = L"ShowSaverWindow";
 HWND H(uintptr_t handle) { return reinterpret_cast<HWND>(handle); }
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* window = reinterpret_cast<TWin32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (window) {
+  if (auto* window = static_cast<TWin32Window*>(WindowObject(hwnd, message, lParam))) {
     // No exception may unwind through the system's frames.
     try {
       intptr_t result = 0;
@@ -34,19 +30,6 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-void RegisterWindowClass() {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
 }
 
 unsigned ShiftState() {
@@ -61,7 +44,7 @@ unsigned ShiftState() {
 
 TWin32Window::TWin32Window(TWin32App& app, uintptr_t parent, const TRect& bounds, TWin32WindowKind kind)
     : app_(app), kind_(kind), bounds_(bounds) {
-  RegisterWindowClass();
+  RegisterWindowClass(kClassName, WindowProc);
   canvas_.SetObserver(this);
   MakeSurface(bounds.Width(), bounds.Height());
   DWORD style = WS_CLIPCHILDREN, exStyle = 0;
