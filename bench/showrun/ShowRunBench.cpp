@@ -8,6 +8,11 @@
 // between them are sparse), and slide 2 is the one at the far end. Reported:
 // time from the program's start until the screen's centre shows the
 // picture, and the peak resident memory (VmHWM) after four slides.
+// BM_SaverPeak/H: `showsaver /s` on a screen of 1920 x 1080 (H = 1080) or
+// 3840 x 2160 (H = 2160), a show of four such photographs one second apart;
+// the same figures after eight seconds, and the screen's frame in MB.
+// $SHOW_BENCH_SAVER names another build of the saver to run in the
+// saver's benchmarks (an older one, to compare).
 // BM_Feh/N: `feh -F -Z` on a folder of as many copies of the same JPEG.
 // BM_Showpack/M: `showpack build` on a folder of 40 such photographs, as
 // they are (M = 0) or with --max-size 1920x1080 (M = 1); BM_DjpegCjpeg: each
@@ -31,9 +36,9 @@
 #include <thread>
 #include <vector>
 
+#include "samples/Pictures.h"
 #include "showsaver/showfiles/CaUnpack.h"
 #include "showsaver/showfiles/SaverSettings.h"
-#include "tests/support/Pictures.h"
 #include "tests/support/TestSupport.h"
 
 using namespace show;
@@ -72,6 +77,9 @@ uint64_t SizeFor(int64_t which) {
   return which == 0 ? 10'000'000ull : which == 1 ? 1'000'000'000ull : (uint64_t{1} << 31) + 3;
 }
 
+// The container's size for n copies of the photograph and nothing between.
+uint64_t SizeOf(int n) { return 15 + n * Photo().size() + 4 + (1 + 13 * 16); }
+
 // Writes NAME.epi (sparse between the pictures) and NAME.epc, links
 // NAME.scr to the saver; returns the link and the number of pictures.
 std::string MakeShow(const std::string& name, uint64_t size, int& count) {
@@ -109,13 +117,14 @@ std::string MakeShow(const std::string& name, uint64_t size, int& count) {
   SaveSettingsFile(Work().File(name + ".epc"), s);
   const std::string scr = Work().File(name + ".scr");
   ::unlink(scr.c_str());
-  if (::symlink(SHOWSAVER_EXE, scr.c_str()) != 0) std::abort();
+  const char* saver = std::getenv("SHOW_BENCH_SAVER");
+  if (::symlink(saver && *saver ? saver : SHOWSAVER_EXE, scr.c_str()) != 0) std::abort();
   return scr;
 }
 
-// The colour at the screen's centre.
-uint32_t CentrePixel(Display* d) {
-  XImage* img = XGetImage(d, DefaultRootWindow(d), kScreenW / 2, kScreenH / 2, 1, 1, AllPlanes, ZPixmap);
+// The colour at the centre of a screen of w x h.
+uint32_t CentrePixel(Display* d, int w, int h) {
+  XImage* img = XGetImage(d, DefaultRootWindow(d), w / 2, h / 2, 1, 1, AllPlanes, ZPixmap);
   if (!img) return 0;
   const uint32_t p = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFF;
   XDestroyImage(img);
@@ -131,9 +140,11 @@ long PeakRssKiB(pid_t pid) {
 }
 
 // Starts the program, waits until the centre of the screen is no longer
-// black, lets it run for `runFor`, and reports both figures.
-void RunAndMeasure(benchmark::State& state, const std::vector<std::string>& argv, double runFor) {
-  test::Xvfb xvfb(kScreenW, kScreenH);
+// black, lets it run for `runFor`, and reports both figures; on a screen of
+// w x h.
+void RunAndMeasure(benchmark::State& state, const std::vector<std::string>& argv, double runFor,
+                   int w = kScreenW, int h = kScreenH) {
+  test::Xvfb xvfb(w, h);
   Display* d = XOpenDisplay(nullptr);
   if (!d) {
     state.SkipWithError("no display");
@@ -151,7 +162,7 @@ void RunAndMeasure(benchmark::State& state, const std::vector<std::string>& argv
     }
     double first = -1;
     while (std::chrono::duration<double>(Clock::now() - start).count() < 60) {
-      if (CentrePixel(d) != 0) {
+      if (CentrePixel(d, w, h) != 0) {
         first = std::chrono::duration<double>(Clock::now() - start).count();
         break;
       }
@@ -165,7 +176,7 @@ void RunAndMeasure(benchmark::State& state, const std::vector<std::string>& argv
     state.counters["first_picture_s"] = first;
     state.counters["peak_rss_MB"] = static_cast<double>(rss) / 1024.0;
   }
-  state.counters["screen_frame_MB"] = kScreenW * kScreenH * 4 / 1048576.0;
+  state.counters["screen_frame_MB"] = w * h * 4 / 1048576.0;
   XCloseDisplay(d);
 }
 
@@ -179,6 +190,17 @@ void BM_SaverShow(benchmark::State& state) {
   ::unlink((Work().File("Show" + std::to_string(state.range(0)) + ".epi")).c_str());
 }
 BENCHMARK(BM_SaverShow)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SaverPeak(benchmark::State& state) {
+  const int h = static_cast<int>(state.range(0)), w = h * 16 / 9;
+  int count = 0;
+  const std::string name = "Peak" + std::to_string(h);
+  const std::string scr = MakeShow(name, SizeOf(4), count);
+  state.counters["pictures"] = count;
+  RunAndMeasure(state, {scr, "/s"}, 8.0, w, h);
+  ::unlink((Work().File(name + ".epi")).c_str());
+}
+BENCHMARK(BM_SaverPeak)->Arg(1080)->Arg(2160)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 bool Have(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;

@@ -1,10 +1,11 @@
-// Paced transitions on a 1920 x 1080 window of a private X server (Xvfb),
+// Paced transitions on a full-screen window of a private X server (Xvfb),
 // and how fast a key ends the running program.
 //
-// BM_Transition/E: effect E with a one-second transition, the engine on the
-// real window and event loop. Counters: requested and measured duration
-// (from the start of the transition to its last frame on the window), the
-// frames presented per second, and the share of one core the program used
+// BM_Transition/E: effect E with a one-second transition on a 1920 x 1080
+// screen, the engine on the real window and event loop; BM_Transition2160/E
+// the same on 3840 x 2160. Counters: requested and measured duration (from
+// the start of the transition to its last frame on the window), the frames
+// presented per second, and the share of one core the program used
 // meanwhile (user + system time of this process; the server's own work is
 // not in it).
 //
@@ -29,6 +30,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,10 +39,10 @@
 #include "platform/Timer.h"
 #include "platform/x11/X11App.h"
 #include "platform/x11/X11Window.h"
+#include "samples/ContainerBuilder.h"
+#include "samples/Pictures.h"
 #include "showsaver/engine/CbScreenSaver.h"
 #include "showsaver/showfiles/SaverSettings.h"
-#include "tests/support/ContainerBuilder.h"
-#include "tests/support/Pictures.h"
 #include "tests/support/TestSupport.h"
 
 namespace show {
@@ -50,9 +52,17 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t kW = 1920, kH = 1080;
 constexpr int32_t kRequestedMs = 1000;
 
-test::Xvfb& Server() {
-  static test::Xvfb xvfb(kW, kH);
-  return xvfb;
+// The private server, with a screen of w x h; a server of another size is
+// ended first.
+test::Xvfb& Server(int32_t w = kW, int32_t h = kH) {
+  static std::unique_ptr<test::Xvfb> xvfb;
+  static TScreen size{};
+  if (!xvfb || size.Width != w || size.Height != h) {
+    xvfb.reset();
+    xvfb = std::make_unique<test::Xvfb>(w, h);
+    size = TScreen{w, h};
+  }
+  return *xvfb;
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -66,13 +76,13 @@ double CpuSeconds() {
 // An engine whose one slide is a full-screen gradient in memory.
 class TBenchEngine : public TCbScreenSaver {
  public:
-  // Composed at the window's size; its timers run on the loop's list.
-  TBenchEngine(TCanvas& canvas, const TRect& bounds, const TSaverSettings& s)
-      : TCbScreenSaver(canvas, bounds, s, false, TShowContext{TScreen{kW, kH}}) {
-    picture_.SetSize(kW, kH);
-    for (int32_t y = 0; y < kH; ++y)
-      for (int32_t x = 0; x < kW; ++x)
-        picture_.ScanLine(y)[x] = static_cast<uint32_t>((x * 255 / kW) << 16 | (y * 255 / kH) << 8 | ((x ^ y) & 0xFF));
+  // Composed at the screen's size w x h; its timers run on the loop's list.
+  TBenchEngine(TCanvas& canvas, const TRect& bounds, const TSaverSettings& s, int32_t w, int32_t h)
+      : TCbScreenSaver(canvas, bounds, s, false, TShowContext{TScreen{w, h}}) {
+    picture_.SetSize(w, h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        picture_.ScanLine(y)[x] = static_cast<uint32_t>((x * 255 / w) << 16 | (y * 255 / h) << 8 | ((x ^ y) & 0xFF));
   }
   TGraphic* GetImage(int32_t) override { return &picture_; }
   void GetSoundFileName(std::string& name) override { name.clear(); }
@@ -93,8 +103,8 @@ void LoopRound(TX11App& app) {
   app.ProcessMessages();
 }
 
-void BM_Transition(benchmark::State& state) {
-  Server();
+void RunTransition(benchmark::State& state, int32_t w, int32_t h) {
+  Server(w, h);
   Display* d = XOpenDisplay(nullptr);
   if (!d) {
     state.SkipWithError("no display");
@@ -104,7 +114,7 @@ void BM_Transition(benchmark::State& state) {
   double measuredMs = 0, fps = 0, cpu = 0;
   {
     TX11App app(d);
-    TX11Window window(app, DefaultRootWindow(d), Bounds(0, 0, kW, kH), TX11WindowKind::FullScreen);
+    TX11Window window(app, DefaultRootWindow(d), Bounds(0, 0, w, h), TX11WindowKind::FullScreen);
     window.Show();
     TSaverSettings s = ZeroSettings();
     s.ImageCount = 1;
@@ -112,7 +122,7 @@ void BM_Transition(benchmark::State& state) {
     s.FitToScreen = 1;
     s.Interval = 60;
     s.Effects[effect - 1] = 1;
-    auto engine = MakeScreenSaver<TBenchEngine>(window.Canvas(), window.BoundsRect(), s);
+    auto engine = MakeScreenSaver<TBenchEngine>(window.Canvas(), window.BoundsRect(), s, w, h);
     engine->SetPacing({kRequestedMs, false});
     for (auto _ : state) {
       engine->Start();
@@ -145,7 +155,12 @@ void BM_Transition(benchmark::State& state) {
   state.counters["fps"] = fps;
   state.counters["cpu_share"] = cpu;
 }
+
+void BM_Transition(benchmark::State& state) { RunTransition(state, kW, kH); }
 BENCHMARK(BM_Transition)->DenseRange(1, 20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Transition2160(benchmark::State& state) { RunTransition(state, 3840, 2160); }
+BENCHMARK(BM_Transition2160)->DenseRange(1, 20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A show of four 6000 x 4000 photographs, every effect, one second apart,
 // with its title screen; NAME.scr is a link to the program. damaged: the

@@ -1,6 +1,7 @@
 // The show's large blocks live as long as the show: once every slide has
 // been shown, further ticks take no block of a megabyte or more, and the
-// pictures they compose are the same as the first time round.
+// pictures they compose are the same as the first time round; composed in
+// the tick and on the worker thread alike.
 //
 // This program counts the blocks operator new hands out, so it is a test
 // program of its own.
@@ -11,12 +12,13 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "samples/ContainerBuilder.h"
+#include "samples/Pictures.h"
 #include "showsaver/engine/CaScreenSaverMain.h"
 #include "tests/engine/EngineHarness.h"
-#include "tests/support/ContainerBuilder.h"
-#include "tests/support/Pictures.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -51,7 +53,19 @@ uint64_t Hash(const TBitmap& b) {
   return h;
 }
 
-TEST(FrameReuse, LaterRoundsTakeNoLargeBlock) {
+// The next slide composed and brought in: the tick, then the frames until
+// the worker (if any) is done.
+void NextSlide(test::EngineHarness& h, Show& e) {
+  ASSERT_TRUE(h.Tick());
+  while (e.Busy()) {
+    std::this_thread::yield();
+    ASSERT_TRUE(h.Tick());
+  }
+}
+
+class FrameReuse : public testing::TestWithParam<bool> {};
+
+TEST_P(FrameReuse, LaterRoundsTakeNoLargeBlock) {
   test::TempDir dir;
   const std::string exe = dir.File("Show.scr");
   SetExeName(exe.c_str());
@@ -73,25 +87,31 @@ TEST(FrameReuse, LaterRoundsTakeNoLargeBlock) {
                                        {test::MakeBmp24(900, 700, 0xCC8844), ".bmp"}}));
   test::EngineHarness h(800, 600, 800, 600);
   auto e = MakeScreenSaver<Show>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
+  e->SetPacing({0, GetParam()});
   e->Start();
   std::vector<uint64_t> first;
   for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(h.Tick());
+    ASSERT_NO_FATAL_FAILURE(NextSlide(h, *e));
     first.push_back(Hash(e->FrameBitmap()));
   }
   ASSERT_EQ(e->HaltMessage(), "");
+  gLargeBlocks = 0;
   gCounting = true;
   std::vector<uint64_t> second;
   for (int i = 0; i < 8; ++i) {
-    ASSERT_TRUE(h.Tick());
+    ASSERT_NO_FATAL_FAILURE(NextSlide(h, *e));
     second.push_back(Hash(e->FrameBitmap()));
   }
   gCounting = false;
   EXPECT_EQ(gLargeBlocks, 0);
+  EXPECT_EQ(e->SlideIndex(), 4);
   EXPECT_EQ(second, (std::vector<uint64_t>{first[0], first[1], first[2], first[3], first[0], first[1], first[2],
                                            first[3]}));
   e.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Compose, FrameReuse, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "OnWorker" : "InTick"; });
 
 }  // namespace
 }  // namespace show
