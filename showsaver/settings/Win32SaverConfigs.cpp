@@ -74,6 +74,49 @@ void TWin32SaverConfig::Show() {
   if (::HWND first = GetNextDlgTabItem(FForm, nullptr, FALSE)) SetFocus(first);
 }
 
+// The standard control of the design in parent, with the font. A group
+// begins at the first control of a panel that takes the focus; Tab stops
+// once in a group of radio buttons, at the checked one.
+::HWND TWin32SaverConfig::MakeControl(const TControlDesign& d, ::HWND parent, int id, HFONT font) {
+  const int x = d.Left, y = d.Top, w = d.Width, h = d.Height;
+  const DWORD group = StartsGroup(d) ? WS_GROUP : 0;
+  const DWORD tabStop = d.TakesFocus() && (d.Kind != TControlKind::ckRadioButton || group) ? WS_TABSTOP : 0;
+  const DWORD keys = tabStop | group;
+  switch (d.Kind) {
+    case TControlKind::ckPanel: return CreatePanel(parent, x, y, w, h, d.Caption, kPanelColor, font);
+    case TControlKind::ckLabel: return CreateLabel(parent, d.Caption, x, y, w, h, font);
+    case TControlKind::ckUpDown:
+      return CreateControl(parent, UPDOWN_CLASSW, "", UDS_ARROWKEYS | UDS_NOTHOUSANDS, x, y, w, h, id, font);
+    case TControlKind::ckEdit: {
+      const DWORD readOnly = d.Options & coReadOnly ? ES_READONLY : 0;
+      ::HWND e = CreateControl(parent, L"EDIT", d.Caption, ES_AUTOHSCROLL | readOnly | keys, x, y, w, h, id, font,
+                               WS_EX_CLIENTEDGE);
+      if (readOnly) FColors.SetBackground(e, kEditColor);
+      return e;
+    }
+    case TControlKind::ckDropDownList: {
+      // With room below it for its items.
+      ::HWND c = CreateControl(parent, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | keys, x, y, w, h + 4 * 15,
+                               id, font);
+      for (const char* item : kImageSizeItems)
+        SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide1252(item).c_str()));
+      SendMessageW(c, CB_SETITEMHEIGHT, 0, 15);
+      return c;
+    }
+    case TControlKind::ckRadioButton:
+      return CreateControl(parent, L"BUTTON", d.Caption, BS_AUTORADIOBUTTON | keys, x, y, w, h, id, font);
+    case TControlKind::ckCheckBox:
+      return CreateControl(parent, L"BUTTON", d.Caption, BS_AUTOCHECKBOX | keys, x, y, w, h, id, font);
+    case TControlKind::ckPushButton: {
+      const bool isDefault = d.Options & coDefault;
+      const int buttonId = isDefault ? IDOK : d.Options & coCancel ? IDCANCEL : id;
+      return CreateControl(parent, L"BUTTON", d.Caption, (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | keys, x, y,
+                           w, h, buttonId, font);
+    }
+  }
+  return nullptr;
+}
+
 // The dialog's tab order is its controls' order among their siblings, which
 // is the table's creation order. A new window goes below its earlier
 // siblings, so a control that lies over an earlier one is brought on top.
@@ -82,47 +125,7 @@ void TWin32SaverConfig::BuildControls() {
   SendMessageW(FForm, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   int id = kFirstControlId;
   for (const TControlDesign& d : ConfigControls()) {
-    ::HWND parent = d.Parent ? FindComponent(d.Parent) : FForm;
-    const int x = d.Left, y = d.Top, w = d.Width, h = d.Height;
-    // A group begins at the first control of a panel that takes the focus;
-    // Tab stops once in a group of radio buttons, at the checked one.
-    const DWORD group = StartsGroup(d) ? WS_GROUP : 0;
-    const DWORD tabStop = d.TakesFocus() && (d.Kind != TControlKind::ckRadioButton || group) ? WS_TABSTOP : 0;
-    ::HWND c = nullptr;
-    switch (d.Kind) {
-      case TControlKind::ckPanel: c = CreatePanel(parent, x, y, w, h, d.Caption, kPanelColor, font); break;
-      case TControlKind::ckLabel: c = CreateLabel(parent, d.Caption, x, y, w, h, font); break;
-      case TControlKind::ckUpDown:
-        c = CreateControl(parent, UPDOWN_CLASSW, "", UDS_ARROWKEYS | UDS_NOTHOUSANDS, x, y, w, h, id, font);
-        break;
-      case TControlKind::ckEdit: {
-        const DWORD readOnly = d.Options & coReadOnly ? ES_READONLY : 0;
-        c = CreateControl(parent, L"EDIT", d.Caption, ES_AUTOHSCROLL | readOnly | tabStop | group, x, y, w, h, id,
-                          font, WS_EX_CLIENTEDGE);
-        if (readOnly) FColors.SetBackground(c, kEditColor);
-        break;
-      }
-      case TControlKind::ckDropDownList:
-        // With room below it for its items.
-        c = CreateControl(parent, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | tabStop | group, x, y, w,
-                          h + 4 * 15, id, font);
-        for (const char* item : kImageSizeItems) SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide1252(item).c_str()));
-        SendMessageW(c, CB_SETITEMHEIGHT, 0, 15);
-        break;
-      case TControlKind::ckRadioButton:
-        c = CreateControl(parent, L"BUTTON", d.Caption, BS_AUTORADIOBUTTON | tabStop | group, x, y, w, h, id, font);
-        break;
-      case TControlKind::ckCheckBox:
-        c = CreateControl(parent, L"BUTTON", d.Caption, BS_AUTOCHECKBOX | tabStop | group, x, y, w, h, id, font);
-        break;
-      case TControlKind::ckPushButton: {
-        const bool isDefault = d.Options & coDefault;
-        c = CreateControl(parent, L"BUTTON", d.Caption, (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | tabStop | group,
-                          x, y, w, h, isDefault ? IDOK : d.Options & coCancel ? IDCANCEL : id, font);
-        break;
-      }
-    }
-    ++id;
+    ::HWND c = MakeControl(d, d.Parent ? FindComponent(d.Parent) : FForm, id++, font);
     if (LiesOverAnEarlierControl(d)) SetWindowPos(c, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     FComponents[d.Name] = c;
   }

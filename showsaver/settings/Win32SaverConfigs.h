@@ -12,6 +12,7 @@
 #include "platform/Desktop.h"
 #include "platform/win32/Win32Dialog.h"
 #include "showsaver/settings/ErrorReport.h"
+#include "showsaver/settings/SaverConfigForm.h"
 #include "showsaver/settings/SaverConfigRules.h"
 
 namespace show {
@@ -55,6 +56,7 @@ class TWin32SaverConfig : private TConfigView {
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
   // The controls of the form's table, in its order.
   void BuildControls();
+  ::HWND MakeControl(const TControlDesign& design, ::HWND parent, int id, HFONT font);
   void SetIntervalPosition(int value);
   bool Checked(const std::string& name) const;
   void SetChecked(const std::string& name, bool checked);
