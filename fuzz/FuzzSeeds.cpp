@@ -2,8 +2,8 @@
 // readers know.
 #include "fuzz/FuzzBodies.h"
 
-#include "tests/support/ContainerBuilder.h"
-#include "tests/support/Pictures.h"
+#include "samples/ContainerBuilder.h"
+#include "samples/Pictures.h"
 #include "tools/showpack/MidiTune.h"
 
 namespace show::fuzz {

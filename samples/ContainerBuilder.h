@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "samples/Pictures.h"
 #include "showsaver/showfiles/CaUnpack.h"
-#include "tests/support/Pictures.h"
 
 namespace show::test {
 

@@ -1,4 +1,4 @@
-#include "tests/support/Pictures.h"
+#include "samples/Pictures.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
-// Pictures made on the spot for the container tests, benchmark and fuzz
-// seeds: BMP files and JPEG files of every kind the decoder handles.
+// Pictures made on the spot for the tests, the benchmarks and the fuzz
+// targets' seeds: BMP files and JPEG files of every kind the decoder handles.
 #pragma once
 
 #include <cstdint>

@@ -15,8 +15,8 @@
 #include "platform/Graphics.h"
 #include "platform/JpegLib.h"
 #include "platform/Stretch.h"
+#include "samples/Pictures.h"
 #include "showsaver/showfiles/CaUnpackImages.h"
-#include "tests/support/Pictures.h"
 
 using namespace show;
 

@@ -12,8 +12,8 @@
 #include "platform/Screen.h"
 #include "platform/SysUtils.h"
 #include "platform/Timer.h"
+#include "samples/Pictures.h"
 #include "showsaver/engine/CaScreenSaverMain.h"
-#include "tests/support/Pictures.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
-#include "tests/support/Pictures.h"
+#include "samples/Pictures.h"
 
 using namespace show;
 

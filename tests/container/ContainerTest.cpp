@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/SysUtils.h"
+#include "samples/ContainerBuilder.h"
+#include "samples/Pictures.h"
 #include "showsaver/showfiles/CaUnpackImages.h"
-#include "tests/support/ContainerBuilder.h"
-#include "tests/support/Pictures.h"
 #include "tests/support/TestSupport.h"
 
 using namespace show;

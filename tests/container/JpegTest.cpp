@@ -12,7 +12,7 @@
 #include "platform/Jpeg.h"
 #include "platform/JpegLib.h"
 #include "platform/SysUtils.h"
-#include "tests/support/Pictures.h"
+#include "samples/Pictures.h"
 
 using namespace show;
 using namespace show::test;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "samples/ContainerBuilder.h"
+#include "samples/Pictures.h"
 #include "showsaver/engine/DisplayName.h"
 #include "tests/effects/RecordingObserver.h"
 #include "tests/engine/EngineHarness.h"
-#include "tests/support/ContainerBuilder.h"
-#include "tests/support/Pictures.h"
 #include "tests/support/TestSupport.h"
 
 namespace show {

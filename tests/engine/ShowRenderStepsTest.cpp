@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "samples/ContainerBuilder.h"
+#include "samples/Pictures.h"
 #include "showsaver/showfiles/SaverSettings.h"
-#include "tests/support/ContainerBuilder.h"
-#include "tests/support/Pictures.h"
 #include "tests/support/TestSupport.h"
 
 namespace show {
