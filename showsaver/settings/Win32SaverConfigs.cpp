@@ -219,13 +219,8 @@ void TWin32SaverConfig::FormClose() {
 void TWin32SaverConfig::EndForm() { DestroyWindow(FForm); }
 
 LRESULT CALLBACK TWin32SaverConfig::WndProc(::HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto* self = static_cast<TWin32SaverConfig*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->FForm = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<TWin32SaverConfig*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  return self ? self->Handle(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+  return ObjectWndProc<TWin32SaverConfig, &TWin32SaverConfig::FForm, &TWin32SaverConfig::Handle>(hwnd, msg, wParam,
+                                                                                                 lParam);
 }
 
 LRESULT TWin32SaverConfig::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
