@@ -29,6 +29,22 @@ void UseDialogFont(Fl_Widget* widget) {
   widget->labelsize(kDialogFontSize);
 }
 
+void UseDialogBackground() {
+  const uint32_t face = ColorToPixel(clBtnFace);
+  Fl::background(uchar(face >> 16), uchar(face >> 8), uchar(face));
+}
+
+void RunDialog(Fl_Window& dialog, const std::function<void(const std::exception&)>& report) {
+  dialog.show();
+  while (dialog.shown()) {
+    try {
+      Fl::wait();
+    } catch (const std::exception& e) {
+      report(e);
+    }
+  }
+}
+
 void DrawPanelBevels(int x, int y, int w, int h, Fl_Color fill) {
   const Fl_Color shadow = FlColor(static_cast<TColor>(0x80000010));     // button shadow
   const Fl_Color highlight = FlColor(static_cast<TColor>(0x80000014));  // button highlight

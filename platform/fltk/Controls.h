@@ -17,6 +17,8 @@
 #include <FL/Fl_Widget.H>
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
 
 #include "platform/Graphics.h"
@@ -34,6 +36,15 @@ constexpr int kDialogFontSize = 12;  // pixels
 
 // Gives the widget's label the dialog font.
 void UseDialogFont(Fl_Widget* widget);
+
+// The dialogs' face colour (clBtnFace) as FLTK's background, for the windows
+// made afterwards, message boxes included.
+void UseDialogBackground();
+
+// Shows the dialog, the program's main window, and runs FLTK's loop until it
+// closes. An error that escapes an event handler goes to report, and the loop
+// goes on.
+void RunDialog(Fl_Window& dialog, const std::function<void(const std::exception&)>& report);
 
 // Draws the panel frame: a lowered outer bevel (shadow on top and left,
 // highlight on bottom and right) around a raised inner bevel (the reverse),

@@ -1,8 +1,6 @@
 #include "showsaver/host/X11SaverWindows.h"
 
-#include <FL/Fl.H>
-
-#include "platform/Graphics.h"
+#include "platform/fltk/Controls.h"
 #include "showsaver/settings/CaSaverConfigs.h"
 #include "showsaver/settings/ErrorReport.h"
 #include "showsaver/host/ErrorText.h"
@@ -14,18 +12,10 @@ namespace show {
 // error that escapes an event handler gets the standard error report and the
 // loop goes on.
 void TX11SaverWindows::RunSettingsDialog(HWND owner) {
-  const uint32_t face = ColorToPixel(clBtnFace);
-  Fl::background(uchar(face >> 16), uchar(face >> 8), uchar(face));
+  UseDialogBackground();
   TCaSaverConfig form(ScreenMessageBoxes(), owner);
   form.SkipTaskbar = desktop_.HiddenFromTaskbar();
-  form.show();
-  while (form.shown()) {
-    try {
-      Fl::wait();
-    } catch (const std::exception& e) {
-      ShowException(e);
-    }
-  }
+  RunDialog(form, [](const std::exception& e) { ShowException(e); });
 }
 
 // The saver window in the preview and full-screen modes; errors that escape
