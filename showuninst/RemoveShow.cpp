@@ -162,4 +162,13 @@ int TRemovalReport::ExitCode() const {
   }
 }
 
+TRemovalAnswer RemoveShowAndAnswer() {
+  try {
+    const TRemovalReport report = RemoveShowFiles();
+    return {report.ExitCode(), report.Text()};
+  } catch (const std::exception& e) {
+    return {1, e.what()};
+  }
+}
+
 }  // namespace show

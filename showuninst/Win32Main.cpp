@@ -114,15 +114,9 @@ void TfrmMain::btnOKClick() {
   EnableWindow(form_, FALSE);
   busy_ = true;
   SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
-  std::string text;
-  try {
-    const TRemovalReport report = RemoveShowFiles();
-    exitCode_ = report.ExitCode();
-    text = report.Text();
-  } catch (const std::exception& e) {
-    exitCode_ = 1;
-    text = e.what();
-  }
+  const TRemovalAnswer answer = RemoveShowAndAnswer();
+  exitCode_ = answer.ExitCode;
+  const std::string& text = answer.Text;
   // What could not be removed is said before the dialog goes: its going ends
   // the message loop, and with it any box still open.
   if (!text.empty()) {

@@ -92,15 +92,9 @@ void TfrmMain::btnOKClick() {
   deactivate();
   cursor(FL_CURSOR_WAIT);
   Fl::flush();
-  std::string text;
-  try {
-    const TRemovalReport report = RemoveShowFiles();
-    exitCode_ = report.ExitCode();
-    text = report.Text();
-  } catch (const std::exception& e) {
-    exitCode_ = 1;
-    text = e.what();
-  }
+  const TRemovalAnswer answer = RemoveShowAndAnswer();
+  exitCode_ = answer.ExitCode;
+  const std::string& text = answer.Text;
   // The confirmation goes; what could not be removed is said after it.
   hide();
   if (!text.empty()) Report(text);
