@@ -1,6 +1,7 @@
-// Drawing surfaces of the platform layer: colours, rectangles, fonts, the
-// common face of pictures (TGraphic), off-screen bitmaps (TBitmap) and the
-// canvas that draws on a surface (TCanvas).
+// Drawing surfaces of the platform layer: the common face of pictures
+// (TGraphic), off-screen bitmaps (TBitmap) and the canvas that draws on a
+// surface (TCanvas), over the colours, rectangles and fonts of Colors.h,
+// Geometry.h and Fonts.h.
 //
 // Pixels are 32-bit words 0x00RRGGBB, rows top to bottom: the layout of a
 // cairo RGB24 image surface and of a 32-bit top-down DIB section, so that the
@@ -13,69 +14,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/Colors.h"
+#include "platform/Fonts.h"
+#include "platform/Geometry.h"
+
 namespace show {
-
-// ---- Colours ---------------------------------------------------------------
-
-// With the top byte 0: red in the lowest byte, then green, then blue. With the
-// top bit set: a system colour whose index is the lowest byte.
-using TColor = int32_t;
-
-constexpr TColor clBlack = 0x000000;
-constexpr TColor clWhite = 0xFFFFFF;
-constexpr TColor clLime = 0x00FF00;
-constexpr TColor clYellow = 0x00FFFF;
-constexpr TColor clBlue = 0xFF0000;
-constexpr TColor clTeal = 0x808000;
-constexpr TColor clBtnFace = static_cast<TColor>(0x8000000F);
-constexpr TColor clWindowText = static_cast<TColor>(0x80000008);
-
-// The pixel 0x00RRGGBB of a colour; system colours come from a fixed table of
-// the classic desktop colours (see Graphics.cpp).
-uint32_t ColorToPixel(TColor color);
-
-// ---- Geometry --------------------------------------------------------------
-
-// The pixels with Left <= x < Right and Top <= y < Bottom.
-struct TRect {
-  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-  int32_t Width() const { return Right - Left; }
-  int32_t Height() const { return Bottom - Top; }
-  bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-  bool operator==(const TRect&) const = default;
-};
-
-constexpr TRect Rect(int32_t l, int32_t t, int32_t r, int32_t b) { return {l, t, r, b}; }
-constexpr TRect Bounds(int32_t l, int32_t t, int32_t w, int32_t h) { return {l, t, l + w, t + h}; }
-// The common part of two rectangles (empty when they do not meet).
-TRect Intersect(const TRect& a, const TRect& b);
-
-// ---- Fonts -----------------------------------------------------------------
-
-enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-using TFontStyles = uint8_t;
-
-// The pixel size of the em for a size in points at 96 dots per inch:
-// Round(size x 96 / 72), so 12 pt is 16 px. Sizes of 0 or less take their
-// absolute value (0 takes 8 pt); the result is kept within 1 to kMaxEmPixels.
-int32_t EmPixels(int32_t points);
-constexpr int32_t kMaxEmPixels = 1024;
-
-// A font description. Name is a face name in Windows-1252; setting an empty
-// name keeps the face the font had. Size is in points at 96 dots per inch.
-class TFont {
- public:
-  const std::string& Name() const { return name_; }
-  void SetName(const std::string& name) {
-    if (!name.empty()) name_ = name;
-  }
-  int32_t Size = 8;
-  TFontStyles Style = 0;
-  TColor Color = clBlack;
-
- private:
-  std::string name_ = "MS Sans Serif";
-};
 
 // ---- Pictures --------------------------------------------------------------
 

@@ -21,7 +21,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Graphics.h"
+#include "platform/Colors.h"
 #include "platform/SysUtils.h"
 
 namespace show {

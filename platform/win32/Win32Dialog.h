@@ -14,7 +14,7 @@
 #include <map>
 #include <string>
 
-#include "platform/Graphics.h"
+#include "platform/Colors.h"
 #include "platform/win32/Text1252.h"
 #include "platform/win32/Win32WindowClass.h"
 

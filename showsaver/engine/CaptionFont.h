@@ -2,7 +2,7 @@
 // drawing font.
 #pragma once
 
-#include "platform/Graphics.h"
+#include "platform/Fonts.h"
 #include "showsaver/showfiles/SaverSettings.h"
 
 namespace show {

@@ -1,5 +1,7 @@
 #include "showsaver/host/HackRules.h"
 
+#include <cstddef>
+
 namespace show {
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/Graphics.h"
+#include "platform/Geometry.h"
 
 namespace show {
 

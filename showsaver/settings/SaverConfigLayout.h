@@ -3,7 +3,7 @@
 // themselves are the table of SaverConfigForm.
 #pragma once
 
-#include "platform/Graphics.h"
+#include "platform/Colors.h"
 
 namespace show {
 

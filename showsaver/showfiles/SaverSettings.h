@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Graphics.h"
+#include "platform/Colors.h"
+#include "platform/Fonts.h"
 
 namespace show {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/Graphics.h"
+#include "platform/Colors.h"
 #include "tools/showpack/ShowImages.h"
 
 namespace show::pack {
