@@ -6,8 +6,9 @@
 
 namespace show {
 
-// A native window: an X window id on X11.
-using HWND = uint32_t;
+// A native window by its number: an X window id on X11, a window handle
+// as a number on Windows (the command line names windows so).
+using TWindowId = uint32_t;
 
 class TDesktop {
  public:
@@ -16,10 +17,10 @@ class TDesktop {
   // task bar.
   virtual void HideFromTaskbar() = 0;
   // The window now in the foreground, or 0.
-  virtual HWND ForegroundWindow() = 0;
+  virtual TWindowId ForegroundWindow() = 0;
   // The parent or owner of a window, or 0 (also for a top-level window and
   // for an id that names no window).
-  virtual HWND ParentWindow(HWND window) = 0;
+  virtual TWindowId ParentWindow(TWindowId window) = 0;
   // Tells the system that a screen saver starts or stops running.
   virtual void SetScreenSaverRunning(bool running) = 0;
 };

@@ -16,12 +16,12 @@ bool OpenFltkDisplay() {
   return true;
 }
 
-void OwnDialogWindow(Fl_Window& dialog, HWND owner, bool skipTaskbar) {
+void OwnDialogWindow(Fl_Window& dialog, TWindowId owner, bool skipTaskbar) {
   if (owner == 0 || !fl_display || !dialog.shown()) return;
   SetDialogOwner(fl_display, fl_xid(&dialog), owner, skipTaskbar);
 }
 
-void ActivateOwnerWindow(HWND owner) {
+void ActivateOwnerWindow(TWindowId owner) {
   if (owner == 0 || !fl_display) return;
   ActivateOwner(fl_display, owner);
 }

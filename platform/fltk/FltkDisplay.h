@@ -22,11 +22,11 @@ bool OpenFltkDisplay();
 // After dialog is shown: WM_TRANSIENT_FOR owner and _NET_WM_STATE_MODAL
 // (plus _NET_WM_STATE_SKIP_TASKBAR with skipTaskbar). Nothing is done for
 // owner 0. Errors (an owner that no longer exists) are ignored.
-void OwnDialogWindow(Fl_Window& dialog, HWND owner, bool skipTaskbar);
+void OwnDialogWindow(Fl_Window& dialog, TWindowId owner, bool skipTaskbar);
 
 // Asks the window manager to activate owner (_NET_ACTIVE_WINDOW) and raises
 // it; without a window manager it also gets the input focus. Nothing is done
 // for owner 0 or when the display was never opened.
-void ActivateOwnerWindow(HWND owner);
+void ActivateOwnerWindow(TWindowId owner);
 
 }  // namespace show

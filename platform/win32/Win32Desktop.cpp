@@ -8,16 +8,16 @@ namespace {
 
 // Window handles fit in 32 bits on 64-bit Windows too, which is how other
 // programs pass them on the command line.
-::HWND Native(show::HWND window) { return reinterpret_cast<::HWND>(static_cast<uintptr_t>(window)); }
-show::HWND Number(::HWND window) { return static_cast<show::HWND>(reinterpret_cast<uintptr_t>(window)); }
+::HWND Native(show::TWindowId window) { return reinterpret_cast<::HWND>(static_cast<uintptr_t>(window)); }
+show::TWindowId Number(::HWND window) { return static_cast<show::TWindowId>(reinterpret_cast<uintptr_t>(window)); }
 
 }  // namespace
 
-HWND TWin32Desktop::ForegroundWindow() { return Number(GetForegroundWindow()); }
+TWindowId TWin32Desktop::ForegroundWindow() { return Number(GetForegroundWindow()); }
 
 // The parent of a child window, else the owner of a top-level one; 0 for a
 // top-level window without an owner and for a number that names no window.
-HWND TWin32Desktop::ParentWindow(HWND window) {
+TWindowId TWin32Desktop::ParentWindow(TWindowId window) {
   const ::HWND w = Native(window);
   if (!IsWindow(w)) return 0;
   if (GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD) return Number(GetAncestor(w, GA_PARENT));

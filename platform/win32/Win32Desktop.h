@@ -10,8 +10,8 @@ class TWin32Desktop : public TDesktop {
  public:
   void HideFromTaskbar() override { hidden_ = true; }
   bool HiddenFromTaskbar() const { return hidden_; }
-  HWND ForegroundWindow() override;
-  HWND ParentWindow(HWND window) override;
+  TWindowId ForegroundWindow() override;
+  TWindowId ParentWindow(TWindowId window) override;
   void SetScreenSaverRunning(bool running) override;
 
  private:

@@ -24,21 +24,21 @@ Display* TX11Desktop::Dpy() {
 
 void TX11Desktop::HideFromTaskbar() { hiddenFromTaskbar_ = true; }
 
-HWND TX11Desktop::ForegroundWindow() {
+TWindowId TX11Desktop::ForegroundWindow() {
   Display* d = Dpy();
-  return static_cast<HWND>(WindowProperty(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW"));
+  return static_cast<TWindowId>(WindowProperty(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW"));
 }
 
-HWND TX11Desktop::ParentWindow(HWND window) {
+TWindowId TX11Desktop::ParentWindow(TWindowId window) {
   Display* d = Dpy();
   TX11ErrorTrap trap(d);
   Window root = 0, parent = 0, *children = nullptr;
   unsigned int n = 0;
   if (!XQueryTree(d, window, &root, &parent, &children, &n) || trap.Failed()) return 0;
   if (children) XFree(children);
-  if (parent != 0 && parent != root) return static_cast<HWND>(parent);
+  if (parent != 0 && parent != root) return static_cast<TWindowId>(parent);
   Window owner = 0;
-  if (XGetTransientForHint(d, window, &owner) && !trap.Failed() && owner != root) return static_cast<HWND>(owner);
+  if (XGetTransientForHint(d, window, &owner) && !trap.Failed() && owner != root) return static_cast<TWindowId>(owner);
   return 0;
 }
 

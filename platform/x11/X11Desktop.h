@@ -21,10 +21,10 @@ class TX11Desktop : public TDesktop {
   // makes carries _NET_WM_STATE_SKIP_TASKBAR then.
   bool HiddenFromTaskbar() const { return hiddenFromTaskbar_; }
   // The root window's _NET_ACTIVE_WINDOW, or 0.
-  HWND ForegroundWindow() override;
+  TWindowId ForegroundWindow() override;
   // The X parent, or the WM_TRANSIENT_FOR owner when the parent is the root
   // (0 when it has neither or the id names no window).
-  HWND ParentWindow(HWND window) override;
+  TWindowId ParentWindow(TWindowId window) override;
   // A keyboard and pointer grab on the root window while the show runs, so
   // that no other program takes input from under the show; the program's own
   // windows still receive their events.

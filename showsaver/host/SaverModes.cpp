@@ -8,7 +8,7 @@
 namespace show {
 
 TSaverMode SaverMode = smSettings;
-HWND SettingsParent = 0;
+TWindowId SettingsParent = 0;
 
 void HideFromTaskbar(TDesktop& desktop) { desktop.HideFromTaskbar(); }
 
@@ -41,14 +41,14 @@ TSaverMode ParseMode() {
 void RunSettings(TDesktop& desktop, TSaverWindows& windows) {
   std::string s = ParamStr(1);
   s.erase(0, s.size() < 3 ? s.size() : 3);  // "/c:" in front of the owner
-  const HWND n = static_cast<HWND>(NumericValue(s));
+  const TWindowId n = static_cast<TWindowId>(NumericValue(s));
   SettingsParent = n == 0 ? desktop.ForegroundWindow() : desktop.ParentWindow(n);
   windows.RunSettingsDialog(SettingsParent);
 }
 
 void RunPreview(TSaverWindows& windows) {
   if (ParamCount() != 2) return;
-  const HWND host = static_cast<HWND>(NumericValue(ParamStr(2)));
+  const TWindowId host = static_cast<TWindowId>(NumericValue(ParamStr(2)));
   if (host == 0) return;
   windows.RunPreviewWindow(host);
 }
@@ -67,15 +67,15 @@ void RunHack(TSaverWindows& windows) {
   for (int i = 1; i <= ParamCount(); ++i) {
     const std::string a = ParamStr(i);
     if (a == "-window-id" || a == "--window-id") {
-      const HWND window = static_cast<HWND>(NumericValue(ParamStr(i + 1)));
+      const TWindowId window = static_cast<TWindowId>(NumericValue(ParamStr(i + 1)));
       if (window != 0) windows.RunHackWindow(window);
       return;
     }
   }
-  HWND window = 0;
+  TWindowId window = 0;
   const char* env = std::getenv("XSCREENSAVER_WINDOW");
   if (env && *env) {
-    window = static_cast<HWND>(NumericValue(env));
+    window = static_cast<TWindowId>(NumericValue(env));
     if (window == 0) return;
   }
   windows.RunHackWindow(window);

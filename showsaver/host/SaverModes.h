@@ -19,7 +19,7 @@ enum TSaverMode : uint8_t { smSettings = 0, smPreview = 1, smRun = 2, smPassword
 extern TSaverMode SaverMode;
 // The settings dialog's owner; settled by RunSettings, which hands it to the
 // dialog.
-extern HWND SettingsParent;
+extern TWindowId SettingsParent;
 
 // The windows each mode opens and the message loop that runs them.
 class TSaverWindows {
@@ -27,15 +27,15 @@ class TSaverWindows {
   virtual ~TSaverWindows() = default;
   // Creates the settings dialog as the main window, owned by owner (none
   // when 0), and runs the loop.
-  virtual void RunSettingsDialog(HWND owner) = 0;
+  virtual void RunSettingsDialog(TWindowId owner) = 0;
   // Creates the saver window inside host, starts the show and runs the loop.
-  virtual void RunPreviewWindow(HWND host) = 0;
+  virtual void RunPreviewWindow(TWindowId host) = 0;
   // Creates the full-screen saver window and runs the loop.
   virtual void RunFullScreenWindow() = 0;
   // Draws the show into window, or into the desktop's (virtual) root window
   // when window is 0, and runs the loop until the window goes or a
   // termination signal comes.
-  virtual void RunHackWindow(HWND window) = 0;
+  virtual void RunHackWindow(TWindowId window) = 0;
 };
 
 void HideFromTaskbar(TDesktop& desktop);

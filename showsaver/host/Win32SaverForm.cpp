@@ -65,7 +65,7 @@ void RunWin32FullScreen(bool skipTaskbar, const TErrorLog& log, TScreenSaverFact
   }  // FormDestroy while the window still exists
 }
 
-void RunWin32Preview(HWND host, const TErrorReport& report, TScreenSaverFactory factory) {
+void RunWin32Preview(TWindowId host, const TErrorReport& report, TScreenSaverFactory factory) {
   const ::HWND parent = reinterpret_cast<::HWND>(static_cast<uintptr_t>(host));
   RECT client;
   if (!IsWindow(parent) || !GetClientRect(parent, &client)) return;

@@ -23,6 +23,6 @@ void RunWin32FullScreen(bool skipTaskbar, const TErrorLog& log, TScreenSaverFact
 // The preview inside host: a child window of the host's client size that
 // starts the show at once and ends when the host goes. A number that names
 // no window ends it at once, without a window.
-void RunWin32Preview(HWND host, const TErrorReport& report, TScreenSaverFactory factory = NewScreenSaverMain);
+void RunWin32Preview(TWindowId host, const TErrorReport& report, TScreenSaverFactory factory = NewScreenSaverMain);
 
 }  // namespace show

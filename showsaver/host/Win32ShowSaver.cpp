@@ -18,17 +18,17 @@ namespace {
 class TWin32SaverWindows : public TSaverWindows {
  public:
   explicit TWin32SaverWindows(TWin32Desktop& desktop) : desktop_(desktop) {}
-  void RunSettingsDialog(HWND owner) override {
+  void RunSettingsDialog(TWindowId owner) override {
     RunWin32SettingsDialog(owner, desktop_.HiddenFromTaskbar());
   }
-  void RunPreviewWindow(HWND host) override {
+  void RunPreviewWindow(TWindowId host) override {
     RunWin32Preview(host, [](const std::exception& e) { ShowException(e); });
   }
   void RunFullScreenWindow() override {
     RunWin32FullScreen(desktop_.HiddenFromTaskbar(), LogToStderr);
   }
   // Idle daemons are an X11 matter: nothing to draw into here.
-  void RunHackWindow(HWND) override {}
+  void RunHackWindow(TWindowId) override {}
 
  private:
   TWin32Desktop& desktop_;

@@ -95,7 +95,7 @@ THackRules ApplyHackRules(Display* display, const TX11Window& window) {
 
 }  // namespace
 
-void RunX11Hack(Display* display, HWND window, const TErrorLog& log) {
+void RunX11Hack(Display* display, TWindowId window, const TErrorLog& log) {
   TX11App app(display);
   app.OnException = [&log](const std::exception& e) { log(ErrorLine(e)); };
   app.EndOnSignals();
@@ -147,7 +147,7 @@ void RunX11FullScreen(Display* display, bool skipTaskbar, const TErrorLog& log, 
   }  // FormDestroy while the window still exists
 }
 
-void RunX11Preview(Display* display, HWND host, const TErrorReport& report, TScreenSaverFactory factory) {
+void RunX11Preview(Display* display, TWindowId host, const TErrorReport& report, TScreenSaverFactory factory) {
   const std::optional<TRect> hostBounds = WindowBounds(display, host);
   if (!hostBounds) return;
   const int32_t width = hostBounds->Width(), height = hostBounds->Height();

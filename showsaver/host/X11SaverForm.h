@@ -26,7 +26,7 @@ void RunX11FullScreen(Display* display, bool skipTaskbar, const TErrorLog& log,
 // The preview inside host: a child window of the host's size that starts
 // the show at once and ends when the host goes. An id that names no window
 // ends it at once, without a window.
-void RunX11Preview(Display* display, HWND host, const TErrorReport& report,
+void RunX11Preview(Display* display, TWindowId host, const TErrorReport& report,
                    TScreenSaverFactory factory = NewScreenSaverMain);
 
 // The show drawn into another program's window, for an idle daemon: window,
@@ -38,6 +38,6 @@ void RunX11Preview(Display* display, HWND host, const TErrorReport& report,
 // show's halts go to log, one line each naming the file: no window may open
 // for them, since the daemon holds the keyboard and the mouse and nobody
 // could answer it.
-void RunX11Hack(Display* display, HWND window, const TErrorLog& log);
+void RunX11Hack(Display* display, TWindowId window, const TErrorLog& log);
 
 }  // namespace show

@@ -11,7 +11,7 @@ namespace show {
 // The settings dialog is the main window: the loop runs until it closes. An
 // error that escapes an event handler gets the standard error report and the
 // loop goes on.
-void TX11SaverWindows::RunSettingsDialog(HWND owner) {
+void TX11SaverWindows::RunSettingsDialog(TWindowId owner) {
   UseDialogBackground();
   TCaSaverConfig form(ScreenMessageBoxes(), owner);
   form.SkipTaskbar = desktop_.HiddenFromTaskbar();
@@ -20,7 +20,7 @@ void TX11SaverWindows::RunSettingsDialog(HWND owner) {
 
 // The saver window in the preview and full-screen modes; errors that escape
 // its handlers get the standard error report.
-void TX11SaverWindows::RunPreviewWindow(HWND host) {
+void TX11SaverWindows::RunPreviewWindow(TWindowId host) {
   RunX11Preview(desktop_.Dpy(), host, [](const std::exception& e) { ShowException(e); });
 }
 
@@ -32,6 +32,6 @@ void TX11SaverWindows::RunFullScreenWindow() {
   RunX11FullScreen(desktop_.Dpy(), desktop_.HiddenFromTaskbar(), LogToStderr);
 }
 
-void TX11SaverWindows::RunHackWindow(HWND window) { RunX11Hack(desktop_.Dpy(), window, LogToStderr); }
+void TX11SaverWindows::RunHackWindow(TWindowId window) { RunX11Hack(desktop_.Dpy(), window, LogToStderr); }
 
 }  // namespace show

@@ -9,10 +9,10 @@ namespace show {
 class TX11SaverWindows : public TSaverWindows {
  public:
   explicit TX11SaverWindows(TX11Desktop& desktop) : desktop_(desktop) {}
-  void RunSettingsDialog(HWND owner) override;
-  void RunPreviewWindow(HWND host) override;
+  void RunSettingsDialog(TWindowId owner) override;
+  void RunPreviewWindow(TWindowId host) override;
   void RunFullScreenWindow() override;
-  void RunHackWindow(HWND window) override;
+  void RunHackWindow(TWindowId window) override;
 
  private:
   TX11Desktop& desktop_;

@@ -79,7 +79,7 @@ Fl_Widget* MakeControl(const TControlDesign& d, int x, int y) {
 
 }  // namespace
 
-TCaSaverConfig::TCaSaverConfig(TMessageBoxes& boxes, HWND owner)
+TCaSaverConfig::TCaSaverConfig(TMessageBoxes& boxes, TWindowId owner)
     : TDialogWindow(kClientWidth, kClientHeight, "Screen Saver Settings"), FOwner(owner), FController(*this, boxes) {
   color(FlColor(clBtnFace));
   xclass("showsaver");

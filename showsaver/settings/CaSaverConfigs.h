@@ -25,7 +25,7 @@ namespace show {
 // owns the dialog once it is shown and is activated when it closes.
 class TCaSaverConfig : public TDialogWindow, private TConfigView {
  public:
-  explicit TCaSaverConfig(TMessageBoxes& boxes = ScreenMessageBoxes(), HWND owner = 0);
+  explicit TCaSaverConfig(TMessageBoxes& boxes = ScreenMessageBoxes(), TWindowId owner = 0);
   ~TCaSaverConfig() override;
 
   // The controls, in creation order.
@@ -95,7 +95,7 @@ class TCaSaverConfig : public TDialogWindow, private TConfigView {
   TConfigChoices ReadChoices() override;
   void EndForm() override;
 
-  HWND FOwner;
+  TWindowId FOwner;
   // The file's name (fixed when the form is made), the dialog's copy of the
   // record, and the handlers of OK and Cancel.
   TConfigController FController;

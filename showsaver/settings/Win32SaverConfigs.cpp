@@ -46,7 +46,7 @@ void TWin32SaverConfig::Guarded(F f) {
   }
 }
 
-::HWND TWin32SaverConfig::Create(HWND owner, bool skipTaskbar, bool mainWindow) {
+::HWND TWin32SaverConfig::Create(TWindowId owner, bool skipTaskbar, bool mainWindow) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   FMainWindow = mainWindow;
@@ -276,7 +276,7 @@ LRESULT TWin32SaverConfig::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(FForm, msg, wParam, lParam);
 }
 
-void RunWin32SettingsDialog(HWND owner, bool skipTaskbar) {
+void RunWin32SettingsDialog(TWindowId owner, bool skipTaskbar) {
   TWin32SaverConfig form;
   if (!form.Create(owner, skipTaskbar, true)) return;
   form.Show();

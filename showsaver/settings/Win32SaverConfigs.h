@@ -30,7 +30,7 @@ class TWin32SaverConfig : private TConfigView {
   // With skipTaskbar and no owner, a hidden tool window owns the dialog, so
   // that it has no task-bar button. mainWindow: closing the dialog ends the
   // message loop.
-  ::HWND Create(HWND owner, bool skipTaskbar, bool mainWindow);
+  ::HWND Create(TWindowId owner, bool skipTaskbar, bool mainWindow);
   // Shows the dialog with the focus on its first control.
   void Show();
 

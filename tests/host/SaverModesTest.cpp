@@ -26,19 +26,19 @@ void SetDaemonWindow(const char* value) {
 // Records what the entry asks of the window system and which windows it opens.
 struct FakeDesktop : TDesktop {
   std::vector<std::string>* log;
-  HWND foreground = 0x500;
+  TWindowId foreground = 0x500;
   void HideFromTaskbar() override { log->push_back("hide"); }
-  HWND ForegroundWindow() override { return foreground; }
-  HWND ParentWindow(HWND w) override { return w == 1234 ? 0x77 : 0; }  // 99 has no parent
+  TWindowId ForegroundWindow() override { return foreground; }
+  TWindowId ParentWindow(TWindowId w) override { return w == 1234 ? 0x77 : 0; }  // 99 has no parent
   void SetScreenSaverRunning(bool on) override { log->push_back(on ? "running on" : "running off"); }
 };
 
 struct FakeWindows : TSaverWindows {
   std::vector<std::string>* log;
-  void RunSettingsDialog(HWND owner) override { log->push_back("settings owner " + std::to_string(owner)); }
-  void RunPreviewWindow(HWND host) override { log->push_back("preview " + std::to_string(host)); }
+  void RunSettingsDialog(TWindowId owner) override { log->push_back("settings owner " + std::to_string(owner)); }
+  void RunPreviewWindow(TWindowId host) override { log->push_back("preview " + std::to_string(host)); }
   void RunFullScreenWindow() override { log->push_back("full screen"); }
-  void RunHackWindow(HWND window) override {
+  void RunHackWindow(TWindowId window) override {
     log->push_back(window ? "hack " + std::to_string(window) : std::string("hack root"));
   }
 };
@@ -172,10 +172,10 @@ TEST(CommandLine, SettingsParentIsWrittenOnlyInTheSettingsMode) {
 
 TEST(FullScreen, NoticeIsWithdrawnAlsoWhenTheLoopEndsByAnError) {
   struct Throwing : TSaverWindows {
-    void RunSettingsDialog(HWND) override {}
-    void RunPreviewWindow(HWND) override {}
+    void RunSettingsDialog(TWindowId) override {}
+    void RunPreviewWindow(TWindowId) override {}
     void RunFullScreenWindow() override { throw Exception("closed"); }
-    void RunHackWindow(HWND) override {}
+    void RunHackWindow(TWindowId) override {}
   } w;
   std::vector<std::string> log;
   FakeDesktop d;

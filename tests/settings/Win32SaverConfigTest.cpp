@@ -234,7 +234,7 @@ TEST_F(Win32SaverConfigTest, TheOwnerIsDisabledWhileTheDialogIsOpenAndActivatedA
   ASSERT_TRUE(owner);
   {
     TWin32SaverConfig form(boxes);
-    ASSERT_TRUE(form.Create(static_cast<HWND>(reinterpret_cast<uintptr_t>(owner)), true, false));
+    ASSERT_TRUE(form.Create(static_cast<TWindowId>(reinterpret_cast<uintptr_t>(owner)), true, false));
     form.Show();
     EXPECT_EQ(GetWindow(form.Handle(), GW_OWNER), owner);
     EXPECT_FALSE(IsWindowEnabled(owner));

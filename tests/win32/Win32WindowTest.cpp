@@ -119,7 +119,7 @@ TEST(Win32Preview, ShowsTheShowInTheHostUntilTheHostGoes) {
   };
   look.SetEnabled(true);
   RunWin32Preview(
-      static_cast<show::HWND>(reinterpret_cast<uintptr_t>(host)), [](const std::exception& e) { FAIL() << e.what(); },
+      static_cast<show::TWindowId>(reinterpret_cast<uintptr_t>(host)), [](const std::exception& e) { FAIL() << e.what(); },
       [&](TCanvas& canvas, const TRect& bounds, bool preview) -> TScreenSaverPtr<> {
         previewMade = preview && bounds == Bounds(0, 0, 160, 120);
         return MakeScreenSaver<RedEngine>(canvas, bounds, preview);
