@@ -18,6 +18,7 @@
 #include "platform/Jpeg.h"
 #include "showsaver/showfiles/CaUnpackImages.h"
 #include "showsaver/showfiles/SaverSettings.h"
+#include "tests/showpack/ShowpackRun.h"
 #include "tests/support/TestSupport.h"
 #include "tools/showpack/ShowContainer.h"
 #include "tools/showpack/ShowDescription.h"
@@ -35,29 +36,10 @@ using pack::Json;
 using pack::TRgbImage;
 using test::PngPixel;
 using test::ReadFile;
+using test::Showpack;
+using test::TRun;
 using test::TempDir;
 using test::WriteFile;
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-struct TRun {
-  int Code = -1;
-  std::string Err;
-};
-
-TRun Showpack(const std::vector<std::string>& args) {
-  TempDir io;
-  std::string cmd = Quote(SHOWPACK_EXE);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " >/dev/null 2>" + Quote(io.File("err")) + " </dev/null";
-  const int status = std::system(cmd.c_str());
-  const auto err = ReadFile(io.File("err"));
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(err.begin(), err.end())};
-}
 
 // ---- Pictures with EXIF --------------------------------------------------------
 

@@ -26,6 +26,7 @@
 
 #include "showsaver/showfiles/CaUnpackImages.h"
 #include "showsaver/showfiles/SaverSettings.h"
+#include "tests/showpack/ShowpackRun.h"
 #include "tests/support/TestSupport.h"
 #include "tools/showpack/ShowContainer.h"
 #include "tools/showpack/ShowDescription.h"
@@ -40,29 +41,10 @@ using pack::Bytes;
 using pack::Json;
 using pack::TRgbImage;
 using test::ReadFile;
+using test::Showpack;
+using test::TRun;
 using test::TempDir;
 using test::WriteFile;
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-struct TRun {
-  int Code = -1;
-  std::string Err;
-};
-
-TRun Showpack(const std::vector<std::string>& args) {
-  TempDir io;
-  std::string cmd = Quote(SHOWPACK_EXE);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " >/dev/null 2>" + Quote(io.File("err")) + " </dev/null";
-  const int status = std::system(cmd.c_str());
-  const auto err = ReadFile(io.File("err"));
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(err.begin(), err.end())};
-}
 
 // Every name in a folder with its size.
 std::map<std::string, uintmax_t> Listing(const std::string& folder) {

@@ -24,6 +24,7 @@
 #include "showsaver/showfiles/EffectNames.h"
 #include "showsaver/showfiles/SaverSettings.h"
 #include "showsaver/showfiles/UninstallEntry.h"
+#include "tests/showpack/ShowpackRun.h"
 #include "tests/support/TestSupport.h"
 #include "tools/showpack/MidiTune.h"
 #include "tools/showpack/ShowContainer.h"
@@ -37,37 +38,14 @@ namespace fs = std::filesystem;
 using pack::Bytes;
 using pack::Json;
 using test::ReadFile;
+using test::Showpack;
+using test::TRun;
 using test::TempDir;
 using test::WriteFile;
-
-struct TRun {
-  int Code = -1;
-  std::string Out, Err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 std::string ReadText(const std::string& path) {
   const auto b = ReadFile(path);
   return std::string(b.begin(), b.end());
-}
-
-// Runs the showpack program with stdout and stderr caught.
-TRun Showpack(const std::vector<std::string>& args) {
-  TempDir io;
-  std::string cmd = Quote(SHOWPACK_EXE);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " >" + Quote(io.File("out")) + " 2>" + Quote(io.File("err")) + " </dev/null";
-  const int status = std::system(cmd.c_str());
-  TRun r;
-  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.Out = ReadText(io.File("out"));
-  r.Err = ReadText(io.File("err"));
-  return r;
 }
 
 // Every name in a folder (hidden ones too) with its content, or the link's
