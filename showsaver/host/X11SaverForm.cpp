@@ -12,47 +12,13 @@
 #include "platform/x11/X11Window.h"
 #include "showsaver/engine/CaScreenSaverMain.h"
 #include "showsaver/host/HackRules.h"
+#include "showsaver/host/SaverFormRuns.h"
 
 namespace show {
 
 namespace {
 
-// The form's bounds are counted from the top-left corner of the monitor it
-// covers (origin): the full-screen window sits on the primary monitor,
-// wherever that lies on the X screen.
-class TX11FormWindow : public TSaverFormWindow {
- public:
-  TX11FormWindow(TX11Window& window, int32_t originX = 0, int32_t originY = 0)
-      : window_(window), originX_(originX), originY_(originY) {}
-  void SetColor(TColor color) override { window_.SetColor(color); }
-  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override {
-    window_.SetBounds(originX_ + left, originY_ + top, width, height);
-  }
-  TRect BoundsRect() const override {
-    const TRect r = window_.BoundsRect();
-    return Bounds(r.Left - originX_, r.Top - originY_, r.Width(), r.Height());
-  }
-  TCanvas& Canvas() override { return window_.Canvas(); }
-  void Close() override { window_.Close(); }
-  void ShowCursor(bool show) override { window_.SetCursorVisible(show); }
-
- private:
-  TX11Window& window_;
-  int32_t originX_, originY_;
-};
-
-// The form's handlers on the window's events. Close requests of the window
-// manager and the window's destruction go through the form's WndProc, as
-// WM_CLOSE and WM_DESTROY.
-void Connect(TX11Window& window, TCaSaverForm& form) {
-  window.OnActivate = [&form] { form.FormActivate(); };
-  window.OnKeyDown = [&form](unsigned keycode, unsigned state) {
-    form.FormKeyDown(static_cast<uint16_t>(keycode), state);
-  };
-  window.OnMouseMove = [&form](unsigned state, int x, int y) { form.FormMouseMove(state, x, y); };
-  window.OnCloseRequest = [&form] { form.WndProc(WM_CLOSE); };
-  window.OnDestroy = [&form] { form.WndProc(WM_DESTROY); };
-}
+using TX11FormWindow = TFormWindowOf<TX11Window>;
 
 // The primary monitor: its size is the screen's size for the show.
 TRect SetScreenFromDisplay(Display* display) {
@@ -72,12 +38,7 @@ std::vector<std::unique_ptr<TX11Window>> CoverOtherMonitors(TX11App& app, Displa
     if (Intersect(monitors[i], monitors[0]) == monitors[i]) continue;
     auto cover = std::make_unique<TX11Window>(app, DefaultRoot(display), monitors[i], TX11WindowKind::FullScreen);
     cover->SetCursorVisible(false);
-    cover->OnKeyDown = [&form](unsigned keycode, unsigned state) {
-      form.FormKeyDown(static_cast<uint16_t>(keycode), state);
-    };
-    cover->OnMouseMove = [&form](unsigned state, int x, int y) { form.FormMouseMove(state, x, y); };
-    cover->OnCloseRequest = [&form] { form.WndProc(WM_CLOSE); };
-    cover->OnDestroy = [&form] { form.WndProc(WM_DESTROY); };
+    ConnectInput(*cover, form);
     cover->Show();
     covers.push_back(std::move(cover));
   }
@@ -132,19 +93,8 @@ void RunX11FullScreen(Display* display, bool skipTaskbar, const TErrorLog& log, 
   app.SkipTaskbar = skipTaskbar;
   TX11Window window(app, DefaultRoot(display), monitor, TX11WindowKind::FullScreen);
   TX11FormWindow formWindow(window, monitor.Left, monitor.Top);
-  TSaverFormContext context;
-  context.ErrorLog = log;
-  {
-    TCaSaverForm form(formWindow, std::move(factory), context);
-    app.OnException = [&form](const std::exception& e) { form.ReportError(e); };
-    Connect(window, form);
-    // Mapped before the show's window, so that the show's comes out on top
-    // and takes the input focus last.
-    const auto covers = CoverOtherMonitors(app, display, form);
-    window.Show();
-    app.Run();
-    app.OnException = nullptr;
-  }  // FormDestroy while the window still exists
+  RunFullScreenForm(app, window, formWindow, std::move(factory), log,
+                    [&](TCaSaverForm& form) { return CoverOtherMonitors(app, display, form); });
 }
 
 void RunX11Preview(Display* display, TWindowId host, const TErrorReport& report, TScreenSaverFactory factory) {
@@ -160,14 +110,7 @@ void RunX11Preview(Display* display, TWindowId host, const TErrorReport& report,
   // a window a child.
   TX11Window window(app, host, Bounds(0, 0, width, height), TX11WindowKind::Child);
   if (window.Destroyed()) return;  // the host went away meanwhile
-  TX11FormWindow formWindow(window);
-  TCaSaverForm form(formWindow, std::move(factory));
-  Connect(window, form);
-  formWindow.SetBounds(0, 0, width, height);
-  window.Show();
-  // Not caught: an engine that cannot start ends the preview.
-  form.StartSaver();
-  app.Run();
+  RunPreviewForm(app, window, width, height, std::move(factory));
 }
 
 }  // namespace show
