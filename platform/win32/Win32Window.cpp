@@ -194,4 +194,13 @@ bool TWin32Window::Handle(unsigned message, uintptr_t wParam, intptr_t lParam, i
   }
 }
 
+TRect PrimaryMonitorBounds() { return Bounds(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)); }
+
+std::optional<TRect> ClientBounds(uintptr_t window) {
+  const ::HWND w = reinterpret_cast<::HWND>(window);
+  RECT client;
+  if (!IsWindow(w) || !GetClientRect(w, &client)) return std::nullopt;
+  return Bounds(0, 0, client.right - client.left, client.bottom - client.top);
+}
+
 }  // namespace show

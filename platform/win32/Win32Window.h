@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/Graphics.h"
 
@@ -90,5 +91,12 @@ class TWin32Window : private TCanvasObserver {
   std::unique_ptr<TDibSurface> surface_;
   TCanvas canvas_;
 };
+
+// The primary monitor's rectangle on the screen (SM_CXSCREEN, SM_CYSCREEN).
+TRect PrimaryMonitorBounds();
+
+// The client area of a window (a window handle as a number) at (0, 0), or
+// nothing when the number names no window.
+std::optional<TRect> ClientBounds(uintptr_t window);
 
 }  // namespace show

@@ -1,8 +1,6 @@
-// The form's rules come first: windows.h, included by the platform's files
-// only, names some of the form's constants as macros.
 #include "showsaver/host/Win32SaverForm.h"
 
-#include <windows.h>
+#include <optional>
 
 #include "platform/Screen.h"
 #include "platform/win32/Win32App.h"
@@ -15,8 +13,9 @@ namespace {
 
 // The primary monitor's size is the screen's size for the show.
 void SetScreenFromSystem() {
-  Screen().Width = GetSystemMetrics(SM_CXSCREEN);
-  Screen().Height = GetSystemMetrics(SM_CYSCREEN);
+  const TRect r = PrimaryMonitorBounds();
+  Screen().Width = r.Width();
+  Screen().Height = r.Height();
 }
 
 }  // namespace
@@ -32,15 +31,13 @@ void RunWin32FullScreen(bool skipTaskbar, const TErrorLog& log, TScreenSaverFact
 }
 
 void RunWin32Preview(TWindowId host, const TErrorReport& report, TScreenSaverFactory factory) {
-  const ::HWND parent = reinterpret_cast<::HWND>(static_cast<uintptr_t>(host));
-  RECT client;
-  if (!IsWindow(parent) || !GetClientRect(parent, &client)) return;
+  const std::optional<TRect> client = ClientBounds(host);
+  if (!client) return;
   SetScreenFromSystem();
   TWin32App app;
   app.OnException = report;
-  const int32_t width = client.right - client.left, height = client.bottom - client.top;
-  TWin32Window window(app, reinterpret_cast<uintptr_t>(parent), Bounds(0, 0, width, height),
-                      TWin32WindowKind::Child);
+  const int32_t width = client->Width(), height = client->Height();
+  TWin32Window window(app, host, *client, TWin32WindowKind::Child);
   if (window.Destroyed()) return;  // the host went away meanwhile
   RunPreviewForm(app, window, width, height, std::move(factory));
 }
