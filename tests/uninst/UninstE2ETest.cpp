@@ -38,7 +38,9 @@ const std::string kEntryPath = "data/showsaver/HKEY_LOCAL_MACHINE/Software/Micro
                                "CurrentVersion/Uninstall/";
 
 // For sanitizer builds of the program: fontconfig's caches live until exit.
-const std::string kLsanOptions = "suppressions=" SHOW_SOURCE_DIR "/tests/uninst/lsan.supp";
+// print_suppressions=0: the report of what was suppressed would be the only
+// thing on standard error, which the tests read.
+const std::string kLsanOptions = "suppressions=" SHOW_SOURCE_DIR "/tests/uninst/lsan.supp:print_suppressions=0";
 
 // The standard output of a shell command, trailing line ends removed.
 std::string Capture(const std::string& command) {
