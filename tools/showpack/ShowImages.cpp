@@ -83,17 +83,23 @@ TSurfacePtr LoadPng(const Bytes& png, const std::string& name) {
   return s;
 }
 
-}  // namespace
-
-void DecodeBmp(const Bytes& bmp, TBitmap& bitmap, const std::string& name) {
+// Loads a BMP file held in memory as the saver loads one; lead starts the
+// message of a refusal, which ends with the decoder's own.
+void LoadBmp(const Bytes& bmp, TBitmap& bitmap, const std::string& lead) {
   TMemoryStream stream;
   stream.Write(bmp.data(), bmp.size());
   stream.SetPosition(0);
   try {
     bitmap.LoadFromStream(stream);
   } catch (const Exception& e) {
-    throw EShowPack(name + ": not a readable BMP image: " + e.what());
+    throw EShowPack(lead + e.what());
   }
+}
+
+}  // namespace
+
+void DecodeBmp(const Bytes& bmp, TBitmap& bitmap, const std::string& name) {
+  LoadBmp(bmp, bitmap, name + ": not a readable BMP image: ");
 }
 
 TImageInfo CheckImage(const Bytes& bytes, const std::string& name) {
@@ -146,14 +152,7 @@ TImageInfo CheckImage(const Bytes& bytes, const std::string& name) {
 void CheckStored(const Bytes& picture, const std::string& ext, const std::string& name) {
   if (ext == ".bmp") {
     TBitmap bitmap;
-    TMemoryStream stream;
-    stream.Write(picture.data(), picture.size());
-    stream.SetPosition(0);
-    try {
-      bitmap.LoadFromStream(stream);
-    } catch (const Exception& e) {
-      throw EShowPack(name + ": the picture does not decode: " + e.what());
-    }
+    LoadBmp(picture, bitmap, name + ": the picture does not decode: ");
     return;
   }
   TJPEGImage jpeg;
