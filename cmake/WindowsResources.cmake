@@ -1,0 +1,42 @@
+# The resources of a Windows program: its application manifest, the icon and
+# the version information, compiled with the mingw-w64 resource compiler
+# from the templates in packaging/windows.
+#
+#   show_windows_resources(TARGET DESCRIPTION "..." [LEVEL asInvoker])
+#
+# LEVEL is the manifest's requested execution level: asInvoker for every
+# program here (the installer and the uninstaller ask for administrator
+# rights themselves, only when the show they handle is installed for all
+# users; a fixed level would prompt every user every time).
+enable_language(RC)
+
+function(show_windows_resources target)
+  cmake_parse_arguments(RES "" "DESCRIPTION;LEVEL" "" ${ARGN})
+  if(NOT RES_LEVEL)
+    set(RES_LEVEL asInvoker)
+  endif()
+  get_target_property(suffix ${target} SUFFIX)
+  if(NOT suffix)
+    set(suffix ".exe")
+  endif()
+  get_target_property(output ${target} OUTPUT_NAME)
+  if(NOT output)
+    set(output ${target})
+  endif()
+  set(SHOW_RES_NAME ${target})
+  set(SHOW_RES_FILE "${output}${suffix}")
+  set(SHOW_RES_DESCRIPTION "${RES_DESCRIPTION}")
+  set(SHOW_RES_LEVEL ${RES_LEVEL})
+  set(SHOW_RES_COPYRIGHT "Copyright (c) 2026 The showsaver developers")
+  set(SHOW_RES_VERSION4 "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+  set(SHOW_RES_VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+  set(SHOW_RES_ICON "${PROJECT_SOURCE_DIR}/packaging/icons/showsaver.ico")
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}-resources")
+  set(SHOW_RES_MANIFEST "${dir}/${target}.manifest")
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/windows/Program.manifest.in" "${SHOW_RES_MANIFEST}" @ONLY)
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/windows/Program.rc.in" "${dir}/${target}.rc" @ONLY)
+  target_sources(${target} PRIVATE "${dir}/${target}.rc")
+  # The compiled resources follow the icon and the manifest.
+  set_source_files_properties("${dir}/${target}.rc" PROPERTIES
+                              OBJECT_DEPENDS "${SHOW_RES_ICON};${SHOW_RES_MANIFEST}")
+endfunction()
