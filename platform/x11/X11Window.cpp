@@ -357,6 +357,12 @@ void TX11Window::HandleEvent(XEvent& e) {
       break;
     case MapNotify:
       mapped_ = true;
+      if (!pointer_) {
+        Window root, child;
+        int rootX, rootY, x, y;
+        unsigned mask;
+        if (XQueryPointer(display_, id_, &root, &child, &rootX, &rootY, &x, &y, &mask)) pointer_ = {rootX, rootY};
+      }
       if (kind_ == TX11WindowKind::FullScreen) {
         // Without a window manager nobody else gives the window the focus.
         XSetInputFocus(display_, id_, RevertToPointerRoot, CurrentTime);
@@ -372,9 +378,13 @@ void TX11Window::HandleEvent(XEvent& e) {
     case KeyPress:
       if (OnKeyDown) OnKeyDown(e.xkey.keycode, e.xkey.state);
       break;
-    case MotionNotify:
+    case MotionNotify: {
+      const std::pair<int, int> at{e.xmotion.x_root, e.xmotion.y_root};
+      if (pointer_ == at) break;
+      pointer_ = at;
       if (OnMouseMove) OnMouseMove(e.xmotion.state, e.xmotion.x, e.xmotion.y);
       break;
+    }
     case ClientMessage:
       if (e.xclient.message_type == AtomOf(display_, "WM_PROTOCOLS") && e.xclient.format == 32 &&
           static_cast<Atom>(e.xclient.data.l[0]) == AtomOf(display_, "WM_DELETE_WINDOW") && OnCloseRequest)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/Graphics.h"
@@ -90,6 +91,9 @@ class TX11Window : private TCanvasObserver {
   // is mapped and when it receives the input focus.
   std::function<void()> OnActivate;
   std::function<void(unsigned keycode, unsigned state)> OnKeyDown;
+  // The pointer moved over the window: a motion event at the position the
+  // pointer had before (as XWayland sends when a window appears under it)
+  // is no move and does not come here.
   std::function<void(unsigned state, int x, int y)> OnMouseMove;
   // The window manager asks the window to close (WM_DELETE_WINDOW).
   std::function<void()> OnCloseRequest;
@@ -115,6 +119,9 @@ class TX11Window : private TCanvasObserver {
   bool useShm_;
   bool destroyed_ = false;
   bool mapped_ = false;
+  // The pointer's last position on the root window, from its motion events
+  // and, before the first, from where it was when the window was mapped.
+  std::optional<std::pair<int, int>> pointer_;
   TRect bounds_;
   void* gc_ = nullptr;
   unsigned long invisibleCursor_ = 0;

@@ -364,5 +364,32 @@ TEST_F(X11WindowTest, KeysAndMotionReachTheFullScreenWindow) {
   EXPECT_TRUE(PumpUntil([&] { return keys >= 2 && moves >= 2; }));
 }
 
+// A motion event where the pointer already was (XWayland sends one when a
+// window appears under the pointer) is no move; the next real one is.
+TEST_F(X11WindowTest, MotionAtTheUnchangedPositionIsNoMove) {
+  ASSERT_EQ(std::system("xdotool mousemove 30 40"), 0);
+  auto w = MappedWindow(Bounds(0, 0, 320, 240), true);
+  std::vector<std::pair<int, int>> moves;
+  w->OnMouseMove = [&](unsigned, int x, int y) { moves.emplace_back(x, y); };
+  auto sendMotion = [&](int x, int y) {
+    XEvent e{};
+    e.xmotion.type = MotionNotify;
+    e.xmotion.window = w->Id();
+    e.xmotion.root = DefaultRootWindow(display_);
+    e.xmotion.x = e.xmotion.x_root = x;
+    e.xmotion.y = e.xmotion.y_root = y;
+    e.xmotion.same_screen = True;
+    XSendEvent(display_, w->Id(), False, PointerMotionMask, &e);
+    XFlush(display_);
+  };
+  sendMotion(30, 40);
+  sendMotion(30, 40);
+  sendMotion(31, 40);
+  sendMotion(31, 40);
+  sendMotion(32, 40);
+  EXPECT_TRUE(PumpUntil([&] { return moves.size() >= 2; }));
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{31, 40}, {32, 40}}));
+}
+
 }  // namespace
 }  // namespace show
