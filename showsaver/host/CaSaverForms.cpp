@@ -81,6 +81,16 @@ void TCaSaverForm::FormMouseMove(uint32_t, int32_t, int32_t) {
   }
 }
 
+void TCaSaverForm::FormResize(int32_t width, int32_t height) {
+  if (FDismissed || width <= 0 || height <= 0) return;
+  const TRect r = FWindow.BoundsRect();
+  if (r.Width() == width && r.Height() == height) return;
+  const bool running = FScreenSaver != nullptr;
+  StopSaver();
+  FWindow.SetBounds(r.Left, r.Top, width, height);
+  if (running) StartSaver();
+}
+
 void TCaSaverForm::WndProc(uint32_t message) {
   if (message == WM_DESTROY || message == WM_CLOSE) FWindow.Close();
 }

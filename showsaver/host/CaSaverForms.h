@@ -78,6 +78,10 @@ class TCaSaverForm {
   void FormKeyDown(uint16_t key, uint32_t shift);
   void FormMouseMove(uint32_t shift, int32_t x, int32_t y);
   void FormDestroy();
+  // The window was given another size from outside (a window manager or a
+  // compositor fitting it to a smaller output): a running show starts again,
+  // laid out for the new size, so that none of it is cut off.
+  void FormResize(int32_t width, int32_t height);
   // Every message of the window that the form handles itself: close and
   // destroy close the window. The others are the platform's.
   void WndProc(uint32_t message);

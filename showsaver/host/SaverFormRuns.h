@@ -70,6 +70,8 @@ void RunFullScreenForm(TApp& app, TWindow& window, TSaverFormWindow& formWindow,
   TCaSaverForm form(formWindow, std::move(factory), context);
   app.OnException = [&form](const std::exception& e) { form.ReportError(e); };
   Connect(window, form);
+  if constexpr (requires { window.OnResize; })
+    window.OnResize = [&form](int32_t width, int32_t height) { form.FormResize(width, height); };
   [[maybe_unused]] const auto kept = beforeShow(form);
   window.Show();
   app.Run();

@@ -203,6 +203,25 @@ TEST_F(SaverFormTest, TheEnginesHaltsGoToTheLog) {
   EXPECT_EQ(lines, std::vector<std::string>{"slide 2: Range check error"});
 }
 
+TEST_F(SaverFormTest, AnotherSizeFromOutsideStartsTheShowAgainLaidOutForIt) {
+  mode_ = smRun;
+  TCaSaverForm form(window_, Factory(), Context());
+  form.FormResize(320, 200);  // before the start: only the window follows
+  EXPECT_EQ(window_.bounds, Rect(0, 0, 320, 200));
+  EXPECT_EQ(log_.made, 0);
+  form.FormActivate();
+  form.FormResize(320, 200);  // the size it has: nothing happens
+  EXPECT_EQ(log_.made, 1);
+  form.FormResize(1280, 720);
+  EXPECT_EQ(log_.made, 2);
+  EXPECT_EQ(log_.freed, 1);
+  EXPECT_EQ(log_.bounds, Rect(0, 0, 1280, 720));
+  EXPECT_TRUE(EngineArmed());
+  form.FormKeyDown(0, 0);
+  form.FormResize(640, 480);  // once dismissed, nothing starts again
+  EXPECT_EQ(log_.made, 2);
+}
+
 TEST_F(SaverFormTest, TheFourthMouseMoveEndsTheShowOnce) {
   mode_ = smRun;
   TCaSaverForm form(window_, Factory(), Context());
