@@ -1,8 +1,8 @@
 // The registry of the platform layer. On Windows it is the system registry
-// (platform/win32/Registry.cpp): keys and REG_SZ values, names compared
-// without regard to case, as the system compares them. Linux has no system
-// registry, so there keys and values live in a folder tree in the user's data
-// folder (platform/posix/Registry.cpp):
+// (platform/win32/Registry.cpp): keys, REG_SZ and REG_DWORD values, names
+// compared without regard to case, as the system compares them. Linux has no
+// system registry, so there keys and values live in a folder tree in the
+// user's data folder (platform/posix/Registry.cpp):
 //
 //   <data>/showsaver/<root key>/<key>/<subkey>/.../<value>
 //
@@ -99,6 +99,9 @@ class TRegistry {
   // Raises ERegistryException when the value cannot be written. On Windows
   // the value is a REG_SZ; ReadString also reads REG_EXPAND_SZ as it stands.
   void WriteString(const std::string& name, const std::string& value);
+  // A number: on Windows a REG_DWORD; on Linux the value's file holds its
+  // decimal digits. Raises ERegistryException as WriteString does.
+  void WriteInteger(const std::string& name, uint32_t value);
   // The value's text; empty when the value does not exist.
   std::string ReadString(const std::string& name) const;
   bool DeleteValue(const std::string& name);

@@ -162,9 +162,9 @@ int TRemovalReport::ExitCode() const {
   }
 }
 
-TRemovalAnswer RemoveShowAndAnswer() {
+TRemovalAnswer RemoveShowAndAnswer(const TDeleteFile& deleteFile) {
   try {
-    const TRemovalReport report = RemoveShowFiles();
+    const TRemovalReport report = RemoveShowFiles(deleteFile);
     return {report.ExitCode(), report.Text()};
   } catch (const std::exception& e) {
     return {1, e.what()};

@@ -77,13 +77,13 @@ using TDeleteFile = std::function<int(const std::string& path)>;
 // count or an unsafe name, nothing is removed. deleteFile deletes each file.
 TRemovalReport RemoveShowFiles(const TDeleteFile& deleteFile = DeleteShowFile);
 
-// What the dialog does on OK: RemoveShowFiles, and what to tell the user
-// with the exit code. An error that escapes the removal is told as its
-// message, with exit code 1 (something of the show may stay).
+// What the dialog does on OK: RemoveShowFiles(deleteFile), and what to tell
+// the user with the exit code. An error that escapes the removal is told as
+// its message, with exit code 1 (something of the show may stay).
 struct TRemovalAnswer {
   int ExitCode = 0;
   std::string Text;  // empty when everything went
 };
-TRemovalAnswer RemoveShowAndAnswer();
+TRemovalAnswer RemoveShowAndAnswer(const TDeleteFile& deleteFile = DeleteShowFile);
 
 }  // namespace show

@@ -133,6 +133,8 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
   if (WriteFileAtomic(file, value.data(), value.size()) != 0) throw ERegistryException(failed);
 }
 
+void TRegistry::WriteInteger(const std::string& name, uint32_t value) { WriteString(name, std::to_string(value)); }
+
 std::string TRegistry::ReadString(const std::string& name) const {
   const std::string file = ValueFile(name);
   if (file.empty()) return std::string();
