@@ -1,5 +1,6 @@
-#include "tools/showpack/ShowFormats.h"
-
+// The pictures the container cannot hold, read with Debian's libraries on
+// Linux: giflib, libtiff, libwebp and libheif, and PNG through cairo.
+#include <cairo.h>
 #include <gif_lib.h>
 #include <libheif/heif.h>
 #include <tiffio.h>
@@ -11,45 +12,14 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/Graphics.h"
 #include "tools/showpack/ShowDescription.h"
+#include "tools/showpack/ShowFormats.h"
 #include "tools/showpack/ShowPhotos.h"
 
 namespace show::pack {
 
 namespace {
-
-// No decode beyond this many pixels (1 GiB of 32-bit pixels), the limit of
-// the saver's own JPEG decodes; checked before anything is allocated.
-constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
-
-[[noreturn]] void Fail(const std::string& name, TImageKind kind, const std::string& why) {
-  throw EShowPack(name + ": the " + KindName(kind) + " picture does not decode: " + why);
-}
-
-void CheckSize(TImageKind kind, uint64_t width, uint64_t height, const std::string& name) {
-  if (width == 0 || height == 0) Fail(name, kind, "it has no pixels");
-  if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || width * height > kMaxPixels)
-    Fail(name, kind, std::to_string(width) + " x " + std::to_string(height) + " pixels is more than showpack decodes");
-}
-
-TRgbImage Blank(TImageKind kind, uint64_t width, uint64_t height, const std::string& name) {
-  CheckSize(kind, width, height, name);
-  TRgbImage image;
-  image.Width = static_cast<int32_t>(width);
-  image.Height = static_cast<int32_t>(height);
-  image.Pixels.resize(static_cast<size_t>(width * height));
-  return image;
-}
-
-// One pixel laid over the background (0x00RRGGBB). `premultiplied`: the
-// colour is already multiplied by its alpha, as libtiff delivers it.
-uint32_t Over(uint32_t r, uint32_t g, uint32_t b, uint32_t a, uint32_t bg, bool premultiplied) {
-  auto mix = [&](uint32_t c, uint32_t back) {
-    const uint32_t fore = premultiplied ? c * 255 : c * a;
-    return std::min<uint32_t>((fore + back * (255 - a) + 127) / 255, 255);
-  };
-  return mix(r, bg >> 16 & 0xFF) << 16 | mix(g, bg >> 8 & 0xFF) << 8 | mix(b, bg & 0xFF);
-}
 
 // ---- GIF (giflib): the first frame on the logical screen ------------------------
 
@@ -77,17 +47,17 @@ TRgbImage DecodeGif(const Bytes& bytes, uint32_t bg, const std::string& name) {
   TGifInput input{&bytes};
   int err = 0;
   std::unique_ptr<GifFileType, TGifCloser> gif(DGifOpen(&input, ReadGif, &err));
-  if (!gif) Fail(name, TImageKind::Gif, GifErrorString(err));
+  if (!gif) FailDecode(name, TImageKind::Gif, GifErrorString(err));
   const auto sw = static_cast<uint64_t>(std::max(gif->SWidth, 0));
   const auto sh = static_cast<uint64_t>(std::max(gif->SHeight, 0));
   // The screen's size first: DGifSlurp allocates every frame's pixels.
-  TRgbImage image = Blank(TImageKind::Gif, sw, sh, name);
-  if (DGifSlurp(gif.get()) != GIF_OK) Fail(name, TImageKind::Gif, GifErrorString(gif->Error));
-  if (gif->ImageCount < 1) Fail(name, TImageKind::Gif, "it holds no picture");
+  TRgbImage image = BlankPicture(TImageKind::Gif, sw, sh, name);
+  if (DGifSlurp(gif.get()) != GIF_OK) FailDecode(name, TImageKind::Gif, GifErrorString(gif->Error));
+  if (gif->ImageCount < 1) FailDecode(name, TImageKind::Gif, "it holds no picture");
   const SavedImage& frame = gif->SavedImages[0];
   const GifImageDesc& desc = frame.ImageDesc;
   const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-  if (!map) Fail(name, TImageKind::Gif, "it has no colour table");
+  if (!map) FailDecode(name, TImageKind::Gif, "it has no colour table");
   GraphicsControlBlock gcb{};
   gcb.TransparentColor = NO_TRANSPARENT_COLOR;
   DGifSavedExtensionToGCB(gif.get(), 0, &gcb);
@@ -166,16 +136,16 @@ TRgbImage DecodeTiff(const Bytes& bytes, uint32_t bg, const std::string& name) {
   std::unique_ptr<TIFF, TTiffCloser> tif(TIFFClientOpenExt(name.c_str(), "rm", &input, TiffRead, TiffWrite, TiffSeek,
                                                            TiffClose, TiffSize, TiffMap, TiffUnmap, options.get()));
   auto why = [&](const char* fallback) { return input.Error.empty() ? std::string(fallback) : input.Error; };
-  if (!tif) Fail(name, TImageKind::Tiff, why("not a readable TIFF file"));
+  if (!tif) FailDecode(name, TImageKind::Tiff, why("not a readable TIFF file"));
   char message[1024] = {};
-  if (!TIFFRGBAImageOK(tif.get(), message)) Fail(name, TImageKind::Tiff, message);
+  if (!TIFFRGBAImageOK(tif.get(), message)) FailDecode(name, TImageKind::Tiff, message);
   TIFFRGBAImage reader{};
-  if (!TIFFRGBAImageBegin(&reader, tif.get(), 1, message)) Fail(name, TImageKind::Tiff, message);
+  if (!TIFFRGBAImageBegin(&reader, tif.get(), 1, message)) FailDecode(name, TImageKind::Tiff, message);
   struct TEnd {
     TIFFRGBAImage* R;
     ~TEnd() { TIFFRGBAImageEnd(R); }
   } end{&reader};
-  TRgbImage image = Blank(TImageKind::Tiff, reader.width, reader.height, name);
+  TRgbImage image = BlankPicture(TImageKind::Tiff, reader.width, reader.height, name);
   // Rows as stored, top to bottom; the orientation tag is applied below, as
   // libtiff itself turns no picture by a quarter.
   uint16_t orientation = ORIENTATION_TOPLEFT;
@@ -183,11 +153,11 @@ TRgbImage DecodeTiff(const Bytes& bytes, uint32_t bg, const std::string& name) {
   reader.req_orientation = ORIENTATION_TOPLEFT;
   reader.orientation = ORIENTATION_TOPLEFT;
   if (!TIFFRGBAImageGet(&reader, image.Pixels.data(), reader.width, reader.height))
-    Fail(name, TImageKind::Tiff, why("the picture's data is damaged or cut short"));
+    FailDecode(name, TImageKind::Tiff, why("the picture's data is damaged or cut short"));
   // The library leaves an error message where it went on anyway.
-  if (!input.Error.empty()) Fail(name, TImageKind::Tiff, input.Error);
+  if (!input.Error.empty()) FailDecode(name, TImageKind::Tiff, input.Error);
   for (uint32_t& p : image.Pixels)
-    p = Over(TIFFGetR(p), TIFFGetG(p), TIFFGetB(p), TIFFGetA(p), bg, true);
+    p = OverBackground(TIFFGetR(p), TIFFGetG(p), TIFFGetB(p), TIFFGetA(p), bg, true);
   return Orient(std::move(image), orientation);
 }
 
@@ -209,13 +179,13 @@ const char* WebPStatusText(VP8StatusCode status) {
 TRgbImage DecodeWebP(const Bytes& bytes, uint32_t bg, const std::string& name) {
   WebPBitstreamFeatures features{};
   const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
-  if (status != VP8_STATUS_OK) Fail(name, TImageKind::WebP, WebPStatusText(status));
+  if (status != VP8_STATUS_OK) FailDecode(name, TImageKind::WebP, WebPStatusText(status));
   if (features.has_animation)
-    Fail(name, TImageKind::WebP, "it is animated, and showpack reads still WebP pictures only");
-  TRgbImage image = Blank(TImageKind::WebP, static_cast<uint64_t>(std::max(features.width, 0)),
+    FailDecode(name, TImageKind::WebP, "it is animated, and showpack reads still WebP pictures only");
+  TRgbImage image = BlankPicture(TImageKind::WebP, static_cast<uint64_t>(std::max(features.width, 0)),
                           static_cast<uint64_t>(std::max(features.height, 0)), name);
   WebPDecoderConfig config;
-  if (!WebPInitDecoderConfig(&config)) Fail(name, TImageKind::WebP, "libwebp version mismatch");
+  if (!WebPInitDecoderConfig(&config)) FailDecode(name, TImageKind::WebP, "libwebp version mismatch");
   config.output.colorspace = MODE_RGBA;
   config.output.is_external_memory = 1;
   // Decoded into the image's own pixels, which are then laid over the
@@ -225,10 +195,10 @@ TRgbImage DecodeWebP(const Bytes& bytes, uint32_t bg, const std::string& name) {
   config.output.u.RGBA.size = image.Pixels.size() * 4;
   const VP8StatusCode decoded = WebPDecode(bytes.data(), bytes.size(), &config);
   WebPFreeDecBuffer(&config.output);
-  if (decoded != VP8_STATUS_OK) Fail(name, TImageKind::WebP, WebPStatusText(decoded));
+  if (decoded != VP8_STATUS_OK) FailDecode(name, TImageKind::WebP, WebPStatusText(decoded));
   for (uint32_t& p : image.Pixels) {
     const auto* c = reinterpret_cast<const uint8_t*>(&p);
-    p = Over(c[0], c[1], c[2], c[3], bg, false);
+    p = OverBackground(c[0], c[1], c[2], c[3], bg, false);
   }
   return image;
 }
@@ -254,51 +224,97 @@ TRgbImage DecodeHeif(const Bytes& bytes, uint32_t bg, const std::string& name) {
   } library;
   std::unique_ptr<heif_context, THeifContextFree> ctx(heif_context_alloc());
   heif_error e = heif_context_read_from_memory_without_copy(ctx.get(), bytes.data(), bytes.size(), nullptr);
-  if (e.code != heif_error_Ok) Fail(name, TImageKind::Heif, e.message);
+  if (e.code != heif_error_Ok) FailDecode(name, TImageKind::Heif, e.message);
   heif_image_handle* rawHandle = nullptr;
   e = heif_context_get_primary_image_handle(ctx.get(), &rawHandle);
   std::unique_ptr<heif_image_handle, THeifHandleFree> handle(rawHandle);
-  if (e.code != heif_error_Ok) Fail(name, TImageKind::Heif, e.message);
+  if (e.code != heif_error_Ok) FailDecode(name, TImageKind::Heif, e.message);
   const auto w = static_cast<uint64_t>(std::max(heif_image_handle_get_width(handle.get()), 0));
   const auto h = static_cast<uint64_t>(std::max(heif_image_handle_get_height(handle.get()), 0));
-  CheckSize(TImageKind::Heif, w, h, name);  // before the decode allocates
+  CheckDecodeSize(TImageKind::Heif, w, h, name);  // before the decode allocates
   heif_image* rawImage = nullptr;
   e = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
   std::unique_ptr<heif_image, THeifImageFree> decoded(rawImage);
-  if (e.code != heif_error_Ok) Fail(name, TImageKind::Heif, e.message);
+  if (e.code != heif_error_Ok) FailDecode(name, TImageKind::Heif, e.message);
   int stride = 0;
   const uint8_t* plane = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
   const int dw = heif_image_get_width(decoded.get(), heif_channel_interleaved);
   const int dh = heif_image_get_height(decoded.get(), heif_channel_interleaved);
-  if (!plane || dw <= 0 || dh <= 0 || stride < dw * 4) Fail(name, TImageKind::Heif, "the decoder gave no pixels");
-  TRgbImage image = Blank(TImageKind::Heif, static_cast<uint64_t>(dw), static_cast<uint64_t>(dh), name);
+  if (!plane || dw <= 0 || dh <= 0 || stride < dw * 4) FailDecode(name, TImageKind::Heif, "the decoder gave no pixels");
+  TRgbImage image = BlankPicture(TImageKind::Heif, static_cast<uint64_t>(dw), static_cast<uint64_t>(dh), name);
   const bool premultiplied = heif_image_handle_is_premultiplied_alpha(handle.get()) != 0;
   for (int y = 0; y < dh; ++y) {
     const uint8_t* row = plane + static_cast<ptrdiff_t>(y) * stride;
     uint32_t* out = image.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(dw);
-    for (int x = 0; x < dw; ++x) out[x] = Over(row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3], bg, premultiplied);
+    for (int x = 0; x < dw; ++x) out[x] = OverBackground(row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3], bg, premultiplied);
   }
   return image;
 }
 
-}  // namespace
+// ---- PNG (cairo) ----------------------------------------------------------------
 
-bool IsConvertedKind(TImageKind kind) {
-  return kind == TImageKind::Gif || kind == TImageKind::Tiff || kind == TImageKind::WebP || kind == TImageKind::Heif;
+struct TSurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using TSurfacePtr = std::unique_ptr<cairo_surface_t, TSurfaceDeleter>;
+struct TCairoDeleter {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+using TCairoPtr = std::unique_ptr<cairo_t, TCairoDeleter>;
+
+struct TPngReader {
+  const Bytes* Data;
+  size_t Pos = 0;
+};
+
+cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length) {
+  auto* r = static_cast<TPngReader*>(closure);
+  if (r->Data->size() - r->Pos < length) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(data, r->Data->data() + r->Pos, length);
+  r->Pos += length;
+  return CAIRO_STATUS_SUCCESS;
 }
 
-const char* KindName(TImageKind kind) {
-  switch (kind) {
-    case TImageKind::Jpeg: return "JPEG";
-    case TImageKind::Bmp: return "BMP";
-    case TImageKind::Png: return "PNG";
-    case TImageKind::Gif: return "GIF";
-    case TImageKind::Tiff: return "TIFF";
-    case TImageKind::WebP: return "WebP";
-    case TImageKind::Heif: return "HEIF";
-    case TImageKind::Unknown: break;
+TSurfacePtr LoadPng(const Bytes& png, const std::string& name) {
+  TPngReader reader{&png};
+  TSurfacePtr s(cairo_image_surface_create_from_png_stream(ReadPng, &reader));
+  const cairo_status_t status = cairo_surface_status(s.get());
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw EShowPack(name + ": not a readable PNG image: " + cairo_status_to_string(status));
+  return s;
+}
+
+}  // namespace
+
+TRgbImage FlattenPng(const Bytes& png, TColor background, const std::string& name) {
+  TSurfacePtr src = LoadPng(png, name);
+  const int w = cairo_image_surface_get_width(src.get());
+  const int h = cairo_image_surface_get_height(src.get());
+  // Lay the picture over the background on an opaque surface; cairo does the
+  // alpha blending whatever format it loaded the PNG in.
+  TSurfacePtr flat(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+  if (cairo_surface_status(flat.get()) != CAIRO_STATUS_SUCCESS)
+    throw EShowPack(name + ": the image is too large to convert");
+  {
+    TCairoPtr cr(cairo_create(flat.get()));
+    const uint32_t bg = ColorToPixel(background);
+    cairo_set_source_rgb(cr.get(), ((bg >> 16) & 0xFF) / 255.0, ((bg >> 8) & 0xFF) / 255.0, (bg & 0xFF) / 255.0);
+    cairo_paint(cr.get());
+    cairo_set_source_surface(cr.get(), src.get(), 0, 0);
+    cairo_paint(cr.get());
   }
-  return "unknown";
+  cairo_surface_flush(flat.get());
+  TRgbImage image;
+  image.Width = w;
+  image.Height = h;
+  image.Pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  const unsigned char* data = cairo_image_surface_get_data(flat.get());
+  const int stride = cairo_image_surface_get_stride(flat.get());
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x) image.Pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = row[x] & 0xFFFFFF;
+  }
+  return image;
 }
 
 TRgbImage DecodeConverted(TImageKind kind, const Bytes& bytes, TColor background, const std::string& name) {

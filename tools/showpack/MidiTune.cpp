@@ -1,7 +1,5 @@
 #include "tools/showpack/MidiTune.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>

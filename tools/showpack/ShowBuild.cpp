@@ -1,11 +1,5 @@
 #include "tools/showpack/ShowBuild.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -18,93 +12,56 @@
 #include "tools/showpack/ShowFormats.h"
 #include "tools/showpack/ShowImages.h"
 #include "tools/showpack/ShowProgress.h"
+#include "tools/showpack/ShowSystem.h"
 
 namespace show::pack {
 
 namespace fs = std::filesystem;
 
-std::string OwnFolder() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::string();
-  return self.parent_path().string() + "/";
-}
-
 namespace {
 
 std::string Errno(int err) { return std::strerror(err); }
 
-// The temporary files of a build in progress, in fixed slots that a signal
-// handler may read: an interrupted build removes them too.
-constexpr int kSlots = 16;
-char gTempPaths[kSlots][4096];
-volatile sig_atomic_t gTempUsed[kSlots];
-
-int Remember(const std::string& temp) {
-  if (temp.size() >= sizeof gTempPaths[0]) return -1;
-  for (int i = 0; i < kSlots; ++i)
-    if (!gTempUsed[i]) {
-      std::memcpy(gTempPaths[i], temp.c_str(), temp.size() + 1);
-      gTempUsed[i] = 1;
-      return i;
-    }
-  return -1;
+void Write(TAtomicFile& file, const void* data, size_t size) {
+  if (const int err = file.Write(data, size)) throw EShowPack(file.Path() + ": cannot write: " + Errno(err));
 }
 
-void Forget(int slot) {
-  if (slot >= 0) gTempUsed[slot] = 0;
+// Reports the error of a write that only showed at the end.
+void Close(TAtomicFile& file) {
+  if (const int err = file.Close()) throw EShowPack(file.Path() + ": cannot write: " + Errno(err));
 }
 
-constexpr int kCleanUpSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-void RemoveTempsAndDie(int sig) {
-  for (int i = 0; i < kSlots; ++i)
-    if (gTempUsed[i]) ::unlink(gTempPaths[i]);
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
-// Holds back the clean-up signals while a temporary file is made and its name
-// remembered, so that none is left behind by a signal in between.
-class TCleanUpHeld {
- public:
-  TCleanUpHeld() {
-    sigset_t stop;
-    sigemptyset(&stop);
-    for (int sig : kCleanUpSignals) sigaddset(&stop, sig);
-    ::sigprocmask(SIG_BLOCK, &stop, &old_);
-  }
-  ~TCleanUpHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  TCleanUpHeld(const TCleanUpHeld&) = delete;
-  TCleanUpHeld& operator=(const TCleanUpHeld&) = delete;
-
- private:
-  sigset_t old_;
+// A program the show is given: where it lies and, where the show holds a
+// copy, its bytes.
+struct TProgramFile {
+  std::string Path;
+  Bytes Copy;
 };
 
 // Files written under temporary names in the output folder, renamed into
-// place together. Whatever is not renamed is removed when the object goes.
+// place together. Whatever is not renamed is removed when the object goes,
+// and when the user interrupts the build.
 class TPendingFiles {
  public:
   explicit TPendingFiles(std::string folder) : folder_(std::move(folder)) {}
   ~TPendingFiles() {
     for (auto& f : files_) {
-      Forget(f.Slot);
-      if (!f.File && !f.Done) ::unlink(f.Temp.c_str());
+      ForgetTemp(f.Slot);
+      if (!f.File && !f.Done) RemoveFile(f.Temp);
     }
   }
   TPendingFiles(const TPendingFiles&) = delete;
   TPendingFiles& operator=(const TPendingFiles&) = delete;
 
-  // A new empty file under a hidden temporary name. The signals that
-  // remove the temporary files wait until its name is remembered.
+  // A new empty file under a hidden temporary name. An interrupt waits
+  // until its name is remembered.
   TAtomicFile& Create(const std::string& name) {
     auto file = std::make_unique<TAtomicFile>(folder_ + name);
     int err, slot = -1;
     {
-      TCleanUpHeld held;
+      TInterruptsHeld held;
       err = file->Open();
-      if (err == 0) slot = Remember(file->TempPath());
+      if (err == 0) slot = RememberTemp(file->TempPath());
     }
     if (err != 0) throw EShowPack(folder_ + name + ": cannot create: " + Errno(err));
     TAtomicFile& out = *file;
@@ -112,19 +69,29 @@ class TPendingFiles {
     return out;
   }
 
-  void Link(const std::string& target, const std::string& name) {
+  // The program as the show's file `name`: a copy of its bytes, or a link
+  // to it.
+  void AddProgram(const TProgramFile& program, const std::string& name) {
+    if (ShowCopiesPrograms) {
+      TAtomicFile& file = Create(name);
+      Write(file, program.Copy.data(), program.Copy.size());
+      Close(file);
+      return;
+    }
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::mt19937 rng(std::random_device{}());
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string temp = TemporaryTemplate(folder_ + name);
       for (size_t i = temp.size() - 6; i < temp.size(); ++i) temp[i] = kChars[rng() % (sizeof kChars - 1)];
-      TCleanUpHeld held;
-      if (::symlink(target.c_str(), temp.c_str()) == 0) {
-        const int slot = Remember(temp);
+      TInterruptsHeld held;
+      std::error_code ec;
+      fs::create_symlink(PathOf(program.Path), PathOf(temp), ec);
+      if (!ec) {
+        const int slot = RememberTemp(temp);
         files_.push_back({nullptr, temp, slot, folder_ + name, false});
         return;
       }
-      if (errno != EEXIST) throw EShowPack(folder_ + name + ": cannot create the link: " + Errno(errno));
+      if (ec != std::errc::file_exists) throw EShowPack(folder_ + name + ": cannot create the link: " + ec.message());
     }
     throw EShowPack(folder_ + name + ": cannot create the link");
   }
@@ -132,9 +99,16 @@ class TPendingFiles {
   // Renames every file into place, in the order they were made.
   void Commit() {
     for (auto& f : files_) {
-      const int err = f.File ? f.File->Commit() : ::rename(f.Temp.c_str(), f.LinkFinal.c_str()) != 0 ? errno : 0;
-      if (err != 0) throw EShowPack(Final(f) + ": cannot put into place: " + Errno(err));
-      Forget(f.Slot);
+      std::string why;
+      if (f.File) {
+        if (const int err = f.File->Commit()) why = Errno(err);
+      } else {
+        std::error_code ec;
+        fs::rename(PathOf(f.Temp), PathOf(f.LinkFinal), ec);
+        if (ec) why = ec.message();
+      }
+      if (!why.empty()) throw EShowPack(Final(f) + ": cannot put into place: " + why);
+      ForgetTemp(f.Slot);
       f.Done = true;
     }
   }
@@ -158,48 +132,39 @@ class TPendingFiles {
   std::vector<TFile> files_;
 };
 
-void Write(TAtomicFile& file, const void* data, size_t size) {
-  if (const int err = file.Write(data, size)) throw EShowPack(file.Path() + ": cannot write: " + Errno(err));
-}
-
-// Reports the error of a write that only showed at the end.
-void Close(TAtomicFile& file) {
-  if (const int err = file.Close()) throw EShowPack(file.Path() + ": cannot write: " + Errno(err));
-}
-
 // Folders this build created, removed again (when still empty) unless the
 // build completes.
 class TCreatedFolders {
  public:
   ~TCreatedFolders() {
     if (keep_) return;
-    for (auto it = made_.rbegin(); it != made_.rend(); ++it) ::rmdir(it->c_str());
+    std::error_code ec;
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) fs::remove(*it, ec);
   }
   void Make(const std::string& folder) {
-    fs::path p = fs::absolute(folder).lexically_normal();
+    const fs::path p = fs::absolute(PathOf(folder)).lexically_normal();
     std::vector<fs::path> missing;
-    for (fs::path q = p; !q.empty() && !fs::exists(q); q = q.parent_path()) {
+    std::error_code ec;
+    for (fs::path q = p; !q.empty() && !fs::exists(q, ec); q = q.parent_path()) {
       missing.push_back(q);
       if (q == q.parent_path()) break;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-      if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST)
-        throw EShowPack(folder + ": cannot create the folder: " + Errno(errno));
-      made_.push_back(it->string());
+      const bool made = fs::create_directory(*it, ec);
+      if (ec) throw EShowPack(folder + ": cannot create the folder: " + ec.message());
+      if (made) made_.push_back(*it);
     }
-    struct stat st;
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-      throw EShowPack(folder + ": not a folder");
+    if (!fs::is_directory(PathOf(folder), ec)) throw EShowPack(folder + ": not a folder");
   }
   void Keep() { keep_ = true; }
 
  private:
-  std::vector<std::string> made_;
+  std::vector<fs::path> made_;
   bool keep_ = false;
 };
 
-// The program a link points at: given, or found next to this tool.
-std::string ProgramPath(const std::string& given, const char* program, const char* option) {
+// A program of the show: given, or found next to this tool.
+TProgramFile ProgramFile(const std::string& given, const char* program, const char* option) {
   std::string path = given;
   if (path.empty()) {
     const std::string own = OwnFolder();
@@ -209,8 +174,10 @@ std::string ProgramPath(const std::string& given, const char* program, const cha
                       " PATH");
   }
   if (!FileExists(path)) throw EShowPack(std::string(option) + ": \"" + path + "\" is not a file");
-  if (::access(path.c_str(), X_OK) != 0) throw EShowPack(std::string(option) + ": \"" + path + "\" is not executable");
-  return ExpandFileName(path);
+  if (!IsRunnable(path)) throw EShowPack(std::string(option) + ": \"" + path + "\" is not executable");
+  TProgramFile file{ExpandFileName(path), {}};
+  if (ShowCopiesPrograms) file.Copy = ReadWholeFile(file.Path, option);
+  return file;
 }
 
 // The picture as the container stores it, and its extension there. `field`
@@ -277,8 +244,9 @@ TShowPlan FolderPlan(const TBuildOptions& options) {
 }
 
 uint64_t FileSize(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(PathOf(path), ec);
+  return ec ? 0 : static_cast<uint64_t>(size);
 }
 
 }  // namespace
@@ -287,10 +255,10 @@ Json FolderDescription(const TBuildOptions& options) {
   std::string name = options.Name;
   if (name.empty()) {
     // The folder's own name (for a pattern, that of the folder it lies in).
-    fs::path where = fs::absolute(options.Description).lexically_normal();
+    fs::path where = fs::absolute(PathOf(options.Description)).lexically_normal();
     if (IsPattern(options.Description) || !where.has_filename()) where = where.parent_path();
-    while (IsPattern(where.filename().string())) where = where.parent_path();
-    name = where.filename().string();
+    while (IsPattern(Utf8Of(where.filename()))) where = where.parent_path();
+    name = Utf8Of(where.filename());
     if (name.empty() || name[0] == '.' || name[0] == '-') name = "Pictures";
   }
   Json slides;
@@ -306,26 +274,22 @@ Json FolderDescription(const TBuildOptions& options) {
   return d;
 }
 
-void RemoveTempFilesOnSignals() {
-  for (int sig : kCleanUpSignals) ::signal(sig, RemoveTempsAndDie);
-}
-
 namespace {
 
 // What a build needs, all checked before anything is written.
 struct TBuildInputs {
   TShowPlan Plan;
-  std::string Saver, Uninstaller;  // the programs the links point at
-  std::string SoundExt;            // as the settings record holds it
-  Bytes Sound;                     // the sound file's bytes; empty: none
-  std::string Folder;              // the output folder, ending with '/'
+  TProgramFile Saver, Uninstaller;  // the programs the show is given
+  std::string SoundExt;             // as the settings record holds it
+  Bytes Sound;                      // the sound file's bytes; empty: none
+  std::string Folder;               // the output folder, ending with a separator
 };
 
 TBuildInputs CheckInputs(const TBuildOptions& options) {
   TBuildInputs in;
   in.Plan = options.FromFolder ? FolderPlan(options) : ReadDescription(options.Description);
-  in.Saver = ProgramPath(options.Saver, "showsaver", "--saver");
-  in.Uninstaller = ProgramPath(options.Uninstaller, "showuninst", "--uninstaller");
+  in.Saver = ProgramFile(options.Saver, SaverProgram, "--saver");
+  in.Uninstaller = ProgramFile(options.Uninstaller, UninstallerProgram, "--uninstaller");
   in.SoundExt = FixedText(in.Plan.Settings.SoundExt);
   if (!in.Plan.SoundFile.empty()) {
     const std::string lower = LowerCase(in.SoundExt);
@@ -340,7 +304,7 @@ TBuildInputs CheckInputs(const TBuildOptions& options) {
   }
   if (options.OutDir.empty()) throw EShowPack("-o: no output folder given");
   in.Folder = options.OutDir;
-  if (in.Folder.back() != '/') in.Folder += '/';
+  if (!std::strchr(kPathDelimiters, in.Folder.back())) in.Folder += '/';
   if (options.Register && in.Folder.find('"') != std::string::npos)
     throw EShowPack("--register: the folder name holds a '\"', which the uninstall command cannot quote");
   return in;
@@ -355,11 +319,12 @@ void WriteContainer(TPendingFiles& pending, const TBuildInputs& in, const TBuild
   const size_t count = plan.Slides.size();
   uint64_t totalBytes = 0;
   for (const TSlideSource& src : plan.Slides) totalBytes += FileSize(src.Image);
-  TProgress progress(options.Progress, count, totalBytes);
+  TProgress progress(options.Progress, count, totalBytes, options.Terminal);
   // Every picture is checked, so that one refusal names all that cannot be
   // shown; after the first, nothing more is written.
   std::vector<std::string> refused;
   for (size_t i = 0; i < count; ++i) {
+    CheckInterrupted();
     const TSlideSource& src = plan.Slides[i];
     progress.Begin(i + 1, ExtractFileName(src.Image));
     std::string ext;
@@ -389,7 +354,7 @@ void WriteContainer(TPendingFiles& pending, const TBuildInputs& in, const TBuild
   Close(file);
 }
 
-// The settings record, the sound and the two links.
+// The settings record, the sound and the two programs.
 void WriteShowFiles(TPendingFiles& pending, const TBuildInputs& in) {
   const std::string name = in.Plan.FileName;
   {
@@ -402,9 +367,9 @@ void WriteShowFiles(TPendingFiles& pending, const TBuildInputs& in) {
     Write(file, in.Sound.data(), in.Sound.size());
     Close(file);
   }
-  pending.Link(in.Uninstaller, "showuninst");
-  // The program last: the show runs only once everything else is in place.
-  pending.Link(in.Saver, name + ".scr");
+  pending.AddProgram(in.Uninstaller, std::string("showuninst") + ProgramExt);
+  // The saver last: the show runs only once everything else is in place.
+  pending.AddProgram(in.Saver, name + ".scr");
 }
 
 // Writes the uninstall entry (when asked) and puts the files into place; a
@@ -431,12 +396,12 @@ void RegisterAndCommit(TPendingFiles& pending, const TBuildInputs& in, bool doRe
         throw EShowPack("--register: cannot create the uninstall entry in " + RegistryFolder());
       try {
         reg.WriteString("DisplayName", in.Plan.DisplayName);
-        std::string where = fs::absolute(in.Folder).lexically_normal().string();
+        std::string where = Utf8Of(fs::absolute(PathOf(in.Folder)).lexically_normal());
         if (where.back() != '/') where += '/';
         reg.WriteString("UninstallString", "\"" + where + "showuninst\" \"" + name + "\"");
         // What the uninstaller may remove besides the show's own files.
         std::string files;
-        for (const std::string& path : pending.Finals()) files += fs::path(path).filename().string() + "\n";
+        for (const std::string& path : pending.Finals()) files += Utf8Of(PathOf(path).filename()) + "\n";
         reg.WriteString(InstalledFilesValue, files);
       } catch (const Exception& e) {
         throw EShowPack(std::string("--register: ") + e.what());

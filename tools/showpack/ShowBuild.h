@@ -8,6 +8,7 @@
 #include "tools/showpack/ShowDescription.h"
 #include "tools/showpack/ShowFolder.h"
 #include "tools/showpack/ShowPhotos.h"
+#include "tools/showpack/ShowProgress.h"
 
 namespace show::pack {
 
@@ -24,16 +25,19 @@ struct TBuildOptions {
   bool Register = false;    // write the show's uninstall entry
   // Receives the progress bar (a terminal); none when null.
   std::ostream* Progress = nullptr;
+  TTerminalLine Terminal;   // how the progress bar is drawn there
   // Receives the plan's notes, each as a line "showpack: NOTE", once the
   // inputs are checked; none when null.
   std::ostream* Notes = nullptr;
 };
 
-// The folder of the running tool, ending with '/'.
+// The folder of the running tool, ending with a separator; empty when the
+// system does not tell.
 std::string OwnFolder();
 
 // Builds the show: NAME.epc, NAME.epi, the sound as NAME plus its extension,
-// NAME.scr (a link to the saver) and showuninst (a link to the uninstaller).
+// NAME.scr and showuninst: links to the saver and the uninstaller on Linux,
+// copies of them on Windows (NAME.scr and showuninst.exe).
 // Every file is written under a temporary name in the folder first and
 // renamed into place only when all of them are complete; on any error the
 // temporary files (and a folder this call created) are removed and the
@@ -43,8 +47,9 @@ std::vector<std::string> BuildShow(const TBuildOptions& options);
 // The description BuildShow uses for a folder or pattern of pictures.
 Json FolderDescription(const TBuildOptions& options);
 
-// Makes an interrupt (SIGINT, SIGTERM, SIGHUP) during a build remove the
-// build's temporary files before the program ends. For the program's entry.
+// Makes an interrupt during a build (Ctrl+C; on Linux SIGINT, SIGTERM and
+// SIGHUP) remove the build's temporary files before the program ends. For
+// the program's entry.
 void RemoveTempFilesOnSignals();
 
 }  // namespace show::pack

@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "showsaver/showfiles/EffectNames.h"
 #include "tools/showpack/ShowFolder.h"
+#include "tools/showpack/ShowSystem.h"
 
 namespace show::pack {
 
@@ -193,7 +194,7 @@ TColor ParseColor(const Json& v, const std::string& field) {
 }
 
 std::string Resolve(const std::string& baseDir, const std::string& path) {
-  if (path.empty() || path[0] == '/') return path;
+  if (path.empty() || PathOf(path).has_root_path()) return path;
   return baseDir + path;
 }
 
@@ -307,7 +308,7 @@ void ParseFolderSlides(const Json& f, const std::string& baseDir, bool lossless,
 void RefuseFolder(const std::string& path, const std::string& given, const std::string& field, const char* what,
                   const char* hint = "") {
   std::error_code ec;
-  if (fs::is_directory(path, ec)) Fail(field, "\"" + given + "\" is a folder, not " + what + hint);
+  if (fs::is_directory(PathOf(path), ec)) Fail(field, "\"" + given + "\" is a folder, not " + what + hint);
 }
 
 // The name, the file name and the texts of the title screen.

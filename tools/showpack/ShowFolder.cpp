@@ -1,9 +1,7 @@
 #include "tools/showpack/ShowFolder.h"
 
-#include <glob.h>
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "tools/showpack/ShowExif.h"
 #include "tools/showpack/ShowImages.h"
 #include "tools/showpack/ShowLetters.h"
+#include "tools/showpack/ShowSystem.h"
 
 namespace show::pack {
 
@@ -91,13 +90,17 @@ Bytes ReadHead(const std::string& path) {
   return head;
 }
 
+// The file's modification time in local time, written as EXIF writes times.
 std::string ModifiedTime(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  struct tm t {};
-  localtime_r(&st.st_mtime, &t);
+  std::error_code ec;
+  const fs::file_time_type when = fs::last_write_time(PathOf(path), ec);
+  if (ec) return {};
+  const std::time_t seconds =
+      std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(when));
+  const std::tm* t = std::localtime(&seconds);
+  if (!t) return {};
   char buf[32];
-  std::strftime(buf, sizeof buf, "%Y:%m:%d %H:%M:%S", &t);
+  std::strftime(buf, sizeof buf, "%Y:%m:%d %H:%M:%S", t);
   return buf;
 }
 
@@ -108,25 +111,18 @@ std::vector<TFolderPicture> ListPictures(const std::string& from, TSortBy sort, 
   std::vector<std::string> paths;
   std::vector<std::string> others;  // files of the folder that are no pictures
   if (IsPattern(from)) {
-    glob_t g{};
-    const int rc = ::glob(from.c_str(), GLOB_NOSORT, nullptr, &g);
-    if (rc == 0)
-      for (size_t i = 0; i < g.gl_pathc; ++i) {
-        std::error_code ec;
-        if (fs::is_regular_file(g.gl_pathv[i], ec)) paths.emplace_back(g.gl_pathv[i]);
-      }
-    ::globfree(&g);
+    paths = MatchingFiles(from);
     if (paths.empty()) throw EShowPack(field + ": no file matches \"" + from + "\"");
   } else {
     std::error_code ec;
-    if (!fs::is_directory(from, ec)) throw EShowPack(field + ": \"" + from + "\" is not a folder");
-    fs::directory_iterator it(from, ec);
+    if (!fs::is_directory(PathOf(from), ec)) throw EShowPack(field + ": \"" + from + "\" is not a folder");
+    fs::directory_iterator it(PathOf(from), ec);
     if (ec) throw EShowPack(field + ": cannot read the folder \"" + from + "\": " + ec.message());
     for (const auto& e : it) {
-      const std::string name = e.path().filename().string();
+      const std::string name = Utf8Of(e.path().filename());
       std::error_code ec2;
       if (name.empty() || name[0] == '.' || !e.is_regular_file(ec2)) continue;
-      if (IsPictureName(name)) paths.push_back(e.path().string());
+      if (IsPictureName(name)) paths.push_back(Utf8Of(e.path()));
       else others.push_back(name);
     }
     if (paths.empty())

@@ -1,7 +1,5 @@
 #include "tools/showpack/ShowImages.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -50,39 +48,6 @@ Bytes ReadWholeFile(const std::string& path, const std::string& field) {
 
 namespace {
 
-// ---- cairo ---------------------------------------------------------------------
-
-struct TSurfaceDeleter {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using TSurfacePtr = std::unique_ptr<cairo_surface_t, TSurfaceDeleter>;
-struct TCairoDeleter {
-  void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-using TCairoPtr = std::unique_ptr<cairo_t, TCairoDeleter>;
-
-struct TPngReader {
-  const Bytes* Data;
-  size_t Pos = 0;
-};
-
-cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length) {
-  auto* r = static_cast<TPngReader*>(closure);
-  if (r->Data->size() - r->Pos < length) return CAIRO_STATUS_READ_ERROR;
-  std::memcpy(data, r->Data->data() + r->Pos, length);
-  r->Pos += length;
-  return CAIRO_STATUS_SUCCESS;
-}
-
-TSurfacePtr LoadPng(const Bytes& png, const std::string& name) {
-  TPngReader reader{&png};
-  TSurfacePtr s(cairo_image_surface_create_from_png_stream(ReadPng, &reader));
-  const cairo_status_t status = cairo_surface_status(s.get());
-  if (status != CAIRO_STATUS_SUCCESS)
-    throw EShowPack(name + ": not a readable PNG image: " + cairo_status_to_string(status));
-  return s;
-}
-
 // Loads a BMP file held in memory as the saver loads one; lead starts the
 // message of a refusal, which ends with the decoder's own.
 void LoadBmp(const Bytes& bmp, TBitmap& bitmap, const std::string& lead) {
@@ -128,9 +93,9 @@ TImageInfo CheckImage(const Bytes& bytes, const std::string& name) {
       break;
     }
     case TImageKind::Png: {
-      TSurfacePtr s = LoadPng(bytes, name);
-      info.Width = cairo_image_surface_get_width(s.get());
-      info.Height = cairo_image_surface_get_height(s.get());
+      const TRgbImage image = FlattenPng(bytes, clBlack, name);
+      info.Width = image.Width;
+      info.Height = image.Height;
       break;
     }
     case TImageKind::Gif:
@@ -168,37 +133,6 @@ void CheckStored(const Bytes& picture, const std::string& ext, const std::string
   } catch (const EJPEG& e) {
     throw EShowPack(name + ": the picture does not decode: " + e.what());
   }
-}
-
-TRgbImage FlattenPng(const Bytes& png, TColor background, const std::string& name) {
-  TSurfacePtr src = LoadPng(png, name);
-  const int w = cairo_image_surface_get_width(src.get());
-  const int h = cairo_image_surface_get_height(src.get());
-  // Lay the picture over the background on an opaque surface; cairo does the
-  // alpha blending whatever format it loaded the PNG in.
-  TSurfacePtr flat(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
-  if (cairo_surface_status(flat.get()) != CAIRO_STATUS_SUCCESS)
-    throw EShowPack(name + ": the image is too large to convert");
-  {
-    TCairoPtr cr(cairo_create(flat.get()));
-    const uint32_t bg = ColorToPixel(background);
-    cairo_set_source_rgb(cr.get(), ((bg >> 16) & 0xFF) / 255.0, ((bg >> 8) & 0xFF) / 255.0, (bg & 0xFF) / 255.0);
-    cairo_paint(cr.get());
-    cairo_set_source_surface(cr.get(), src.get(), 0, 0);
-    cairo_paint(cr.get());
-  }
-  cairo_surface_flush(flat.get());
-  TRgbImage image;
-  image.Width = w;
-  image.Height = h;
-  image.Pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-  const unsigned char* data = cairo_image_surface_get_data(flat.get());
-  const int stride = cairo_image_surface_get_stride(flat.get());
-  for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-    for (int x = 0; x < w; ++x) image.Pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = row[x] & 0xFFFFFF;
-  }
-  return image;
 }
 
 Bytes ConvertPng(const Bytes& png, bool lossless, TColor background, const std::string& name) {

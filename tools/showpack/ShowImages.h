@@ -14,7 +14,8 @@ namespace show::pack {
 using Bytes = std::vector<uint8_t>;
 
 // JPEG and BMP pictures the container holds as they are; the others are
-// converted (PNG here, GIF, TIFF, WebP and HEIF in ShowFormats.h).
+// converted (PNG here, GIF, TIFF, WebP and HEIF in ShowFormats.h, which
+// says what decodes them on each system).
 enum class TImageKind { Unknown, Jpeg, Bmp, Png, Gif, Tiff, WebP, Heif };
 
 // The kind by the file's first bytes, whatever its name says.
@@ -36,9 +37,9 @@ struct TRgbImage {
 };
 
 // Checks that the bytes are a picture the tool can use: a JPEG whose header
-// libjpeg reads, a BMP that the saver's own reader decodes, a PNG that
-// cairo decodes, or a GIF, TIFF, WebP or HEIF picture that its library
-// decodes. Raises EShowPack naming `name` otherwise.
+// libjpeg reads, a BMP that the saver's own reader decodes, or a PNG, GIF,
+// TIFF, WebP or HEIF picture that its decoder (ShowFormats.h) decodes.
+// Raises EShowPack naming `name` otherwise.
 TImageInfo CheckImage(const Bytes& bytes, const std::string& name);
 
 // Checks a picture as the container will hold it (ext ".jpg", ".jpeg" or
@@ -55,7 +56,8 @@ extern const char* const PictureKinds;  // "JPEG, PNG, BMP, GIF, TIFF, WebP or H
 // Transparent parts are laid over the background colour, as the saver
 // shows the picture over the show's background.
 Bytes ConvertPng(const Bytes& png, bool lossless, TColor background, const std::string& name);
-// The PNG's pixels laid over the background colour.
+// The PNG's pixels laid over the background colour (decoded by cairo on
+// Linux, LinuxFormats.cpp; by the system on Windows, Win32Formats.cpp).
 TRgbImage FlattenPng(const Bytes& png, TColor background, const std::string& name);
 
 

@@ -1,5 +1,7 @@
 #include "tools/showpack/ShowInspect.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "tools/showpack/ShowContainer.h"
 #include "tools/showpack/ShowDescription.h"
 #include "tools/showpack/ShowImages.h"
+#include "tools/showpack/ShowSystem.h"
 
 namespace show::pack {
 
@@ -65,7 +68,7 @@ std::string SlideFileName(int slide, const std::string& ext) {
 }
 
 void WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(PathOf(path), std::ios::binary | std::ios::trunc);
   if (out) out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   if (!out) throw EShowPack(path + ": cannot write: " + std::strerror(errno));
 }
@@ -94,7 +97,7 @@ struct TReadShow {
 void ReadSettings(const std::string& path, TReadShow& show) {
   try {
     LoadSettingsFile(path, show.Settings);
-    show.SettingsSize = static_cast<int64_t>(fs::file_size(path));
+    show.SettingsSize = static_cast<int64_t>(fs::file_size(PathOf(path)));
   } catch (const Exception& e) {
     throw EShowPack(e.what());
   } catch (const fs::filesystem_error& e) {
@@ -131,9 +134,9 @@ TReadShow ReadShow(const TInspectOptions& o) {
 TDescribedFiles ExtractFiles(const TReadShow& show, const TInspectOptions& o) {
   TDescribedFiles files;
   std::error_code ec;
-  fs::create_directories(o.ExtractDir, ec);
-  if (!fs::is_directory(o.ExtractDir)) throw EShowPack(o.ExtractDir + ": cannot create the folder");
-  const std::string dir = ExpandFileName(o.ExtractDir) + (o.ExtractDir.back() == '/' ? "" : "/");
+  fs::create_directories(PathOf(o.ExtractDir), ec);
+  if (!fs::is_directory(PathOf(o.ExtractDir), ec)) throw EShowPack(o.ExtractDir + ": cannot create the folder");
+  const std::string dir = ExpandFileName(o.ExtractDir) + (std::strchr(kPathDelimiters, o.ExtractDir.back()) ? "" : "/");
   if (show.ContainerPath.empty()) throw EShowPack("--extract: no image container beside " + o.Settings);
   const int slides = show.Settings.ImageCount;
   if (slides > static_cast<int>(show.Index.Entries.size()))

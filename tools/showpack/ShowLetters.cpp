@@ -1,10 +1,10 @@
 #include "tools/showpack/ShowLetters.h"
 
-#include <glib.h>
-
+#include <cstdint>
 #include <string_view>
 
 #include "platform/Cp1252.h"
+#include "tools/showpack/ShowUnicode.h"
 
 namespace show::pack {
 
@@ -30,16 +30,56 @@ constexpr TPlain kPlain[] = {
     {U'\u0166', "T"}, {U'\u0167', "t"}, {U'\u0490', "G"}, {U'\u0491', "g"},  // Ґ ґ
 };
 
-bool InCodePage(char32_t c) {
-  gchar buf[8];
-  const gint n = g_unichar_to_utf8(static_cast<gunichar>(c), buf);
-  std::string out;
-  return Utf8ToCp1252(std::string_view(buf, static_cast<size_t>(n)), out);
+void Append(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
-void Append(std::string& out, char32_t c) {
-  gchar buf[8];
-  out.append(buf, static_cast<size_t>(g_unichar_to_utf8(static_cast<gunichar>(c), buf)));
+bool InCodePage(char32_t c) {
+  std::string utf8, out;
+  Append(utf8, c);
+  return Utf8ToCp1252(utf8, out);
+}
+
+// The character that starts at text[i], and its length in bytes; false
+// where the bytes there are no UTF-8 (a stray or missing continuation
+// byte, an overlong form, a surrogate, a number past U+10FFFF).
+bool NextChar(std::string_view text, size_t i, char32_t& c, size_t& length) {
+  const auto b0 = static_cast<uint8_t>(text[i]);
+  char32_t least;
+  if (b0 < 0x80) {
+    c = b0;
+    length = 1;
+    return true;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    c = b0 & 0x1F, length = 2, least = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    c = b0 & 0x0F, length = 3, least = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    c = b0 & 0x07, length = 4, least = 0x10000;
+  } else {
+    return false;
+  }
+  if (text.size() - i < length) return false;
+  for (size_t k = 1; k < length; ++k) {
+    const auto b = static_cast<uint8_t>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return false;
+    c = c << 6 | (b & 0x3F);
+  }
+  return c >= least && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
 }
 
 // A Cyrillic letter in Latin letters, or nullptr when c is none.
@@ -53,16 +93,13 @@ const char* CyrillicLatin(char32_t c, bool& capital) {
 
 // The decomposition without its marks, when all of it is in the code page.
 bool Decomposed(char32_t c, std::string& out) {
-  gunichar parts[G_UNICHAR_MAX_DECOMPOSITION_LENGTH];
-  const gsize n = g_unichar_fully_decompose(static_cast<gunichar>(c), TRUE, parts, G_N_ELEMENTS(parts));
-  if (n == 1 && parts[0] == c) return false;  // none
+  const std::u32string parts = Decomposition(c);
+  if (parts.size() == 1 && parts[0] == c) return false;  // none
   std::string plain;
-  for (gsize i = 0; i < n; ++i) {
-    const GUnicodeType type = g_unichar_type(parts[i]);
-    if (type == G_UNICODE_NON_SPACING_MARK || type == G_UNICODE_SPACING_MARK || type == G_UNICODE_ENCLOSING_MARK)
-      continue;
-    if (!InCodePage(parts[i])) return false;
-    Append(plain, parts[i]);
+  for (const char32_t part : parts) {
+    if (IsMark(part)) continue;
+    if (!InCodePage(part)) return false;
+    Append(plain, part);
   }
   if (plain.empty()) return false;
   out += plain;
@@ -74,14 +111,14 @@ std::u32string Characters(const std::string& text) {
   std::u32string chars;
   size_t i = 0;
   while (i < text.size()) {
-    const gchar* p = text.data() + i;
-    const gunichar c = g_utf8_get_char_validated(p, static_cast<gssize>(text.size() - i));
-    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+    char32_t c = 0;
+    size_t length = 0;
+    if (NextChar(text, i, c, length)) {
+      chars.push_back(c);
+      i += length;
+    } else {
       chars.push_back(Cp1252ToChar(static_cast<uint8_t>(text[i])));
       ++i;
-    } else {
-      chars.push_back(c);
-      i += static_cast<size_t>(g_utf8_next_char(p) - p);
     }
   }
   return chars;
@@ -105,9 +142,8 @@ std::string PlainLetters(const std::string& utf8, bool* changed) {
       std::string word = latin;
       if (capital && !word.empty()) {
         // "Ж" alone or before small letters is "Zh"; among capitals "ZH".
-        const bool allCaps = (i + 1 < chars.size() && g_unichar_isupper(chars[i + 1])) ||
-                             (i > 0 && g_unichar_isupper(chars[i - 1]) &&
-                              !(i + 1 < chars.size() && g_unichar_islower(chars[i + 1])));
+        const bool allCaps = (i + 1 < chars.size() && IsUpperCase(chars[i + 1])) ||
+                             (i > 0 && IsUpperCase(chars[i - 1]) && !(i + 1 < chars.size() && IsLowerCase(chars[i + 1])));
         for (size_t k = 0; k < word.size(); ++k)
           if (k == 0 || allCaps) word[k] = static_cast<char>(word[k] - 'a' + 'A');
       }

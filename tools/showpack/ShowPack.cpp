@@ -1,10 +1,6 @@
 // showpack: writes a show (settings file, image container, sound, program
 // links) from its JSON description, reads a built show back, and makes a
 // short background tune. See docs/showpack.md.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +12,12 @@
 #include "tools/showpack/MidiTune.h"
 #include "tools/showpack/ShowBuild.h"
 #include "tools/showpack/ShowInspect.h"
+#include "tools/showpack/ShowSystem.h"
 
 namespace {
 
 using namespace show::pack;
+namespace fs = std::filesystem;
 
 const char* const kUsage =
     "usage: showpack build SHOW.json -o FOLDER [--saver PATH] [--uninstaller PATH] [--register]\n"
@@ -41,15 +39,12 @@ std::string Value(const std::vector<std::string>& args, size_t& i) {
   return args[++i];
 }
 
-// The command lines that make the show the desktop's screen saver, for the
-// user at a terminal to paste (README, "Use it as your screen saver").
+// How to make the show the desktop's screen saver, for the user at a
+// terminal (README, "Use it as your screen saver").
 void PrintSaverLines(const std::vector<std::string>& written, std::ostream& out) {
   for (const std::string& f : written) {
     if (f.size() < 4 || f.compare(f.size() - 4, 4, ".scr") != 0) continue;
-    const std::string scr = std::filesystem::absolute(f).lexically_normal().string();
-    out << "showpack: to show it when the desktop is idle:\n"
-        << "  xscreensaver, a programs: line:  " << scr << " -root\n"
-        << "  xss-lock or xautolock command:   " << scr << " /s\n";
+    out << SaverUseLines(Utf8Of(fs::absolute(PathOf(f)).lexically_normal()));
   }
 }
 
@@ -102,15 +97,16 @@ int Build(const std::vector<std::string>& args) {
   if (o.Description.empty()) throw EUsage("no description given");
   if (o.OutDir.empty()) throw EUsage("no output folder given (-o FOLDER)");
   // A folder or a pattern of pictures in place of a description file.
-  struct stat st {};
-  const bool exists = ::stat(o.Description.c_str(), &st) == 0;
-  if (!exists && errno == ENOENT && !IsPattern(o.Description))
+  std::error_code ec;
+  const fs::file_status st = fs::status(PathOf(o.Description), ec);
+  const bool exists = fs::exists(st);
+  if (st.type() == fs::file_type::not_found && !IsPattern(o.Description))
     throw EShowPack(o.Description + ": there is no such file or folder");
-  const bool isFile = exists && !S_ISDIR(st.st_mode);
-  o.FromFolder = !isFile && (IsPattern(o.Description) || S_ISDIR(st.st_mode));
+  const bool isFile = exists && !fs::is_directory(st);
+  o.FromFolder = !isFile && (IsPattern(o.Description) || fs::is_directory(st));
   if (folderOption && !o.FromFolder)
     throw EUsage("--name, --sort and --captions go with a folder of pictures; a description sets them itself");
-  if (::isatty(STDERR_FILENO)) o.Progress = &std::cerr;
+  if (ErrorsToTerminal(o.Terminal)) o.Progress = &std::cerr;
   o.Notes = &std::cerr;
   RemoveTempFilesOnSignals();
   const std::vector<std::string> written = BuildShow(o);
@@ -144,7 +140,8 @@ int Tune(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  PrepareConsole();
+  std::vector<std::string> args = ProgramArguments(argc, argv);
   if (args.empty() || args[0] == "-h" || args[0] == "--help") {
     (args.empty() ? std::cerr : std::cout) << kUsage;
     return args.empty() ? 1 : 0;

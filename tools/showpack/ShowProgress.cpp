@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace show::pack {
@@ -23,20 +24,52 @@ std::string ProgressLine(uint64_t bytesDone, uint64_t bytesTotal, double seconds
   return line;
 }
 
-TProgress::TProgress(std::ostream* out, size_t count, uint64_t bytesTotal)
-    : out_(out), count_(count), total_(bytesTotal) {}
+TProgress::TProgress(std::ostream* out, size_t count, uint64_t bytesTotal, TTerminalLine terminal)
+    : out_(out), terminal_(terminal), count_(count), total_(bytesTotal) {}
+
+namespace {
+
+bool Continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The UTF-8 text cut to at most `chars` characters; `kept` receives how many
+// it keeps.
+std::string Cut(const std::string& text, size_t chars, size_t& kept) {
+  kept = 0;
+  size_t end = 0;
+  while (end < text.size() && kept < chars) {
+    ++end;
+    while (end < text.size() && Continues(text[end])) ++end;
+    ++kept;
+  }
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+void TProgress::Show(const std::string& line) {
+  // One character short of the row, so that the cursor never moves on to
+  // the next one.
+  size_t chars = 0;
+  const std::string cut = Cut(line, terminal_.Width > 1 ? static_cast<size_t>(terminal_.Width - 1) : SIZE_MAX, chars);
+  if (terminal_.ClearsWithEscape) *out_ << "\r" << cut << "\033[K" << std::flush;
+  else *out_ << "\r" << cut << std::string(shown_ > chars ? shown_ - chars : 0, ' ') << std::flush;
+  shown_ = chars;
+}
 
 void TProgress::Begin(size_t number, const std::string& name) {
   if (!out_) return;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  *out_ << "\rshowpack: " << ProgressLine(bytes_, total_, seconds) << " packing image " << number << " of "
-        << count_ << ": " << name << "\033[K" << std::flush;
+  Show("showpack: " + ProgressLine(bytes_, total_, seconds) + " packing image " + std::to_string(number) + " of " +
+       std::to_string(count_) + ": " + name);
 }
 
 void TProgress::Step(uint64_t bytes) { bytes_ += bytes; }
 
 void TProgress::Done() {
-  if (out_) *out_ << "\r\033[K" << std::flush;
+  if (!out_) return;
+  if (terminal_.ClearsWithEscape) *out_ << "\r\033[K" << std::flush;
+  else *out_ << "\r" << std::string(shown_, ' ') << "\r" << std::flush;
+  shown_ = 0;
 }
 
 }  // namespace show::pack
