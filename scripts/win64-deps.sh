@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libraries of the Windows programs from Debian's own sources, for
 # 64-bit Windows with mingw-w64, into DIR (default build/win64-deps):
-# - libjpeg-turbo from its Debian source package (apt-get source), static;
+# - libjpeg-turbo from its Debian source package (apt-get source), static,
+#   with its TurboJPEG library (showpack turns photographs with it);
 # - GoogleTest from the sources the googletest package installs in
 #   /usr/src/googletest, static;
 # - Google Benchmark from its Debian source package, static.
-# The result is DIR/prefix; a library already built there is kept.
+# The result is DIR/prefix; a library already built there is kept. Each
+# library's build leaves a marker file there; a marker of another name makes
+# the library build again when what it must hold has changed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build/win64-deps}
@@ -24,7 +27,6 @@ build() {  # name source-dir cmake-options...
     echo "win64-deps: building $name failed (log: $dir/build-$name.log)" >&2
     exit 1
   }
-  touch "$prefix/.$name"
 }
 
 source_of() {  # Debian source package -> its unpacked folder
@@ -43,17 +45,22 @@ source_of() {  # Debian source package -> its unpacked folder
   echo "$src"
 }
 
-if [ ! -e "$prefix/.libjpeg-turbo" ]; then
-  build libjpeg-turbo "$(source_of libjpeg-turbo)" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
-    -DWITH_JPEG8=OFF
+# The marker names the TurboJPEG part: a prefix built before it had one
+# builds the library again.
+if [ ! -e "$prefix/.libjpeg-turbo-turbojpeg" ]; then
+  build libjpeg-turbo "$(source_of libjpeg-turbo)" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=ON \
+    -DWITH_JAVA=OFF -DWITH_JPEG8=OFF
+  touch "$prefix/.libjpeg-turbo-turbojpeg"
 fi
 
 if [ ! -e "$prefix/.googletest" ]; then
   build googletest /usr/src/googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
+  touch "$prefix/.googletest"
 fi
 
 if [ ! -e "$prefix/.benchmark" ]; then
   # Debian comments out the version read from git; it is the package's.
   build benchmark "$(source_of benchmark)" -DGIT_VERSION=0.0.0 -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
     -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON -DBUILD_SHARED_LIBS=OFF
+  touch "$prefix/.benchmark"
 fi
