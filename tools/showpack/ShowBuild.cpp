@@ -304,7 +304,7 @@ TBuildInputs CheckInputs(const TBuildOptions& options) {
   }
   if (options.OutDir.empty()) throw EShowPack("-o: no output folder given");
   in.Folder = options.OutDir;
-  if (!std::strchr(kPathDelimiters, in.Folder.back())) in.Folder += '/';
+  if (!std::strchr(kPathDelimiters, in.Folder.back())) in.Folder += static_cast<char>(fs::path::preferred_separator);
   if (options.Register && in.Folder.find('"') != std::string::npos)
     throw EShowPack("--register: the folder name holds a '\"', which the uninstall command cannot quote");
   return in;

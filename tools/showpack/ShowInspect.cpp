@@ -42,8 +42,11 @@ std::string Quoted(const std::string& s) {
 
 std::string StyleText(uint8_t style) {
   std::string out;
-  for (int k = 0; k < 4; ++k)
-    if (style & (1 << k)) out += (out.empty() ? "" : "+") + std::string(StyleNames[k]);
+  for (int k = 0; k < 4; ++k) {
+    if (!(style & (1 << k))) continue;
+    if (!out.empty()) out += '+';
+    out += StyleNames[k];
+  }
   return out.empty() ? "regular" : out;
 }
 
@@ -136,7 +139,8 @@ TDescribedFiles ExtractFiles(const TReadShow& show, const TInspectOptions& o) {
   std::error_code ec;
   fs::create_directories(PathOf(o.ExtractDir), ec);
   if (!fs::is_directory(PathOf(o.ExtractDir), ec)) throw EShowPack(o.ExtractDir + ": cannot create the folder");
-  const std::string dir = ExpandFileName(o.ExtractDir) + (std::strchr(kPathDelimiters, o.ExtractDir.back()) ? "" : "/");
+  std::string dir = ExpandFileName(o.ExtractDir);
+  if (!std::strchr(kPathDelimiters, dir.back())) dir += static_cast<char>(fs::path::preferred_separator);
   if (show.ContainerPath.empty()) throw EShowPack("--extract: no image container beside " + o.Settings);
   const int slides = show.Settings.ImageCount;
   if (slides > static_cast<int>(show.Index.Entries.size()))

@@ -1,0 +1,220 @@
+// The pictures the container cannot hold, read with the system's Windows
+// Imaging Component: PNG, GIF and TIFF with its own decoders, WebP and HEIF
+// where the system has their codecs (Windows 10 and 11 get them from the
+// Microsoft Store as "WebP Image Extensions" and "HEIF Image Extensions").
+// Where a codec is missing, the refusal names the picture and the format
+// and says to convert it to JPEG first.
+//
+// The decoders give straight (not premultiplied) BGRA pixels, laid over the
+// show's background as on Linux. What WIC leaves to its caller is done
+// here: a GIF's first frame placed on its logical screen, a TIFF turned as
+// its orientation tag says.
+#include <initguid.h>  // the WIC class and interface numbers, defined here
+#include <windows.h>
+#include <wincodec.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "platform/Graphics.h"
+#include "tools/showpack/ShowDescription.h"
+#include "tools/showpack/ShowFormats.h"
+#include "tools/showpack/ShowPhotos.h"
+
+namespace show::pack {
+
+namespace {
+
+template <class T>
+struct TRelease {
+  void operator()(T* p) const { p->Release(); }
+};
+template <class T>
+using TCom = std::unique_ptr<T, TRelease<T>>;
+
+// COM for this thread while the object lives; a thread where the program
+// set it up already keeps its own.
+class TComLibrary {
+ public:
+  TComLibrary() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+  ~TComLibrary() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  TComLibrary(const TComLibrary&) = delete;
+  TComLibrary& operator=(const TComLibrary&) = delete;
+
+ private:
+  HRESULT result_;
+};
+
+// What went wrong, in words. WIC's own codes have no text in the system's
+// message table; the others do.
+std::string ReasonOf(HRESULT hr) {
+  switch (hr) {
+    case WINCODEC_ERR_BADHEADER: return "its header is damaged";
+    case WINCODEC_ERR_BADIMAGE:
+    case WINCODEC_ERR_BADSTREAMDATA: return "the data is damaged";
+    case WINCODEC_ERR_STREAMREAD: return "the data is cut short";
+    // What the decoders say of data they cannot follow, Wine's GIF decoder
+    // of a file cut short among them.
+    case E_FAIL: return "the data is damaged or cut short";
+    case WINCODEC_ERR_FRAMEMISSING: return "it holds no picture";
+    case WINCODEC_ERR_UNKNOWNIMAGEFORMAT: return "the system's decoder does not know this file";
+    default: break;
+  }
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string reason;
+  if (n > 0 && text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+    reason.resize(static_cast<size_t>(size));
+    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), reason.data(), size, nullptr, nullptr);
+    // The message table's text ends with a full stop and a line break.
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.' ||
+                               reason.back() == ' '))
+      reason.pop_back();
+  }
+  if (text) LocalFree(text);
+  if (reason.empty()) {
+    char code[32];
+    std::snprintf(code, sizeof code, "error 0x%08lX", static_cast<unsigned long>(hr));
+    reason = code;
+  }
+  return reason;
+}
+
+// The system has no decoder for the format.
+[[noreturn]] void FailCodec(const std::string& name, TImageKind kind) {
+  std::string where;
+  if (kind == TImageKind::WebP) where = " (Windows 10 and 11 get it from the Microsoft Store: WebP Image Extensions)";
+  if (kind == TImageKind::Heif) where = " (Windows 10 and 11 get it from the Microsoft Store: HEIF Image Extensions)";
+  throw EShowPack(name + ": this system has no " + KindName(kind) + " codec to read the picture" + where +
+                  "; convert it to JPEG first");
+}
+
+// A whole number the metadata holds at `query`, or `fallback`.
+uint32_t Metadata(IWICMetadataQueryReader* reader, const wchar_t* query, uint32_t fallback) {
+  if (!reader) return fallback;
+  PROPVARIANT value;
+  PropVariantInit(&value);
+  uint32_t out = fallback;
+  if (SUCCEEDED(reader->GetMetadataByName(query, &value))) {
+    if (value.vt == VT_UI2) out = value.uiVal;
+    else if (value.vt == VT_UI4) out = value.ulVal;
+    else if (value.vt == VT_UI1) out = value.bVal;
+  }
+  PropVariantClear(&value);
+  return out;
+}
+
+TCom<IWICMetadataQueryReader> QueryReader(IWICBitmapDecoder* decoder) {
+  IWICMetadataQueryReader* reader = nullptr;
+  if (FAILED(decoder->GetMetadataQueryReader(&reader))) return nullptr;
+  return TCom<IWICMetadataQueryReader>(reader);
+}
+
+TCom<IWICMetadataQueryReader> QueryReader(IWICBitmapFrameDecode* frame) {
+  IWICMetadataQueryReader* reader = nullptr;
+  if (FAILED(frame->GetMetadataQueryReader(&reader))) return nullptr;
+  return TCom<IWICMetadataQueryReader>(reader);
+}
+
+TRgbImage Decode(TImageKind kind, const Bytes& bytes, uint32_t bg, const std::string& name) {
+  TComLibrary com;
+  IWICImagingFactory* rawFactory = nullptr;
+  HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                reinterpret_cast<void**>(&rawFactory));
+  if (FAILED(hr)) FailCodec(name, kind);
+  TCom<IWICImagingFactory> factory(rawFactory);
+
+  IWICStream* rawStream = nullptr;
+  if (bytes.size() > MAXDWORD) FailDecode(name, kind, "the file is larger than the system's decoders read");
+  hr = factory->CreateStream(&rawStream);
+  if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
+  TCom<IWICStream> stream(rawStream);
+  // The stream reads the bytes where they are and writes nothing.
+  hr = stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+  if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
+
+  IWICBitmapDecoder* rawDecoder = nullptr;
+  hr = factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, &rawDecoder);
+  if (hr == WINCODEC_ERR_COMPONENTNOTFOUND) FailCodec(name, kind);
+  if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
+  TCom<IWICBitmapDecoder> decoder(rawDecoder);
+  UINT frames = 0;
+  hr = decoder->GetFrameCount(&frames);
+  if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
+  if (frames == 0) FailDecode(name, kind, "it holds no picture");
+  if (kind == TImageKind::WebP && frames > 1)
+    FailDecode(name, kind, "it is animated, and showpack reads still WebP pictures only");
+  IWICBitmapFrameDecode* rawFrame = nullptr;
+  hr = decoder->GetFrame(0, &rawFrame);
+  if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
+  TCom<IWICBitmapFrameDecode> frame(rawFrame);
+  UINT w = 0, h = 0;
+  hr = frame->GetSize(&w, &h);
+  if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
+  CheckDecodeSize(kind, w, h, name);
+
+  // A GIF frame is its own rectangle on the logical screen, which the
+  // picture fills (GIF89a, "Logical Screen Descriptor" and "Image
+  // Descriptor").
+  uint64_t canvasW = w, canvasH = h;
+  int64_t left = 0, top = 0;
+  if (kind == TImageKind::Gif) {
+    const TCom<IWICMetadataQueryReader> screen = QueryReader(decoder.get());
+    const TCom<IWICMetadataQueryReader> placed = QueryReader(frame.get());
+    canvasW = Metadata(screen.get(), L"/logscrdesc/Width", w);
+    canvasH = Metadata(screen.get(), L"/logscrdesc/Height", h);
+    left = Metadata(placed.get(), L"/imgdesc/Left", 0);
+    top = Metadata(placed.get(), L"/imgdesc/Top", 0);
+  }
+  TRgbImage image = BlankPicture(kind, canvasW, canvasH, name);
+
+  IWICFormatConverter* rawConverter = nullptr;
+  hr = factory->CreateFormatConverter(&rawConverter);
+  if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
+  TCom<IWICFormatConverter> converter(rawConverter);
+  hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                             WICBitmapPaletteTypeCustom);
+  if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
+  // 0xAARRGGBB words; at most kMaxPixels of them, so the sizes fit a UINT.
+  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+  hr = converter->CopyPixels(nullptr, w * 4, static_cast<UINT>(pixels.size() * 4), reinterpret_cast<BYTE*>(pixels.data()));
+  if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
+
+  std::fill(image.Pixels.begin(), image.Pixels.end(), bg);
+  for (UINT y = 0; y < h; ++y) {
+    const int64_t cy = top + y;
+    if (cy < 0 || cy >= image.Height) continue;
+    for (UINT x = 0; x < w; ++x) {
+      const int64_t cx = left + x;
+      if (cx < 0 || cx >= image.Width) continue;
+      const uint32_t p = pixels[static_cast<size_t>(y) * w + x];
+      image.Pixels[static_cast<size_t>(cy) * static_cast<size_t>(image.Width) + static_cast<size_t>(cx)] =
+          OverBackground(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF, p >> 24, bg, false);
+    }
+  }
+  // TIFF tag 274, Orientation: the values are EXIF's.
+  if (kind == TImageKind::Tiff) {
+    const TCom<IWICMetadataQueryReader> tags = QueryReader(frame.get());
+    image = Orient(std::move(image), static_cast<int>(Metadata(tags.get(), L"/ifd/{ushort=274}", 1)));
+  }
+  return image;
+}
+
+}  // namespace
+
+TRgbImage DecodeConverted(TImageKind kind, const Bytes& bytes, TColor background, const std::string& name) {
+  if (!IsConvertedKind(kind)) throw EShowPack(name + ": not a GIF, TIFF, WebP or HEIF picture");
+  return Decode(kind, bytes, ColorToPixel(background) & 0xFFFFFF, name);
+}
+
+TRgbImage FlattenPng(const Bytes& png, TColor background, const std::string& name) {
+  return Decode(TImageKind::Png, png, ColorToPixel(background) & 0xFFFFFF, name);
+}
+
+}  // namespace show::pack
