@@ -18,6 +18,7 @@
 #include "platform/Jpeg.h"
 #include "showsaver/showfiles/CaUnpackImages.h"
 #include "showsaver/showfiles/SaverSettings.h"
+#include "tests/showpack/PictureFiles.h"
 #include "tests/showpack/ShowpackRun.h"
 #include "tests/support/TestSupport.h"
 #include "tools/showpack/ShowContainer.h"
@@ -34,111 +35,16 @@ namespace fs = std::filesystem;
 using pack::Bytes;
 using pack::Json;
 using pack::TRgbImage;
+using test::AsCameraStores;
+using test::Near;
 using test::PngPixel;
+using test::Quarters;
 using test::ReadFile;
 using test::Showpack;
 using test::TRun;
 using test::TempDir;
+using test::WithExif;
 using test::WriteFile;
-
-// ---- Pictures with EXIF --------------------------------------------------------
-
-void Le16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Le32(Bytes& b, uint32_t v) {
-  Le16(b, v & 0xFFFF);
-  Le16(b, v >> 16);
-}
-
-// The JPEG with an EXIF block after its SOI: orientation (0: no tag),
-// description and time taken (each left out when empty). Little-endian TIFF.
-Bytes WithExif(const Bytes& jpeg, int orientation, const std::string& description = "",
-               const std::string& taken = "") {
-  struct TEntry {
-    uint16_t Tag, Type;
-    uint32_t Count;
-    Bytes Value;  // more than 4 bytes: stored after the IFDs
-  };
-  auto ascii = [](uint16_t tag, const std::string& s) {
-    Bytes v(s.begin(), s.end());
-    v.push_back(0);
-    return TEntry{tag, 2, static_cast<uint32_t>(v.size()), v};
-  };
-  std::vector<TEntry> ifd0, exif;
-  if (!description.empty()) ifd0.push_back(ascii(0x010E, description));
-  if (orientation) ifd0.push_back({0x0112, 3, 1, {static_cast<uint8_t>(orientation), 0, 0, 0}});
-  if (!taken.empty()) exif.push_back(ascii(0x9003, taken));
-  if (!exif.empty()) ifd0.push_back({0x8769, 4, 1, {}});  // offset filled in below
-
-  const uint32_t ifd0At = 8;
-  const uint32_t ifd0Size = 2 + 12 * static_cast<uint32_t>(ifd0.size()) + 4;
-  const uint32_t exifAt = ifd0At + ifd0Size;
-  const uint32_t exifSize = exif.empty() ? 0 : 2 + 12 * static_cast<uint32_t>(exif.size()) + 4;
-  uint32_t dataAt = exifAt + exifSize;
-  Bytes tiff = {'I', 'I'};
-  Le16(tiff, 42);
-  Le32(tiff, ifd0At);
-  Bytes data;
-  auto writeIfd = [&](std::vector<TEntry>& entries) {
-    Le16(tiff, static_cast<uint32_t>(entries.size()));
-    for (auto& e : entries) {
-      Le16(tiff, e.Tag);
-      Le16(tiff, e.Type);
-      Le32(tiff, e.Count);
-      if (e.Tag == 0x8769) {
-        Le32(tiff, exifAt);
-      } else if (e.Value.size() > 4) {
-        Le32(tiff, dataAt + static_cast<uint32_t>(data.size()));
-        data.insert(data.end(), e.Value.begin(), e.Value.end());
-      } else {
-        e.Value.resize(4, 0);
-        tiff.insert(tiff.end(), e.Value.begin(), e.Value.end());
-      }
-    }
-    Le32(tiff, 0);
-  };
-  writeIfd(ifd0);
-  if (!exif.empty()) writeIfd(exif);
-  tiff.insert(tiff.end(), data.begin(), data.end());
-
-  Bytes app1 = {'E', 'x', 'i', 'f', 0, 0};
-  app1.insert(app1.end(), tiff.begin(), tiff.end());
-  Bytes out = {0xFF, 0xD8, 0xFF, 0xE1, static_cast<uint8_t>((app1.size() + 2) >> 8),
-               static_cast<uint8_t>(app1.size() + 2)};
-  out.insert(out.end(), app1.begin(), app1.end());
-  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
-  return out;
-}
-
-// An upright portrait picture whose quarters tell every turn and mirror
-// apart: red top-left, green top-right, blue bottom-left, white
-// bottom-right.
-TRgbImage Quarters(int32_t w, int32_t h) {
-  TRgbImage img;
-  img.Width = w;
-  img.Height = h;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const bool right = x >= w / 2, bottom = y >= h / 2;
-      img.Pixels.push_back(bottom ? (right ? 0xFFFFFFu : 0x0000FFu) : (right ? 0x00FF00u : 0xFF0000u));
-    }
-  return img;
-}
-
-// How a camera stores the upright picture when it writes `orientation`:
-// turned the other way.
-TRgbImage AsCameraStores(const TRgbImage& upright, int orientation) {
-  const int inverse = orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
-  return pack::Orient(upright, inverse);
-}
-
-bool Near(uint32_t a, uint32_t b, int tol) {
-  for (int s : {0, 8, 16})
-    if (std::abs(static_cast<int>(a >> s & 0xFF) - static_cast<int>(b >> s & 0xFF)) > tol) return false;
-  return true;
-}
 
 // The values of a JPEG file's quantisation tables (its DQT segments),
 // sorted: a lossless turn keeps them (transposed for a quarter turn), an

@@ -4,13 +4,10 @@
 // makes fit instead of refusing: GIF, TIFF, WebP and HEIC pictures stored
 // as JPEG, a folder's other files left out, file names written in Latin
 // letters as captions.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <tiffio.h>
-#include <webp/encode.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +23,7 @@
 
 #include "showsaver/showfiles/CaUnpackImages.h"
 #include "showsaver/showfiles/SaverSettings.h"
+#include "tests/showpack/PictureFiles.h"
 #include "tests/showpack/ShowpackRun.h"
 #include "tests/support/TestSupport.h"
 #include "tools/showpack/ShowContainer.h"
@@ -40,10 +38,16 @@ namespace fs = std::filesystem;
 using pack::Bytes;
 using pack::Json;
 using pack::TRgbImage;
+using test::Busy;
+using test::Cut;
+using test::Gif;
+using test::Near;
 using test::ReadFile;
 using test::Showpack;
 using test::TRun;
 using test::TempDir;
+using test::Tiff;
+using test::WebP;
 using test::WriteFile;
 
 // Every name in a folder with its size.
@@ -55,7 +59,7 @@ std::map<std::string, uintmax_t> Listing(const std::string& folder) {
   return m;
 }
 
-// ---- Fixtures: small pictures written with each format's own library ----------
+// ---- Fixtures: small pictures (more in PictureFiles.h) ----------------------------
 
 // The top half one colour, the bottom half another (0x00RRGGBB).
 TRgbImage Halves(int32_t w, int32_t h, uint32_t top, uint32_t bottom) {
@@ -65,95 +69,6 @@ TRgbImage Halves(int32_t w, int32_t h, uint32_t top, uint32_t bottom) {
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) img.Pixels.push_back(y < h / 2 ? top : bottom);
   return img;
-}
-
-// A busy picture: most of its JPEG file is scan data, so a cut at half its
-// length falls inside the pixels, not the headers.
-TRgbImage Busy(int32_t w, int32_t h) {
-  TRgbImage img;
-  img.Width = w;
-  img.Height = h;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      img.Pixels.push_back(static_cast<uint32_t>((x * 37 ^ y * 91) & 0xFF) << 16 | static_cast<uint32_t>(x * y & 0xFF) << 8 |
-                           static_cast<uint32_t>((x + y) * 5 & 0xFF));
-  return img;
-}
-
-Bytes Cut(Bytes b, size_t keep) {
-  b.resize(keep);
-  return b;
-}
-
-// A lossless WebP whose left half is fully transparent.
-Bytes WebP(int32_t w, int32_t h, uint32_t rgb) {
-  std::vector<uint8_t> rgba;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      rgba.insert(rgba.end(), {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-                               static_cast<uint8_t>(rgb), static_cast<uint8_t>(x < w / 2 ? 0 : 255)});
-  uint8_t* out = nullptr;
-  const size_t n = WebPEncodeLosslessRGBA(rgba.data(), w, h, w * 4, &out);
-  Bytes b(out, out + n);
-  WebPFree(out);
-  return b;
-}
-
-// An RGB TIFF of the pixels as stored, with the orientation tag.
-Bytes Tiff(const TempDir& dir, const TRgbImage& img, int orientation) {
-  const std::string path = dir.File("tmp.tif");
-  TIFF* t = TIFFOpen(path.c_str(), "w");
-  EXPECT_NE(t, nullptr);
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(img.Width));
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(img.Height));
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1);
-  std::vector<uint8_t> row(static_cast<size_t>(img.Width) * 3);
-  for (int32_t y = 0; y < img.Height; ++y) {
-    for (int32_t x = 0; x < img.Width; ++x) {
-      const uint32_t p = img.Pixels[static_cast<size_t>(y * img.Width + x)];
-      row[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(p >> 16);
-      row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(p >> 8);
-      row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(p);
-    }
-    TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0);
-  }
-  TIFFClose(t);
-  const Bytes b = ReadFile(path);
-  fs::remove(path);
-  return b;
-}
-
-// A GIF in two colours, the right half of index 1, which is transparent.
-Bytes Gif(const TempDir& dir, int w, int h, uint32_t left) {
-  const std::string path = dir.File("tmp.gif");
-  int err = 0;
-  GifFileType* g = EGifOpenFileName(path.c_str(), false, &err);
-  EXPECT_NE(g, nullptr);
-  GifColorType colors[2] = {{static_cast<GifByteType>(left >> 16), static_cast<GifByteType>(left >> 8),
-                             static_cast<GifByteType>(left)},
-                            {255, 0, 255}};
-  ColorMapObject* map = GifMakeMapObject(2, colors);
-  EGifSetGifVersion(g, true);
-  EGifPutScreenDesc(g, w, h, 1, 0, map);
-  GraphicsControlBlock gcb{};
-  gcb.TransparentColor = 1;
-  GifByteType ext[4];
-  EGifGCBToExtension(&gcb, ext);
-  EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, ext);
-  EGifPutImageDesc(g, 0, 0, w, h, false, nullptr);
-  std::vector<GifPixelType> line(static_cast<size_t>(w));
-  for (int x = 0; x < w; ++x) line[static_cast<size_t>(x)] = x < w / 2 ? 0 : 1;
-  for (int y = 0; y < h; ++y) EGifPutLine(g, line.data(), w);
-  EGifCloseFile(g, &err);
-  GifFreeMapObject(map);
-  const Bytes b = ReadFile(path);
-  fs::remove(path);
-  return b;
 }
 
 // A HEIC picture of one colour, or nothing when libheif has no HEVC encoder.
@@ -188,12 +103,6 @@ Bytes Heic(const TempDir& dir, int w, int h, uint32_t rgb) {
   const Bytes b = ReadFile(path);
   fs::remove(path);
   return b;
-}
-
-bool Near(uint32_t a, uint32_t b, int tol) {
-  for (int s : {0, 8, 16})
-    if (std::abs(static_cast<int>(a >> s & 0xFF) - static_cast<int>(b >> s & 0xFF)) > tol) return false;
-  return true;
 }
 
 class ShowChecks : public ::testing::Test {
