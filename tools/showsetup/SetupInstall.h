@@ -34,6 +34,17 @@ class EShowExists : public Exception { using Exception::Exception; };
 // the reason. What the run wrote is gone again.
 class EInstallFailed : public Exception { using Exception::Exception; };
 
+// The exit codes of showsetup.exe, for scripts that install silently.
+enum TSetupExitCode {
+  seInstalled = 0,
+  seFailed = 1,              // a step failed; what was written is gone again
+  seDamaged = 2,             // the setup program fails its checks
+  seShowExists = 3,          // a show of the name is there: add /replace
+  seWrongArguments = 4,      // an option showsetup does not know
+  seNeedsAdministrator = 5,  // for everyone, without administrator rights
+  seCancelled = 6,           // the user cancelled the dialog
+};
+
 // The uninstall entry's key of a show, below its root.
 std::string EntryKey(const std::string& name);
 

@@ -125,6 +125,18 @@ bool IsSetupShowName(const std::string& name);
 // The write is atomic: the program appears complete at outputPath or not
 // at all, and an older file there stays until then. Raises ESetupWrite,
 // naming the file that could not be read or written and why.
+//
+// For a show "Summer" made in OUT, with the programs of a win64 build in BIN:
+//   WriteSetupProgram(BIN + "/showsetup.exe",
+//                     {"Summer", <title, UTF-8>, <company, UTF-8>, <URL>, "1.0"},
+//                     {{"Summer.scr", BIN + "/showsaver.scr"},
+//                      {"Summer.epc", OUT + "/Summer.epc"},
+//                      {"Summer.epi", OUT + "/Summer.epi"},
+//                      {"Summer.mp3", OUT + "/Summer.mp3"},  // the sound, if any
+//                      {kSetupUninstaller, BIN + "/showuninst.exe"}},
+//                     OUT + "/Summer-setup.exe");
+// The show's texts are Windows-1252 in its settings file: Cp1252ToUtf8
+// (platform/Cp1252.h) makes them UTF-8.
 void WriteSetupProgram(const std::string& stubPath, const TSetupInfo& info, const std::vector<TSetupSource>& files,
                        const std::string& outputPath);
 
