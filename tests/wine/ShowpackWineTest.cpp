@@ -363,20 +363,41 @@ TEST_F(ShowpackWine, PatternsAndFoldersInAnyScript) {
   EXPECT_NE(r.Err.find("cannot hold (the first is U+5199); give --name NAME"), std::string::npos) << r.Err;
 }
 
+// Runs the shell command in a terminal of 80 columns (script(1)), which
+// Wine makes showpack.exe's console; `typescript` receives what the
+// terminal showed. With `interruptWhen`, a shell test, the user types Ctrl+C
+// once it holds. Returns the command's exit code.
+int InConsole(const std::string& command, const std::string& typescript, const std::string& interruptWhen = "") {
+  const std::string script = "TERM=xterm script -qfec " + test::ShellQuote("stty cols 80 rows 24; " + command) + " " +
+                             test::ShellQuote(typescript) + " >/dev/null 2>&1";
+  std::string shell = script + " </dev/null";
+  if (!interruptWhen.empty()) {
+    const std::string keys = test::ShellQuote(typescript + ".keys");
+    shell = "mkfifo " + keys + " && { " + script + " <" + keys + " & } && exec 3>" + keys +
+            " && for i in $(seq 600); do " + interruptWhen + " && break; sleep 0.1; done; printf '\\003' >&3; wait $!; "
+            "status=$?; exec 3>&-; exit $status";
+  }
+  const int status = test::kit::Shell(shell);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string WindowsCommand(const std::vector<std::string>& args) {
+  std::string cmd;
+  for (const auto& [name, value] : test::wine::WineEnv()) cmd += name + "=" + test::ShellQuote(value) + " ";
+  cmd += "wine " + test::ShellQuote(kShowpackExe);
+  for (const auto& a : args) cmd += " " + test::ShellQuote(a);
+  return cmd;
+}
+
 // In a console the build shows its progress on one line that never wraps,
 // and then what the user does next.
 TEST_F(ShowpackWine, TheConsoleShowsTheProgress) {
   for (const char* name : {"a.jpg", "b.jpg"})
     WriteFile(Photo(name), pack::EncodeJpeg(test::Busy(64, 48), 90));
-  // script(1) gives the program a terminal of 80 columns, which Wine makes
-  // its console.
-  std::string cmd;
-  for (const auto& [name, value] : test::wine::WineEnv()) cmd += name + "=" + test::ShellQuote(value) + " ";
-  cmd += "wine " + test::ShellQuote(kShowpackExe) + " build " + test::ShellQuote(WinPath(dir.File("photos"))) + " -o " +
-         test::ShellQuote(WinPath(dir.File("out"))) + " --name Console";
   const std::string typescript = dir.File("typescript");
-  ASSERT_EQ(test::kit::Shell("TERM=xterm script -qfec " + test::ShellQuote("stty cols 80 rows 24; " + cmd) + " " +
-                             test::ShellQuote(typescript) + " >/dev/null 2>&1"),
+  ASSERT_EQ(InConsole(WindowsCommand({"build", WinPath(dir.File("photos")), "-o", WinPath(dir.File("out")), "--name",
+                                      "Console"}),
+                      typescript),
             0);
   const std::string seen = Text(ReadFile(typescript));
   EXPECT_NE(seen.find("showpack: [------------------------] 0.0/0.0 MB packing image 1 of 2: a.jpg"), std::string::npos)
@@ -387,6 +408,24 @@ TEST_F(ShowpackWine, TheConsoleShowsTheProgress) {
   EXPECT_EQ(seen.find("b.jpg"), std::string::npos) << seen;
   EXPECT_NE(seen.find("to make it your screen saver, right-click it and choose Install:"), std::string::npos) << seen;
   EXPECT_TRUE(fs::exists(dir.File("out/Console.scr")));
+}
+
+// Ctrl+C in the console: the build ends before its next picture, and the
+// folder it made is gone with its temporary files.
+TEST_F(ShowpackWine, CtrlCLeavesNothingBehind) {
+  // Enough large pictures for a few seconds' work.
+  WriteFile(Photo("p00.jpg"), pack::EncodeJpeg(test::Busy(2400, 1600), 90));
+  for (int i = 1; i < 30; ++i)
+    fs::create_hard_link(Photo("p00.jpg"), Photo("p" + std::to_string(10 + i) + ".jpg"));
+  const std::string out = dir.File("out");
+  const std::string typescript = dir.File("typescript");
+  const int code = InConsole(WindowsCommand({"build", WinPath(dir.File("photos")), "-o", WinPath(out), "--name", "Slow",
+                                             "--max-size", "640x480"}),
+                             typescript, "ls -a " + test::ShellQuote(out) + " 2>/dev/null | grep -q '^[.]Slow[.]epi[.]'");
+  const std::string seen = Text(ReadFile(typescript));
+  EXPECT_EQ(code, 1) << seen;
+  EXPECT_NE(seen.find("the build was interrupted; nothing was written"), std::string::npos) << seen;
+  EXPECT_FALSE(fs::exists(out));
 }
 
 }  // namespace

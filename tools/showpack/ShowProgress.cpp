@@ -10,8 +10,10 @@ namespace show::pack {
 std::string ProgressLine(uint64_t bytesDone, uint64_t bytesTotal, double seconds, int width) {
   const double part = bytesTotal ? static_cast<double>(bytesDone) / static_cast<double>(bytesTotal) : 0.0;
   const int filled = std::clamp(static_cast<int>(std::lround(part * width)), 0, width);
-  std::string line = "[" + std::string(static_cast<size_t>(filled), '#') +
-                     std::string(static_cast<size_t>(width - filled), '-') + "]";
+  std::string line = "[";
+  line.append(static_cast<size_t>(filled), '#');
+  line.append(static_cast<size_t>(width - filled), '-');
+  line += ']';
   char buf[96];
   std::snprintf(buf, sizeof buf, " %.1f/%.1f MB", static_cast<double>(bytesDone) / 1e6,
                 static_cast<double>(bytesTotal) / 1e6);
@@ -54,6 +56,7 @@ void TProgress::Show(const std::string& line) {
   if (terminal_.ClearsWithEscape) *out_ << "\r" << cut << "\033[K" << std::flush;
   else *out_ << "\r" << cut << std::string(shown_ > chars ? shown_ - chars : 0, ' ') << std::flush;
   shown_ = chars;
+  drawn_ = true;
 }
 
 void TProgress::Begin(size_t number, const std::string& name) {
@@ -66,10 +69,11 @@ void TProgress::Begin(size_t number, const std::string& name) {
 void TProgress::Step(uint64_t bytes) { bytes_ += bytes; }
 
 void TProgress::Done() {
-  if (!out_) return;
+  if (!out_ || !drawn_) return;
   if (terminal_.ClearsWithEscape) *out_ << "\r\033[K" << std::flush;
   else *out_ << "\r" << std::string(shown_, ' ') << "\r" << std::flush;
   shown_ = 0;
+  drawn_ = false;
 }
 
 }  // namespace show::pack

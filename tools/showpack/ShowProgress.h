@@ -36,6 +36,11 @@ class TProgress {
   void Step(uint64_t bytes);
   // Clears the line.
   void Done();
+  // Clears the line when the work ends early, so that a message written
+  // next starts on a line of its own.
+  ~TProgress() { Done(); }
+  TProgress(const TProgress&) = delete;
+  TProgress& operator=(const TProgress&) = delete;
 
  private:
   // Writes the line over the last one.
@@ -43,7 +48,8 @@ class TProgress {
 
   std::ostream* out_;
   TTerminalLine terminal_;
-  size_t shown_ = 0;  // characters of the last line, where spaces clear it
+  bool drawn_ = false;  // a line is on the terminal
+  size_t shown_ = 0;    // characters of the last line, where spaces clear it
   size_t count_;
   uint64_t total_, bytes_ = 0;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
