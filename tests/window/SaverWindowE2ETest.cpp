@@ -123,6 +123,19 @@ TEST_F(SaverWindowE2E, FullScreenCoversTheDisplayWithTheFirstSlideAndAKeyEndsIt)
   EXPECT_EQ(saver.WaitExit(3000ms), 0);
 }
 
+// A compositor or window manager that fits the window to a smaller output
+// gives it another size: the show is laid out again for it, not cut off.
+TEST_F(SaverWindowE2E, AWindowGivenAnotherSizeShowsTheWholeSlideAtThatSize) {
+  Saver saver(show_, {"/s"});
+  ASSERT_TRUE(WaitFor([&] { return ScreenShowsSlide(); }));
+  const Window w = SaverWindow();
+  ASSERT_NE(w, 0u);
+  Shell("xdotool windowsize " + std::to_string(w) + " 400 300");
+  EXPECT_TRUE(WaitFor([&] { return ShowsSlide(w, 400, 300); })) << "the slide was not laid out for 400 x 300";
+  Shell("xdotool key a");
+  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+}
+
 TEST_F(SaverWindowE2E, ThreeMouseMovesLeaveTheShowRunningAndTheFourthEndsIt) {
   Saver saver(show_, {"/s"});
   ASSERT_TRUE(WaitFor([&] { return ScreenShowsSlide(); }));
