@@ -368,7 +368,7 @@ TEST_F(ShowpackWine, PatternsAndFoldersInAnyScript) {
 // terminal showed. With `interruptWhen`, a shell test, the user types Ctrl+C
 // once it holds. Returns the command's exit code.
 int InConsole(const std::string& command, const std::string& typescript, const std::string& interruptWhen = "") {
-  const std::string script = "TERM=xterm script -qfec " + test::ShellQuote("stty cols 80 rows 24; " + command) + " " +
+  const std::string script = "LANG=C.UTF-8 TERM=xterm script -qfec " + test::ShellQuote("stty cols 80 rows 24; " + command) + " " +
                              test::ShellQuote(typescript) + " >/dev/null 2>&1";
   std::string shell = script + " </dev/null";
   if (!interruptWhen.empty()) {
@@ -390,13 +390,13 @@ std::string WindowsCommand(const std::vector<std::string>& args) {
 }
 
 // In a console the build shows its progress on one line that never wraps,
-// and then what the user does next.
+// then the files it wrote, in any script, and what the user does next.
 TEST_F(ShowpackWine, TheConsoleShowsTheProgress) {
   for (const char* name : {"a.jpg", "b.jpg"})
     WriteFile(Photo(name), pack::EncodeJpeg(test::Busy(64, 48), 90));
+  const std::string out = dir.File("\xD0\xA8\xD0\xBE\xD1\x83");  // Шоу
   const std::string typescript = dir.File("typescript");
-  ASSERT_EQ(InConsole(WindowsCommand({"build", WinPath(dir.File("photos")), "-o", WinPath(dir.File("out")), "--name",
-                                      "Console"}),
+  ASSERT_EQ(InConsole(WindowsCommand({"build", WinPath(dir.File("photos")), "-o", WinPath(out), "--name", "Console"}),
                       typescript),
             0);
   const std::string seen = Text(ReadFile(typescript));
@@ -406,8 +406,9 @@ TEST_F(ShowpackWine, TheConsoleShowsTheProgress) {
   // the picture's name after it never shows.
   EXPECT_NE(seen.find(" left packing image 2 of 2"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("b.jpg"), std::string::npos) << seen;
+  EXPECT_NE(seen.find(WinPath(out) + "\\Console.epc"), std::string::npos) << seen;
   EXPECT_NE(seen.find("to make it your screen saver, right-click it and choose Install:"), std::string::npos) << seen;
-  EXPECT_TRUE(fs::exists(dir.File("out/Console.scr")));
+  EXPECT_TRUE(fs::exists(out + "/Console.scr"));
 }
 
 // Ctrl+C in the console: the build ends before its next picture, and the
