@@ -84,8 +84,8 @@ std::vector<std::string> ListFolder(const std::string& folder);
 bool IsPlainFile(const std::string& path);
 
 // Whether two names in one folder name the same entry: on Linux when they
-// are equal; on Windows also when they differ in the case of the letters
-// a to z only, as the system compares names.
+// are equal; on Windows also when they differ in case only (of any letter,
+// "Фото" and "ФОТО" too), as the system compares names.
 bool SameFileName(const std::string& a, const std::string& b);
 
 // Deletes one file: a link as a link, never its target; a folder (as one

@@ -17,14 +17,19 @@ const char* const SZeroDivide = "Floating point division by zero";
 const char* const SInvalidOp = "Invalid floating point operation";
 
 void RaiseFOpenError(const std::string& path, int err) {
-  throw EFOpenError("Cannot open file \"" + ExpandFileName(path) + "\". " + std::strerror(err));
+  throw EFOpenError("Cannot open file \"" + ExpandFileName(path) + "\". " + SysErrorMessage(err));
 }
 
 void RaiseFCreateError(const std::string& path, int err) {
-  throw EFCreateError("Cannot create file \"" + ExpandFileName(path) + "\". " + std::strerror(err));
+  throw EFCreateError("Cannot create file \"" + ExpandFileName(path) + "\". " + SysErrorMessage(err));
 }
 
 void RaiseRangeError() { throw ERangeError(SRangeError); }
+
+// Windows asks the system (platform/win32/Errno.cpp).
+#ifndef _WIN32
+std::string SysErrorMessage(int err) { return std::strerror(err); }
+#endif
 
 std::string ErrorLine(const std::exception& e) {
   const auto* known = dynamic_cast<const Exception*>(&e);
@@ -114,6 +119,11 @@ std::vector<std::string> gParams;
 void SetCommandLine(int argc, const char* const* argv) {
   gParams.clear();
   for (int i = 1; i < argc; ++i) gParams.emplace_back(argv[i] ? argv[i] : "");
+}
+
+void SetCommandLine(const std::vector<std::string>& args) {
+  gParams.clear();
+  if (args.size() > 1) gParams.assign(args.begin() + 1, args.end());
 }
 
 int ParamCount() { return static_cast<int>(gParams.size()); }

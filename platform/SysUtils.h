@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace show {
 
@@ -36,12 +37,21 @@ class EJPEG : public Exception { using Exception::Exception; };
 class EZeroDivide : public Exception { using Exception::Exception; };
 class EInvalidOp : public Exception { using Exception::Exception; };
 
-// "Cannot open file "%s". %s": the path made absolute and the system's reason.
+// "Cannot open file "%s". %s": the path made absolute and the system's reason
+// (SysErrorMessage).
 [[noreturn]] void RaiseFOpenError(const std::string& path, int err);
 // "Cannot create file "%s". %s".
 [[noreturn]] void RaiseFCreateError(const std::string& path, int err);
 // "Range check error".
 [[noreturn]] void RaiseRangeError();
+
+// The system's reason for an errno value of the file routines, as a message
+// ends with it: no line end, no closing full stop. On Linux the C library's
+// text (strerror). On Windows the system's own message (FormatMessageW) for
+// the error code of the last failed system call of this thread when err
+// stands for it, else for the code err stands for (ERROR_ACCESS_DENIED for
+// EACCES); the C runtime's text where the system has none.
+std::string SysErrorMessage(int err);
 
 // One line for a log: "WHERE: message" when the error is an Exception that
 // knows where it happened, else the message.
@@ -131,6 +141,9 @@ const std::string& ExeName();
 // The program's arguments after its own path, as the system split them
 // (quoted text already grouped). ParamStr of a missing argument is empty.
 void SetCommandLine(int argc, const char* const* argv);
+// The same from a list whose first entry is the program (on Windows
+// Utf8Arguments of platform/win32/Utf16.h).
+void SetCommandLine(const std::vector<std::string>& args);
 int ParamCount();
 std::string ParamStr(int index);  // 1-based
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
@@ -94,7 +93,7 @@ TRemovalReport RemoveShowFiles(const TDeleteFile& deleteFile) {
   auto remove = [&](const std::string& file) {
     const int err = deleteFile(folder + file);
     if (err == 0 || err == ENOENT) return true;  // gone, either way
-    report.Failures.push_back({folder + file, std::strerror(err)});
+    report.Failures.push_back({folder + file, SysErrorMessage(err)});
     return false;
   };
   for (const std::string& file : names)

@@ -8,6 +8,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
+#include "platform/win32/Utf16.h"
 #include "platform/win32/Win32Dialog.h"
 #include "showuninst/RemoveShow.h"
 
@@ -123,7 +124,7 @@ void TfrmMain::btnOKClick() {
     std::fprintf(stderr, "showuninst: %s\n", text.c_str());
     std::fflush(stderr);
     ShowWindow(form_, SW_HIDE);
-    MessageBoxW(nullptr, Wide1252(text).c_str(), Wide1252(kAppTitle).c_str(), MB_OK | MB_ICONWARNING);
+    MessageBoxW(nullptr, Wide(text).c_str(), Wide(kAppTitle).c_str(), MB_OK | MB_ICONWARNING);
   }
   DestroyWindow(form_);
 }
@@ -138,9 +139,11 @@ void TfrmMain::btnCancelClick() {
 
 }  // namespace show
 
-int main(int argc, char** argv) {
+// The arguments from the system's wide command line, in UTF-8: the C
+// runtime's argv would lose a show name outside the ANSI code page.
+int main() {
   show::SetExeName(nullptr);  // the system's path of the program
-  show::SetCommandLine(argc, argv);
+  show::SetCommandLine(show::Utf8Arguments());
   show::TfrmMain frmMain;
   HWND form = frmMain.Create();
   if (!form) return 1;

@@ -1,5 +1,7 @@
 // TFileStream over Windows file handles, seen through C runtime descriptors.
 // A file opened for reading denies writers, as the system's share modes do.
+// The path is UTF-8 and opened through the wide call; a failure is told
+// with the system's text for its code (SysErrorMessage).
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -13,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "platform/win32/Errno.h"
+#include "platform/win32/Utf16.h"
 
 namespace show {
 
@@ -24,11 +27,12 @@ HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 
 TFileStream::TFileStream(const std::string& fileName, Mode mode) : fileName_(fileName) {
   const bool read = mode == fmOpenRead;
+  const std::wstring wide = Wide(fileName);
   if (read) {
-    const DWORD a = GetFileAttributesA(fileName.c_str());
+    const DWORD a = GetFileAttributesW(wide.c_str());
     if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) RaiseFOpenError(fileName, EISDIR);
   }
-  const HANDLE h = CreateFileA(fileName.c_str(), read ? GENERIC_READ : GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  const HANDLE h = CreateFileW(wide.c_str(), read ? GENERIC_READ : GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                read ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const int err = ErrnoOf(GetLastError());

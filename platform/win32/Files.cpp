@@ -1,10 +1,12 @@
-// Whole files in and out on Windows, over the C runtime's descriptors (all
-// in binary mode) and the system's replace-on-rename.
+// Whole files in and out on Windows, over the system's file handles (seen
+// through C runtime descriptors where the shared interface holds one) and
+// the system's replace-on-rename. Paths are UTF-8 and reach the system
+// through the wide calls; every failure comes from a system call, so that
+// its code is the one SysErrorMessage tells.
 #include "platform/Files.h"
 
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -15,50 +17,78 @@
 #include "platform/SysUtils.h"
 #include "platform/ReadToLimit.h"
 #include "platform/win32/Errno.h"
+#include "platform/win32/Utf16.h"
 
 namespace show {
 
 namespace {
 
-bool IsFolder(const std::string& path) {
-  const DWORD a = GetFileAttributesA(path.c_str());
+bool IsFolder(const std::wstring& path) {
+  const DWORD a = GetFileAttributesW(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+// A file handle, closed when the object goes.
+class THandle {
+ public:
+  explicit THandle(HANDLE h) : h_(h) {}
+  ~THandle() {
+    if (Valid()) CloseHandle(h_);
+  }
+  THandle(const THandle&) = delete;
+  THandle& operator=(const THandle&) = delete;
+  bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
 
 }  // namespace
 
 int WriteAll(int fd, const void* data, size_t size) {
+  const HANDLE h = HandleOf(fd);
+  if (h == INVALID_HANDLE_VALUE) return EBADF;
   const auto* p = static_cast<const uint8_t*>(data);
   while (size > 0) {
-    const int n = ::_write(fd, p, static_cast<unsigned>(std::min<size_t>(size, INT_MAX)));
-    if (n < 0) return errno;
+    DWORD n = 0;
+    if (!WriteFile(h, p, static_cast<DWORD>(std::min<size_t>(size, 1u << 30)), &n, nullptr))
+      return ErrnoOf(GetLastError());
     if (n == 0) return EIO;
     p += n;
-    size -= static_cast<size_t>(n);
+    size -= n;
   }
   return 0;
 }
 
+// Others may read and write the file meanwhile, as the C runtime's open
+// lets them.
 int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, const TReadLimits& limits) {
   out.clear();
-  if (IsFolder(path)) return EISDIR;
+  const std::wstring wide = Wide(path);
+  if (IsFolder(wide)) return EISDIR;
   const size_t limit = limits.MaxBytes;
-  const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return errno;
+  const THandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return ErrnoOf(GetLastError());
   int err = 0;
   // Only disk files are regular here: consoles, pipes and devices are not.
-  const bool regular = GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) == FILE_TYPE_DISK;
-  const int64_t size = regular ? ::_filelengthi64(fd) : -1;
+  const bool regular = GetFileType(file.Get()) == FILE_TYPE_DISK;
+  LARGE_INTEGER length{};
+  const int64_t size = regular && GetFileSizeEx(file.Get(), &length) ? length.QuadPart : -1;
   if (limits.RegularOnly && !regular) err = EINVAL;
   else if (!limits.Truncate && size > 0 && static_cast<uint64_t>(size) > limit) err = EFBIG;
   if (err == 0) {
-    const auto read = [fd](void* buffer, size_t size) -> int64_t {
-      const int n = ::_read(fd, buffer, static_cast<unsigned>(size));
-      return n < 0 ? -errno : n;
+    const auto read = [&file](void* buffer, size_t size) -> int64_t {
+      DWORD n = 0;
+      if (ReadFile(file.Get(), buffer, static_cast<DWORD>(size), &n, nullptr)) return n;
+      const DWORD error = GetLastError();
+      return error == ERROR_BROKEN_PIPE ? 0 : -ErrnoOf(error);  // a pipe's writer is gone: its end
     };
     err = ReadToLimit(read, out, limits, size);
   }
-  ::_close(fd);
   if (err != 0) out.clear();
   return err;
 }
@@ -67,10 +97,11 @@ TAtomicFile::TAtomicFile(std::string path) : path_(std::move(path)) {}
 
 TAtomicFile::~TAtomicFile() {
   if (fd_ >= 0) ::_close(fd_);
-  if (!temp_.empty() && !committed_) ::_unlink(temp_.c_str());
+  if (!temp_.empty() && !committed_) DeleteFileW(Wide(temp_).c_str());
 }
 
-// The new file inherits the folder's access rights, as every new file here.
+// The new file inherits the folder's access rights, as every new file here;
+// its handle is not inherited by programs started meanwhile.
 int TAtomicFile::Open() {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device seed;
@@ -79,14 +110,22 @@ int TAtomicFile::Open() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temp = base;
     for (size_t i = temp.size() - 6; i < temp.size(); ++i) temp[i] = kLetters[pick() % (sizeof kLetters - 1)];
-    const int fd = ::_open(temp.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                           _S_IREAD | _S_IWRITE);
-    if (fd >= 0) {
-      fd_ = fd;
-      temp_ = std::move(temp);
-      return 0;
+    const HANDLE h = CreateFileW(Wide(temp).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const int err = ErrnoOf(GetLastError());
+      if (err != EEXIST) return err;
+      continue;
     }
-    if (errno != EEXIST) return errno;
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(h);
+      DeleteFileW(Wide(temp).c_str());
+      return EMFILE;
+    }
+    fd_ = fd;
+    temp_ = std::move(temp);
+    return 0;
   }
   return EEXIST;
 }
@@ -97,14 +136,14 @@ int TAtomicFile::Close() {
   if (fd_ < 0) return EBADF;
   const int fd = fd_;
   fd_ = -1;
-  int err = ::_commit(fd) != 0 ? errno : 0;
+  int err = FlushFileBuffers(HandleOf(fd)) ? 0 : ErrnoOf(GetLastError());
   if (::_close(fd) != 0 && err == 0) err = errno;
   return err;
 }
 
 int TAtomicFile::Commit() {
   if (temp_.empty() || fd_ >= 0) return EBADF;
-  if (!MoveFileExA(temp_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (!MoveFileExW(Wide(temp_).c_str(), Wide(path_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return ErrnoOf(GetLastError());
   committed_ = true;
   return 0;
@@ -114,27 +153,36 @@ const char* const ProgramExt = ".exe";
 
 std::vector<std::string> ListFolder(const std::string& folder) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((folder + "*").c_str(), &entry);
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW(Wide(folder + "*").c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = entry.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(find, &entry));
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(Utf8(name));
+  } while (FindNextFileW(find, &entry));
   FindClose(find);
   return names;
 }
 
 // Hidden and system files are the system's, not the user's.
 bool IsPlainFile(const std::string& path) {
-  const DWORD a = GetFileAttributesA(path.c_str());
+  const DWORD a = GetFileAttributesW(Wide(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES &&
          !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
 }
 
-bool SameFileName(const std::string& a, const std::string& b) { return LowerCase(a) == LowerCase(b); }
+// Without regard to case as the file system compares names: letter by
+// letter through the system's table of capitals, whatever the language.
+bool SameFileName(const std::string& a, const std::string& b) {
+  const std::wstring wa = Wide(a), wb = Wide(b);
+  if (wa.size() > INT_MAX || wb.size() > INT_MAX) return false;
+  return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
+                              TRUE) == CSTR_EQUAL;
+}
 
-// DeleteFileA removes a link as a link and fails on a folder.
-int RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) ? 0 : ErrnoOf(GetLastError()); }
+// DeleteFileW removes a link as a link and fails on a folder.
+int RemoveFile(const std::string& path) {
+  return DeleteFileW(Wide(path).c_str()) ? 0 : ErrnoOf(GetLastError());
+}
 
 }  // namespace show

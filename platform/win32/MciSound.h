@@ -1,8 +1,10 @@
 // The sound back end on the Windows multimedia library (winmm). The music
 // device is an MCI device opened under the alias "mp" through command strings
 // (mciSendStringW; see platform/MciCommands.h for the texts and their order),
-// the wave-sound slot is PlaySoundW, looping in the background. Paths are in
-// the ANSI code page and are converted to UTF-16 for the wide calls. Nothing
+// the wave-sound slot is PlaySoundW, looping in the background. Paths are
+// UTF-8 and are converted to UTF-16 for the wide calls; a path to the music
+// that the ANSI code page cannot hold goes to MCI in its short form, since
+// some devices open their file through the code page. Nothing
 // here waits for the sound except the open, which returns when the device is
 // open; a file that cannot be played is silence and nothing is reported.
 //
@@ -36,14 +38,13 @@ class TMciSoundBackend final : public TSoundBackend {
   void PlayMci(bool repeat) override;
   void StopMci() override;
   void CloseMci() override;
-  // A path that does not convert, or that names no playable wave file, stops
-  // the wave that played before and plays nothing (never the system's
-  // default sound).
+  // A path that names no playable wave file stops the wave that played
+  // before and plays nothing (never the system's default sound).
   void PlayWave(const std::string& path) override;
   void StopWave() override;
 
   // For tests: what the last MCI command answered (MciPathRefused for a path
-  // that was refused), and whether the device is open.
+  // that cannot be quoted), and whether the device is open.
   uint32_t LastMciError() const { return FMusic.LastError(); }
   bool MciDeviceOpen() const { return FMusic.DeviceOpen(); }
 

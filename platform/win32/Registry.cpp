@@ -1,14 +1,21 @@
 // The registry on Windows: the system registry through advapi32. Every
 // operation opens the key it needs by its path below the root and closes it
-// again; the object remembers only the root and the open key's path.
+// again; the object remembers only the root and the open key's path. Key
+// names, value names and texts are UTF-8 here and UTF-16 in the system
+// (REG_SZ through the wide calls), so that any program reading the registry
+// sees the same characters.
 #include "platform/Registry.h"
 
 // After the registry header: the system header makes the root key names
 // macros.
 #include <windows.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <utility>
 #include <vector>
+
+#include "platform/win32/Utf16.h"
 
 namespace show {
 
@@ -23,10 +30,10 @@ namespace {
 }
 
 // "A/B" as the system writes key paths: "A\B".
-std::string SystemPath(const std::string& path) {
-  std::string out = path;
-  for (char& c : out)
-    if (c == '/') c = '\\';
+std::wstring SystemPath(const std::string& path) {
+  std::wstring out = Wide(path);
+  for (wchar_t& c : out)
+    if (c == L'/') c = L'\\';
   return out;
 }
 
@@ -50,7 +57,7 @@ class TKey {
 bool OpenPath(uint32_t root, const std::string& path, REGSAM access, TKey& key) {
   ::HKEY system = SystemRoot(root);
   if (!system) return false;
-  return RegOpenKeyExA(system, SystemPath(path).c_str(), 0, access, key.Out()) == ERROR_SUCCESS;
+  return RegOpenKeyExW(system, SystemPath(path).c_str(), 0, access, key.Out()) == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -81,10 +88,10 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   TKey opened;
   LONG result;
   if (canCreate)
-    result = RegCreateKeyExA(system, SystemPath(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+    result = RegCreateKeyExW(system, SystemPath(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                              nullptr, opened.Out(), nullptr);
   else
-    result = RegOpenKeyExA(system, SystemPath(path).c_str(), 0, KEY_READ, opened.Out());
+    result = RegOpenKeyExW(system, SystemPath(path).c_str(), 0, KEY_READ, opened.Out());
   if (result != ERROR_SUCCESS) return false;
   open_ = true;
   currentPath_ = path;
@@ -111,14 +118,14 @@ bool TRegistry::DeleteKey(const std::string& key) {
   TKey parent;
   if (!OpenPath(rootKey_, parentPath, KEY_ALL_ACCESS, parent)) return false;
   // The key with its values and every subkey below it, deepest first.
-  return RegDeleteTreeA(parent.Get(), name.c_str()) == ERROR_SUCCESS;
+  return RegDeleteTreeW(parent.Get(), Wide(name).c_str()) == ERROR_SUCCESS;
 }
 
 bool TRegistry::ValueExists(const std::string& name) const {
   if (!IsPlainPart(name)) return false;
   TKey opened;
   if (!OpenPath(rootKey_, currentPath_, KEY_QUERY_VALUE, opened)) return false;
-  return RegQueryValueExA(opened.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  return RegQueryValueExW(opened.Get(), Wide(name).c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
@@ -127,8 +134,9 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
   TKey opened;
   if (!OpenPath(rootKey_, currentPath_, KEY_SET_VALUE, opened)) throw ERegistryException(failed);
   // The text with its terminating NUL, as REG_SZ holds it.
-  if (RegSetValueExA(opened.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                     static_cast<DWORD>(value.size() + 1)) != ERROR_SUCCESS)
+  const std::wstring text = Wide(value);
+  if (RegSetValueExW(opened.Get(), Wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                     static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
     throw ERegistryException(failed);
 }
 
@@ -136,24 +144,28 @@ std::string TRegistry::ReadString(const std::string& name) const {
   if (!IsPlainPart(name)) return std::string();
   TKey opened;
   if (!OpenPath(rootKey_, currentPath_, KEY_QUERY_VALUE, opened)) return std::string();
+  const std::wstring wideName = Wide(name);
   DWORD type = 0, size = 0;
-  if (RegQueryValueExA(opened.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+  if (RegQueryValueExW(opened.Get(), wideName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
       (type != REG_SZ && type != REG_EXPAND_SZ))
     return std::string();
-  std::vector<char> data(size + 1, '\0');
-  if (RegQueryValueExA(opened.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
+  // Whole units and one more for a NUL the stored data may lack; an odd
+  // byte at the end is no character.
+  std::vector<wchar_t> data(size / sizeof(wchar_t) + 1, L'\0');
+  DWORD got = static_cast<DWORD>((data.size() - 1) * sizeof(wchar_t));
+  if (RegQueryValueExW(opened.Get(), wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &got) !=
       ERROR_SUCCESS)
     return std::string();
-  data.resize(size);
+  data.resize(std::min<size_t>(got / sizeof(wchar_t), data.size() - 1));
   // Up to the first NUL: the stored terminator, or one inside the data.
-  return std::string(data.data(), strnlen(data.data(), data.size()));
+  return Utf8(std::wstring(data.data(), wcsnlen(data.data(), data.size())));
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {
   if (!IsPlainPart(name)) return false;
   TKey opened;
   if (!OpenPath(rootKey_, currentPath_, KEY_SET_VALUE, opened)) return false;
-  return RegDeleteValueA(opened.Get(), name.c_str()) == ERROR_SUCCESS;
+  return RegDeleteValueW(opened.Get(), Wide(name).c_str()) == ERROR_SUCCESS;
 }
 
 }  // namespace show

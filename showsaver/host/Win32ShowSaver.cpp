@@ -5,6 +5,7 @@
 #include "platform/SoundBackend.h"
 #include "platform/SysUtils.h"
 #include "platform/win32/MciSound.h"
+#include "platform/win32/Utf16.h"
 #include "platform/win32/Win32Desktop.h"
 #include "showsaver/host/ErrorText.h"
 #include "showsaver/host/SaverModes.h"
@@ -37,9 +38,11 @@ class TWin32SaverWindows : public TSaverWindows {
 }  // namespace
 }  // namespace show
 
-int main(int argc, char** argv) {
+// The C runtime's argv is in the ANSI code page: the arguments are taken
+// from the system's wide command line instead, in UTF-8.
+int main() {
   show::SetExeName(nullptr);  // the program's own file, whatever argv[0] says
-  show::SetCommandLine(argc, argv);
+  show::SetCommandLine(show::Utf8Arguments());
   try {
     // The show's music plays through the multimedia library (MCI and the
     // wave-sound call).

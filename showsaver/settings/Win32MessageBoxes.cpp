@@ -1,5 +1,8 @@
 // The screen's message boxes on Windows: the system's own MessageBoxW,
-// modal over the program's active window, with Windows-1252 texts.
+// modal over the program's active window. Messages and captions are UTF-8,
+// as the FLTK boxes on Linux take them: a path in a message shows with all
+// its characters.
+#include "platform/win32/Utf16.h"
 #include "platform/win32/Win32Dialog.h"
 #include "showsaver/settings/ErrorReport.h"
 
@@ -11,7 +14,7 @@ class TWin32MessageBoxes : public TMessageBoxes {
  public:
   void MessageBox(const std::string& text, const std::string& caption, TMessageIcon icon) override {
     const UINT type = MB_OK | (icon == TMessageIcon::miError ? MB_ICONERROR : 0);
-    ::MessageBoxW(GetActiveWindow(), Wide1252(text).c_str(), Wide1252(caption).c_str(), type);
+    ::MessageBoxW(GetActiveWindow(), Wide(text).c_str(), Wide(caption).c_str(), type);
   }
 };
 

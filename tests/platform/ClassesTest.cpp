@@ -8,8 +8,23 @@
 #include "platform/SysUtils.h"
 #include "tests/support/TestSupport.h"
 
+#ifdef _WIN32
+#include "platform/win32/Errno.h"
+#endif
+
 namespace show {
 namespace {
+
+// The reasons as each platform words them: the C library's text on Linux,
+// the system's message for the code the call met on Windows (a missing file
+// and a missing folder differ there).
+#ifdef _WIN32
+std::string MissingFileReason() { return SystemErrorText(ERROR_FILE_NOT_FOUND); }
+std::string MissingFolderReason() { return SystemErrorText(ERROR_PATH_NOT_FOUND); }
+#else
+std::string MissingFileReason() { return "No such file or directory"; }
+std::string MissingFolderReason() { return "No such file or directory"; }
+#endif
 
 TEST(StringList, SplitsAtCrLfAndCrLfPairs) {
   struct Case { const char* text; std::vector<std::string> lines; };
@@ -62,7 +77,7 @@ TEST(FileErrors, CarryThePlatformTextsWithTheFullPath) {
     s.LoadFromFile(missing);
     FAIL();
   } catch (const EFOpenError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + missing + "\". No such file or directory");
+    EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + missing + "\". " + MissingFileReason());
   }
   try {
     TMemoryStream s;
@@ -70,7 +85,7 @@ TEST(FileErrors, CarryThePlatformTextsWithTheFullPath) {
     FAIL();
   } catch (const EFCreateError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "Cannot create file \"" + ExpandFileName(dir.File("no/such/folder.epc")) + "\". No such file or directory");
+              "Cannot create file \"" + ExpandFileName(dir.File("no/such/folder.epc")) + "\". " + MissingFolderReason());
   }
 }
 

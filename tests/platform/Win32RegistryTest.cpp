@@ -58,11 +58,13 @@ TEST_F(Win32RegistryTest, KeysAndValuesAreTheSystemsUnderTheRealRoot) {
   ASSERT_TRUE(reg.OpenKey(base_ + "/Uninstall\\My Show", true));
   EXPECT_EQ(reg.CurrentPath(), "Software/showsaver-tests/" + std::string("KeysAndValuesAreTheSystemsUnderTheRealRoot") +
                                    "/Uninstall/My Show");
-  // Windows-1252 bytes go through unchanged.
-  const std::string text = "C:\\Shows\\showuninst.exe \"My Show\" \xE9t\xE9";
+  // UTF-8 here, the characters themselves in the system: its ANSI view
+  // shows them in the code page.
+  const std::string text = "C:\\Shows\\showuninst.exe \"My Show\" \xC3\xA9t\xC3\xA9";
   reg.WriteString("UninstallString", text);
   reg.WriteString("Empty", "");
-  EXPECT_EQ(SystemValue(kSystemCurrentUser, base_ + "\\Uninstall\\My Show", "UninstallString"), text);
+  EXPECT_EQ(SystemValue(kSystemCurrentUser, base_ + "\\Uninstall\\My Show", "UninstallString"),
+            "C:\\Shows\\showuninst.exe \"My Show\" \xE9t\xE9");
   EXPECT_EQ(reg.ReadString("UninstallString"), text);
   EXPECT_TRUE(reg.ValueExists("Empty"));
   EXPECT_EQ(reg.ReadString("Empty"), "");

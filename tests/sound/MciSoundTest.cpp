@@ -216,30 +216,31 @@ TEST_F(MciSound, EachKindOpensPlaysStopsAndCloses) {
   }
 }
 
-// Paths are in the ANSI code page: a name with a letter outside ASCII must
-// reach MCI and PlaySound as the same file.
-TEST_F(MciSound, AnsiPathNamesTheSameFile) {
-  char ansi[32] = "";
-  BOOL lossy = FALSE;
-  if (WideCharToMultiByte(CP_ACP, 0, L"caf\u00E9.wav", -1, ansi, sizeof ansi, nullptr, &lossy) == 0 || lossy)
-    GTEST_SKIP() << "the code page has no e acute";
-  Write(ansi, SilentWav());
+// Paths are UTF-8: a name with letters outside the code page must reach MCI
+// and PlaySound as the same file.
+TEST_F(MciSound, Utf8PathNamesTheSameFile) {
+  const std::string name = "caf\xC3\xA9 \xE5\x86\x99\xE7\x9C\x9F.wav";  // "café 写真.wav"
+  const std::wstring wide = std::wstring(Dir.begin(), Dir.end()) + L"\\caf\u00E9 \u5199\u771F.wav";
+  const Bytes wav = SilentWav();
+  FILE* f = _wfopen(wide.c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(wav.data(), 1, wav.size(), f);
+  std::fclose(f);
   TMciSoundBackend backend;
   backend.OpenMci(File("tone.wav"));
   const bool opens = backend.MciDeviceOpen();
   backend.CloseMci();
-  backend.OpenMci(File(ansi));
+  backend.OpenMci(File(name));
   EXPECT_EQ(backend.MciDeviceOpen(), opens) << ErrorText(backend.LastMciError());
   if (opens) {
     std::wstring mode;
     EXPECT_EQ(Mode(L"mp", &mode), 0u);
   }
   backend.CloseMci();
-  // A name that is not the file's in the code page does not open it.
-  backend.OpenMci(File("caf\xC3\xA9.wav"));
-  if (std::string(ansi) != "caf\xC3\xA9.wav") {
-    EXPECT_FALSE(backend.MciDeviceOpen());
-  }
+  // The code page's bytes for the same name are no UTF-8: they name no file.
+  Write("caf\xE9.wav", wav);
+  backend.OpenMci(File("caf\xE9.wav"));
+  EXPECT_FALSE(backend.MciDeviceOpen());
   backend.CloseMci();
 }
 

@@ -15,6 +15,8 @@
 // replace.
 #include <windows.h>
 
+#include "platform/win32/Errno.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -93,8 +95,9 @@ TEST_F(Win32RemoveShowTest, AReadOnlyFileIsReportedAndKeepsTheEntryUntilItCanGo)
   EXPECT_EQ(report.ExitCode(), 1);
   ASSERT_EQ(report.Failures.size(), 1u);
   EXPECT_EQ(report.Failures[0].Path, epi);
-  EXPECT_EQ(report.Failures[0].Reason, std::strerror(EACCES));
-  EXPECT_NE(report.Text().find("\n" + epi + ": " + std::strerror(EACCES) + "\nIts uninstall entry stays"),
+  // The system's own words for the code the deletion met.
+  EXPECT_EQ(report.Failures[0].Reason, SystemErrorText(ERROR_ACCESS_DENIED));
+  EXPECT_NE(report.Text().find("\n" + epi + ": " + SystemErrorText(ERROR_ACCESS_DENIED) + "\nIts uninstall entry stays"),
             std::string::npos)
       << report.Text();
   EXPECT_EQ(Files(), (std::set<std::string>{kShow + ".epi", kShow + "X.scr", kShow + ".json",

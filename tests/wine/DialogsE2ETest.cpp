@@ -300,8 +300,9 @@ TEST_F(UninstallerE2ETest, AReadOnlyFileIsReportedAndKeepsTheEntry) {
   Screenshot("win32-showuninst-incomplete.png");
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + box + " 2>/dev/null; xdotool key Return").c_str()), 0);
   EXPECT_EQ(WaitExit(), 1);
-  // One line (ended by CR LF, as the C runtime writes text on Windows).
-  EXPECT_NE(Stderr().find("\n" + test::wine::WinPath(epi) + ": Permission denied\r\n"), std::string::npos)
+  // One line (ended by CR LF, as the C runtime writes text on Windows), with
+  // the system's reason: Wine's words for ERROR_ACCESS_DENIED.
+  EXPECT_NE(Stderr().find("\n" + test::wine::WinPath(epi) + ": Access denied\r\n"), std::string::npos)
       << Stderr();
   EXPECT_EQ(Files(), (std::set<std::string>{"showuninst.exe", kShow + ".epi", kShow + "X.scr", kShow + ".json"}));
   EXPECT_TRUE(KeyExists(kUninstallKey + kShow + "\\Sub"));
