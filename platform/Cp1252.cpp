@@ -58,6 +58,14 @@ bool NextUtf8(std::string_view s, size_t& i, char32_t& c) {
   return true;
 }
 
+// The Windows-1252 byte of a character, or -1 when it has none.
+int Cp1252Byte(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+  for (size_t k = 0; k < kHigh.size(); ++k)
+    if (kHigh[k] == c) return static_cast<int>(0x80 + k);
+  return -1;
+}
+
 }  // namespace
 
 char32_t Cp1252ToChar(uint8_t byte) {
@@ -79,18 +87,29 @@ bool Utf8ToCp1252(std::string_view utf8, std::string& out) {
   while (i < utf8.size()) {
     char32_t c;
     if (!NextUtf8(utf8, i, c)) return false;
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-      result += static_cast<char>(c);
-      continue;
-    }
-    int found = -1;
-    for (size_t k = 0; k < kHigh.size(); ++k)
-      if (kHigh[k] == c) found = static_cast<int>(k);
-    if (found < 0) return false;
-    result += static_cast<char>(0x80 + found);
+    const int byte = Cp1252Byte(c);
+    if (byte < 0) return false;
+    result += static_cast<char>(byte);
   }
   out = std::move(result);
   return true;
+}
+
+std::string Utf8ToCp1252Lossy(std::string_view utf8) {
+  std::string result;
+  result.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t c;
+    if (!NextUtf8(utf8, i, c)) {
+      result += '?';
+      ++i;
+      continue;
+    }
+    const int byte = Cp1252Byte(c);
+    result += byte < 0 ? '?' : static_cast<char>(byte);
+  }
+  return result;
 }
 
 }  // namespace show

@@ -25,4 +25,9 @@ std::string Cp1252ToUtf8(std::string_view text);
 // valid UTF-8.
 bool Utf8ToCp1252(std::string_view utf8, std::string& out);
 
+// The UTF-8 text as Windows-1252 for what draws only those characters (a
+// canvas): a character that Windows-1252 cannot hold, and each byte that is
+// not UTF-8, becomes '?'.
+std::string Utf8ToCp1252Lossy(std::string_view utf8);
+
 }  // namespace show

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Cp1252.h"
+
 namespace show {
 
 const char* const SPressAKey = "Press a key to close.";
@@ -82,7 +84,9 @@ std::vector<std::string> WrapText(TCanvas& canvas, const std::string& text, int3
   return lines;
 }
 
-TRect DrawErrorBox(TCanvas& canvas, const std::string& caption, const std::string& text) {
+TRect DrawErrorBox(TCanvas& canvas, const std::string& utf8Caption, const std::string& utf8Text) {
+  const std::string caption = Utf8ToCp1252Lossy(utf8Caption);
+  const std::string text = Utf8ToCp1252Lossy(utf8Text);
   const TRect area = canvas.ClipRect();
   canvas.Font.SetName("Arial");
   canvas.Font.Style = 0;

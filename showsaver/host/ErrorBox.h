@@ -19,8 +19,10 @@ extern const char* const SPressAKey;  // "Press a key to close."
 
 // The box over the canvas's middle: a caption bar with caption, the error
 // icon, text wrapped to the box's width, and SPressAKey. Its size follows
-// the canvas's height, and it never grows past the canvas. Returns the box's
-// rectangle.
+// the canvas's height, and it never grows past the canvas. Caption and text
+// are UTF-8, as every message; the canvas draws Windows-1252, so a character
+// it lacks shows as '?' (the log and the system's boxes carry it whole).
+// Returns the box's rectangle.
 TRect DrawErrorBox(TCanvas& canvas, const std::string& caption, const std::string& text);
 
 // text in lines no wider than width in the canvas's font: broken at spaces,
