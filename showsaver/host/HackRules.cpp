@@ -5,8 +5,27 @@
 namespace show {
 
 namespace {
+
 int64_t Area(const TRect& r) { return r.IsEmpty() ? 0 : int64_t{r.Width()} * r.Height(); }
+
+bool Inside(const TRect& inner, const TRect& outer) { return Intersect(inner, outer) == inner; }
+
 }  // namespace
+
+TFullScreenLayout FullScreenLayout(const std::vector<TRect>& monitors) {
+  TFullScreenLayout layout;
+  if (monitors.empty()) return layout;
+  layout.Show = monitors.front();
+  for (size_t i = 1; i < monitors.size(); ++i) {
+    const TRect& m = monitors[i];
+    if (m.IsEmpty() || Inside(m, layout.Show)) continue;
+    bool covered = false;
+    for (size_t j = 1; j < monitors.size() && !covered; ++j)
+      covered = j != i && Inside(m, monitors[j]) && (m != monitors[j] || j < i);
+    if (!covered) layout.Covers.push_back(m);
+  }
+  return layout;
+}
 
 THackRules HackRules(const TRect& window, const std::vector<TRect>& monitors) {
   size_t mine = 0;

@@ -1,6 +1,8 @@
-// How the show behaves in a daemon's window. An idle daemon starts one
-// program per monitor, each in a window of that monitor's size, and its
-// settings program starts one in a small preview window.
+// How the show lies over the monitors. In full screen the program covers
+// them all itself: the show on the primary monitor, a black window on each
+// other one. An idle daemon instead starts one program per monitor, each in
+// a window of that monitor's size, and its settings program starts one in a
+// small preview window.
 #pragma once
 
 #include <vector>
@@ -8,6 +10,24 @@
 #include "platform/Geometry.h"
 
 namespace show {
+
+// The full-screen show's windows, in the desktop's coordinates.
+struct TFullScreenLayout {
+  // The show's window: the primary monitor. Its size is the size the show
+  // composes its pictures at (Screen()).
+  TRect Show;
+  // A black window without a cursor for each other monitor, ending the show
+  // on the same input as the show's window.
+  std::vector<TRect> Covers;
+};
+
+// monitors: primary first (none gives an empty layout). A monitor that lies
+// wholly inside another one gets no window of its own: inside the primary
+// the show already covers it, inside another one that one's cover does; of
+// equal ones (mirrored outputs) the first counts. Empty rectangles are left
+// out. Monitors that overlap only in part each get their window: the show's
+// window comes out on top of the covers.
+TFullScreenLayout FullScreenLayout(const std::vector<TRect>& monitors);
 
 struct THackRules {
   // The preview's rules: pictures forced to fit, no sound, composed at the

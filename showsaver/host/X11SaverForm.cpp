@@ -29,14 +29,12 @@ TRect SetScreenFromDisplay(Display* display) {
 }
 
 // A black window without a cursor over every monitor but the primary one
-// (except those that lie inside it), bound to the same handlers as the
+// (as FullScreenLayout places them), bound to the same handlers as the
 // show's window: the same key or mouse move ends the show on any of them.
 std::vector<std::unique_ptr<TX11Window>> CoverOtherMonitors(TX11App& app, Display* display, TCaSaverForm& form) {
   std::vector<std::unique_ptr<TX11Window>> covers;
-  const std::vector<TRect> monitors = Monitors(display);
-  for (size_t i = 1; i < monitors.size(); ++i) {
-    if (Intersect(monitors[i], monitors[0]) == monitors[i]) continue;
-    auto cover = std::make_unique<TX11Window>(app, DefaultRoot(display), monitors[i], TX11WindowKind::FullScreen);
+  for (const TRect& monitor : FullScreenLayout(Monitors(display)).Covers) {
+    auto cover = std::make_unique<TX11Window>(app, DefaultRoot(display), monitor, TX11WindowKind::FullScreen);
     cover->SetCursorVisible(false);
     ConnectInput(*cover, form);
     cover->Show();
