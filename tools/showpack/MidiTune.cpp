@@ -105,7 +105,7 @@ std::vector<uint8_t> MakeTune() {
 void WriteTune(const std::string& path) {
   const std::vector<uint8_t> tune = MakeTune();
   if (const int err = WriteFileAtomic(path, tune.data(), tune.size()))
-    throw EShowPack(path + ": cannot write: " + std::strerror(err));
+    throw EShowPack(path + ": cannot write: " + SysErrorMessage(err));
 }
 
 }  // namespace show::pack

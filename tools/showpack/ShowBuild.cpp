@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Errno(int err) { return std::strerror(err); }
+std::string Errno(int err) { return SysErrorMessage(err); }
 
 void Write(TAtomicFile& file, const void* data, size_t size) {
   if (const int err = file.Write(data, size)) throw EShowPack(file.Path() + ": cannot write: " + Errno(err));

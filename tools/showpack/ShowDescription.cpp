@@ -446,7 +446,7 @@ TShowPlan ParseDescription(const Json& doc, const std::string& baseDir) {
 TShowPlan ReadDescription(const std::string& path) {
   std::vector<uint8_t> text;
   if (const int err = show::ReadWholeFile(path, text))
-    throw EShowPack(path + ": cannot read the description: " + std::strerror(err));
+    throw EShowPack(path + ": cannot read the description: " + SysErrorMessage(err));
   Json doc;
   try {
     doc = Json::parse(text.begin(), text.end());

@@ -42,7 +42,7 @@ TImageKind DetectImageKind(const Bytes& b) {
 Bytes ReadWholeFile(const std::string& path, const std::string& field) {
   Bytes bytes;
   if (const int err = show::ReadWholeFile(path, bytes))
-    throw EShowPack(field + ": cannot read \"" + path + "\": " + std::strerror(err));
+    throw EShowPack(field + ": cannot read \"" + path + "\": " + SysErrorMessage(err));
   return bytes;
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "platform/Graphics.h"
+#include "platform/win32/Errno.h"
 #include "tools/showpack/ShowDescription.h"
 #include "tools/showpack/ShowFormats.h"
 #include "tools/showpack/ShowPhotos.h"
@@ -63,21 +64,7 @@ std::string ReasonOf(HRESULT hr) {
     case WINCODEC_ERR_UNKNOWNIMAGEFORMAT: return "the system's decoder does not know this file";
     default: break;
   }
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string reason;
-  if (n > 0 && text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
-    reason.resize(static_cast<size_t>(size));
-    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), reason.data(), size, nullptr, nullptr);
-    // The message table's text ends with a full stop and a line break.
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.' ||
-                               reason.back() == ' '))
-      reason.pop_back();
-  }
-  if (text) LocalFree(text);
+  std::string reason = SystemErrorText(static_cast<DWORD>(hr));
   if (reason.empty()) {
     char code[32];
     std::snprintf(code, sizeof code, "error 0x%08lX", static_cast<unsigned long>(hr));

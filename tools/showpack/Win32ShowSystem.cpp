@@ -4,8 +4,6 @@
 // handled by the build, which removes its temporary files itself.
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <algorithm>
 #include <atomic>
 #include <iostream>
@@ -14,6 +12,7 @@
 #include <string_view>
 
 #include "platform/SysUtils.h"
+#include "platform/win32/Utf16.h"
 #include "tools/showpack/ShowBuild.h"
 #include "tools/showpack/ShowDescription.h"
 #include "tools/showpack/ShowSystem.h"
@@ -23,22 +22,6 @@ namespace show::pack {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::wstring Utf16(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
-
-std::string Utf8(const wchar_t* wide, size_t size) {
-  if (size == 0) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), utf8.data(), n, nullptr, nullptr);
-  return utf8;
-}
 
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -81,7 +64,7 @@ class TConsoleBuffer : public std::streambuf {
       if (length > back) whole = held_.size() - back;
       break;
     }
-    const std::wstring wide = Utf16(held_.substr(0, whole));
+    const std::wstring wide = Wide(held_.substr(0, whole));
     held_.erase(0, whole);
     for (size_t done = 0; done < wide.size();) {
       DWORD written = 0;
@@ -100,12 +83,8 @@ class TConsoleBuffer : public std::streambuf {
 std::vector<std::string> ProgramArguments(int, char**) {
   // The C runtime's argv is in the ANSI code page and loses every character
   // outside it; the system's own command line keeps them.
-  std::vector<std::string> args;
-  int count = 0;
-  if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
-    for (int i = 1; i < count; ++i) args.push_back(Utf8(wide[i], wcslen(wide[i])));
-    LocalFree(wide);
-  }
+  std::vector<std::string> args = Utf8Arguments();
+  if (!args.empty()) args.erase(args.begin());
   return args;
 }
 
