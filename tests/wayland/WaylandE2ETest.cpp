@@ -194,5 +194,21 @@ TEST_F(WaylandE2E, AnOutputAddedWhileTheShowRunsIsCoveredToo) {
   EXPECT_EQ(saver->WaitExit(3000ms), 0);
 }
 
+// The README's recipe: swayidle (without -w) runs the show after the idle
+// time; a key ends it.
+TEST_F(WaylandE2E, SwayidleStartsTheShowAfterTheIdleTime) {
+  if (!sway_->Run("command -v swayidle")) GTEST_SKIP() << "swayidle is not installed (scripts/setup.sh installs it)";
+  {
+    test::Process idle("/usr/bin/setpriv", sway_->AsUser({"swayidle", "timeout", "1", show_ + " /s"}));
+    ASSERT_TRUE(WaitFor([&] { return OutputShowsSlide("HEADLESS-1"); }, 10000ms))
+        << "swayidle did not start the show";
+    EXPECT_TRUE(OutputBlack("HEADLESS-2"));
+  }  // no second show after this one
+  ASSERT_TRUE(sway_->Run("wtype a"));
+  EXPECT_TRUE(WaitFor([&] { return Shot(*sway_, "HEADLESS-1", ShotPath("after")).Taken() &&
+                                   !OutputShowsSlide("HEADLESS-1"); }))
+      << "the key did not end the show";
+}
+
 }  // namespace
 }  // namespace show
