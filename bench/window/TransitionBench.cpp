@@ -9,6 +9,9 @@
 // meanwhile (user + system time of this process; the server's own work is
 // not in it).
 //
+// BM_WaylandTransition/E: effect E on Wayland, beside BM_Transition's X11
+// figures (see below).
+//
 // BM_KeyToExit: the real showsaver in full-screen mode on a show of large
 // JPEG photographs (so that decoding and scaling take a while), a key sent
 // at a random moment (title, decoding, transition or pause), and the time
@@ -25,6 +28,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +41,8 @@
 
 #include "platform/Screen.h"
 #include "platform/Timer.h"
+#include "platform/wayland/WaylandApp.h"
+#include "platform/wayland/WaylandWindow.h"
 #include "platform/x11/X11App.h"
 #include "platform/x11/X11Window.h"
 #include "samples/ContainerBuilder.h"
@@ -44,6 +50,7 @@
 #include "showsaver/engine/CbScreenSaver.h"
 #include "showsaver/showfiles/SaverSettings.h"
 #include "tests/support/TestSupport.h"
+#include "tests/wayland/SwaySession.h"
 
 namespace show {
 namespace {
@@ -103,52 +110,55 @@ void LoopRound(TX11App& app) {
   app.ProcessMessages();
 }
 
-void RunTransition(benchmark::State& state, int32_t w, int32_t h) {
-  Server(w, h);
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) {
-    state.SkipWithError("no display");
-    return;
-  }
+// The same round on Wayland: wait for the compositor (a frame callback, a
+// release) or the next timer.
+void LoopRound(TWaylandApp& app) {
+  TTimerList& timers = TTimerList::Default();
+  const int64_t due = timers.NextDue();
+  int timeout = 5;
+  if (due >= 0) timeout = static_cast<int>(std::clamp<int64_t>(due - timers.Clock().NowMs(), 0, 5));
+  pollfd p{wl_display_get_fd(app.Display()), POLLIN, 0};
+  if (timeout > 0) ::poll(&p, 1, timeout);
+  app.ProcessMessages();
+}
+
+// Effect state.range(0) with a one-second transition on window (w x h, shown)
+// under app's loop: the counters of the file's head.
+template <class TApp, class TWindow>
+void TimeTransition(benchmark::State& state, TApp& app, TWindow& window, int32_t w, int32_t h) {
   const int effect = static_cast<int>(state.range(0));
   double measuredMs = 0, fps = 0, cpu = 0;
-  {
-    TX11App app(d);
-    TX11Window window(app, DefaultRootWindow(d), Bounds(0, 0, w, h), TX11WindowKind::FullScreen);
-    window.Show();
-    TSaverSettings s = ZeroSettings();
-    s.ImageCount = 1;
-    s.Sequential = 1;
-    s.FitToScreen = 1;
-    s.Interval = 60;
-    s.Effects[effect - 1] = 1;
-    auto engine = MakeScreenSaver<TBenchEngine>(window.Canvas(), window.BoundsRect(), s, w, h);
-    engine->SetPacing({kRequestedMs, false});
-    for (auto _ : state) {
-      engine->Start();
-      // The tick composes and begins the transition; it is running from the
-      // end of that round on.
-      while (!engine->Busy()) LoopRound(app);
-      const auto start = Clock::now();
-      const double cpuStart = CpuSeconds();
-      const int64_t framesStart = window.FramesPresented();
-      Clock::time_point lastFrame = start;
-      int64_t frames = framesStart;
-      while (engine->Busy() || window.FrameInFlight()) {
-        LoopRound(app);
-        if (window.FramesPresented() != frames) {
-          frames = window.FramesPresented();
-          lastFrame = Clock::now();
-        }
+  TSaverSettings s = ZeroSettings();
+  s.ImageCount = 1;
+  s.Sequential = 1;
+  s.FitToScreen = 1;
+  s.Interval = 60;
+  s.Effects[effect - 1] = 1;
+  auto engine = MakeScreenSaver<TBenchEngine>(window.Canvas(), window.BoundsRect(), s, w, h);
+  engine->SetPacing({kRequestedMs, false});
+  for (auto _ : state) {
+    engine->Start();
+    // The tick composes and begins the transition; it is running from the
+    // end of that round on.
+    while (!engine->Busy()) LoopRound(app);
+    const auto start = Clock::now();
+    const double cpuStart = CpuSeconds();
+    const int64_t framesStart = window.FramesPresented();
+    Clock::time_point lastFrame = start;
+    int64_t frames = framesStart;
+    while (engine->Busy() || window.FrameInFlight()) {
+      LoopRound(app);
+      if (window.FramesPresented() != frames) {
+        frames = window.FramesPresented();
+        lastFrame = Clock::now();
       }
-      const double wall = Seconds(lastFrame - start);
-      measuredMs = wall * 1000;
-      fps = (frames - framesStart) / wall;
-      cpu = (CpuSeconds() - cpuStart) / wall;
     }
-    engine.reset();
+    const double wall = Seconds(lastFrame - start);
+    measuredMs = wall * 1000;
+    fps = (frames - framesStart) / wall;
+    cpu = (CpuSeconds() - cpuStart) / wall;
   }
-  XCloseDisplay(d);
+  engine.reset();
   state.counters["requested_ms"] = kRequestedMs;
   state.counters["measured_ms"] = measuredMs;
   state.counters["error_pct"] = (measuredMs - kRequestedMs) * 100.0 / kRequestedMs;
@@ -156,11 +166,52 @@ void RunTransition(benchmark::State& state, int32_t w, int32_t h) {
   state.counters["cpu_share"] = cpu;
 }
 
+void RunTransition(benchmark::State& state, int32_t w, int32_t h) {
+  Server(w, h);
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    state.SkipWithError("no display");
+    return;
+  }
+  {
+    TX11App app(d);
+    TX11Window window(app, DefaultRootWindow(d), Bounds(0, 0, w, h), TX11WindowKind::FullScreen);
+    window.Show();
+    TimeTransition(state, app, window, w, h);
+  }
+  XCloseDisplay(d);
+}
+
 void BM_Transition(benchmark::State& state) { RunTransition(state, kW, kH); }
 BENCHMARK(BM_Transition)->DenseRange(1, 20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Transition2160(benchmark::State& state) { RunTransition(state, 3840, 2160); }
 BENCHMARK(BM_Transition2160)->DenseRange(1, 20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// BM_WaylandTransition/E: the same on a layer-shell surface over the one
+// 1920 x 1080 output of a private headless sway (pixman renderer, a 60 Hz
+// output), frames going out on its frame callbacks.
+void BM_WaylandTransition(benchmark::State& state) {
+  static std::unique_ptr<test::SwaySession> sway;
+  if (!sway) sway = std::make_unique<test::SwaySession>(kW, kH);
+  if (!sway->Ready()) {
+    state.SkipWithError(("no headless sway: " + sway->Why()).c_str());
+    return;
+  }
+  ::setenv("WAYLAND_DISPLAY", sway->DisplayPath().c_str(), 1);
+  TWaylandApp app;
+  const std::vector<TWaylandOutput*> outputs = app.Outputs();
+  if (outputs.empty() || !app.HasLayerShell()) {
+    state.SkipWithError("the compositor has no output or no layer-shell");
+    return;
+  }
+  TWaylandWindow window(app, *outputs.front(), Bounds(0, 0, kW, kH));
+  window.Show();
+  const auto give_up = Clock::now() + std::chrono::seconds(5);
+  while (!window.Configured() && Clock::now() < give_up) LoopRound(app);
+  TimeTransition(state, app, window, kW, kH);
+}
+BENCHMARK(BM_WaylandTransition)->DenseRange(1, 20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A show of four 6000 x 4000 photographs, every effect, one second apart,
 // with its title screen; NAME.scr is a link to the program. damaged: the

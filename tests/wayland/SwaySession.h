@@ -78,6 +78,9 @@ class SwaySession {
 
   bool Ready() const { return ready_; }
   const std::string& Why() const { return why_; }
+  // The compositor's socket by its full path: WAYLAND_DISPLAY for a client
+  // that does not run as the session's user (root may open it).
+  std::string DisplayPath() const { return runtime_ + "/" + display_; }
   // A folder the session's user can write into.
   const std::string& Work() const { return work_; }
 
