@@ -71,7 +71,39 @@ LRESULT CALLBACK PanelProc(::HWND panel, UINT msg, WPARAM wParam, LPARAM lParam)
   return DefWindowProcW(panel, msg, wParam, lParam);
 }
 
+// The dots per inch of the screen the dialogs open on, as the system says
+// to a program aware of it (its manifest says so): 96 at 100 % scaling.
+// GetDpiForSystem (Windows 10) is looked up, so that older systems answer
+// through the screen's device context.
+int DialogDpi() {
+  static const int dpi = [] {
+    using TGetDpiForSystem = UINT(WINAPI*)();
+    if (HMODULE user32 = GetModuleHandleW(L"user32.dll"))
+      if (auto get = reinterpret_cast<TGetDpiForSystem>(
+              reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForSystem"))))
+        if (const UINT d = get(); d > 0) return static_cast<int>(d);
+    HDC screen = GetDC(nullptr);
+    const int d = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return d > 0 ? d : 96;
+  }();
+  return dpi;
+}
+
+// A control made at physical pixels.
+::HWND MakeControl(::HWND parent, const wchar_t* className, const std::string& text, DWORD style, int x, int y,
+                   int w, int h, int id, HFONT font, DWORD exStyle) {
+  ::HWND control = CreateWindowExW(exStyle, className, Wide1252(text).c_str(),
+                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, x, y, w, h, parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                                 nullptr);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return control;
+}
+
 }  // namespace
+
+int DialogScaled(int pixels) { return MulDiv(pixels, DialogDpi(), 96); }
 
 COLORREF ColorRefOf(TColor color) {
   const uint32_t c = static_cast<uint32_t>(color);
@@ -84,7 +116,7 @@ HFONT ArialFont(int emPixels, bool bold) {
   const auto key = std::make_pair(emPixels, bold);
   if (const auto it = fonts.find(key); it != fonts.end()) return it->second;
   LOGFONTW lf{};
-  lf.lfHeight = -emPixels;
+  lf.lfHeight = -DialogScaled(emPixels);
   lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   lf.lfCharSet = ANSI_CHARSET;
   lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
@@ -102,7 +134,7 @@ HFONT ArialFont(int emPixels, bool bold) {
   // A dialog frame with a close box, no minimise or maximise box, fixed size.
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  RECT r{0, 0, clientWidth, clientHeight};
+  RECT r{0, 0, DialogScaled(clientWidth), DialogScaled(clientHeight)};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   const int w = r.right - r.left, h = r.bottom - r.top;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
@@ -114,7 +146,8 @@ HFONT ArialFont(int emPixels, bool bold) {
   RegisterWindowClass(kPanelClass, PanelProc, nullptr, 2 * sizeof(LONG_PTR));
   // Tab moves into the panel's controls.
   ::HWND panel = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, Wide1252(caption).c_str(),
-                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, w, h, parent, nullptr,
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, DialogScaled(x), DialogScaled(y),
+                               DialogScaled(w), DialogScaled(h), parent, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(panel, kPanelBrush, reinterpret_cast<LONG_PTR>(CreateSolidBrush(ColorRefOf(color))));
   SendMessageW(panel, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -123,12 +156,8 @@ HFONT ArialFont(int emPixels, bool bold) {
 
 ::HWND CreateControl(::HWND parent, const wchar_t* className, const std::string& text, DWORD style, int x, int y,
                    int w, int h, int id, HFONT font, DWORD exStyle) {
-  ::HWND control = CreateWindowExW(exStyle, className, Wide1252(text).c_str(),
-                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, x, y, w, h, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                                 nullptr);
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  return control;
+  return MakeControl(parent, className, text, style, DialogScaled(x), DialogScaled(y), DialogScaled(w),
+                     DialogScaled(h), id, font, exStyle);
 }
 
 ::HWND CreateLabel(::HWND parent, const std::string& text, int x, int y, int w, int h, HFONT font) {
@@ -139,8 +168,8 @@ HFONT ArialFont(int emPixels, bool bold) {
   GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(parent, dc);
-  return CreateControl(parent, L"STATIC", text, SS_LEFTNOWORDWRAP | SS_NOPREFIX, x, y, std::max<int>(w, size.cx),
-                       std::max<int>(h, size.cy), -1, font);
+  return MakeControl(parent, L"STATIC", text, SS_LEFTNOWORDWRAP | SS_NOPREFIX, DialogScaled(x), DialogScaled(y),
+                     std::max<int>(DialogScaled(w), size.cx), std::max<int>(DialogScaled(h), size.cy), -1, font, 0);
 }
 
 TControlColors::~TControlColors() {

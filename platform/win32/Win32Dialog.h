@@ -21,6 +21,12 @@
 namespace show {
 
 
+// Sizes and positions of the dialogs' controls and fonts are given in
+// pixels at 100 % (96 dots per inch); the functions below scale them to the
+// screen's dots per inch, so that a dialog keeps its look on a scaled screen
+// instead of being stretched and blurred by the system.
+int DialogScaled(int pixels);
+
 // A colour as the system draws it; system colours (clBtnFace and the like)
 // are looked up.
 COLORREF ColorRefOf(TColor color);

@@ -100,7 +100,7 @@ void TWin32SaverConfig::Show() {
                                id, font);
       for (const char* item : kImageSizeItems)
         SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide1252(item).c_str()));
-      SendMessageW(c, CB_SETITEMHEIGHT, 0, 15);
+      SendMessageW(c, CB_SETITEMHEIGHT, 0, DialogScaled(15));
       return c;
     }
     case TControlKind::ckRadioButton:
@@ -138,7 +138,8 @@ void TWin32SaverConfig::BuildControls() {
     SendMessageW(ud, UDM_SETBUDDY, reinterpret_cast<WPARAM>(FindComponent(d.Buddy)), 0);
     // Some up-downs widen themselves when they take a buddy: back to the
     // form's size.
-    SetWindowPos(ud, nullptr, d.Left, d.Top, d.Width, d.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(ud, nullptr, DialogScaled(d.Left), DialogScaled(d.Top), DialogScaled(d.Width), DialogScaled(d.Height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(ud, UDM_SETRANGE32, kIntervalMin, kIntervalMax);
   }
 }
