@@ -88,6 +88,17 @@ bool IsPlainFile(const std::string& path);
 // "Фото" and "ФОТО" too), as the system compares names.
 bool SameFileName(const std::string& a, const std::string& b);
 
+// What lies at a path (a link followed): a folder or not, and whether it
+// may be replaced: on Linux its owner's write bit and the user's right to
+// write it, on Windows no read-only mark.
+struct TPathInfo {
+  bool Folder = false;
+  bool Writable = false;
+};
+// Looks at path. Returns 0, or the errno value of the system's reason that
+// nothing could be seen there (ENOENT or ENOTDIR: nothing is there).
+int LookAtPath(const std::string& path, TPathInfo& info);
+
 // Deletes one file: a link as a link, never its target; a folder (as one
 // that took a file's place meanwhile) is not deleted. Returns 0 or the errno
 // value of the system's reason.

@@ -118,6 +118,14 @@ bool IsPlainFile(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
 }
 
+int LookAtPath(const std::string& path, TPathInfo& info) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  info.Folder = S_ISDIR(st.st_mode);
+  info.Writable = (st.st_mode & S_IWUSR) != 0 && ::access(path.c_str(), W_OK) == 0;
+  return 0;
+}
+
 bool SameFileName(const std::string& a, const std::string& b) { return a == b; }
 
 // unlink removes a link, never its target, and fails on a folder.

@@ -171,6 +171,14 @@ bool IsPlainFile(const std::string& path) {
          !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
 }
 
+int LookAtPath(const std::string& path, TPathInfo& info) {
+  const DWORD a = GetFileAttributesW(Wide(path).c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return ErrnoOf(GetLastError());
+  info.Folder = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  info.Writable = (a & FILE_ATTRIBUTE_READONLY) == 0;
+  return 0;
+}
+
 // Without regard to case as the file system compares names: letter by
 // letter through the system's table of capitals, whatever the language.
 bool SameFileName(const std::string& a, const std::string& b) {

@@ -1,10 +1,10 @@
 #include "showsaver/settings/SaverConfigRules.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "showsaver/engine/DisplayName.h"
 
@@ -62,8 +62,9 @@ void TSettingsFile::Load() {
   } catch (...) {
     // Missing is the one harmless reason: anything else (no access, a
     // folder of that name, a lock) means a file of settings may be there.
-    struct stat st;
-    unreadable_ = ::stat(fileName_.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+    TPathInfo there;
+    const int err = LookAtPath(fileName_, there);
+    unreadable_ = err != ENOENT && err != ENOTDIR;
     throw;
   }
 }

@@ -1,7 +1,5 @@
 #include "showsaver/showfiles/SaverSettings.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,11 +35,10 @@ void SaveSettingsFile(const std::string& fileName, const TSaverSettings& setting
   // that may not be written is refused as the create would have been.
   // A read-only file (no write bit) is refused even where the user could
   // replace it, as the system refuses to overwrite a read-only file.
-  struct stat old;
-  const bool existed = ::stat(fileName.c_str(), &old) == 0;
-  if (existed) {
-    if (S_ISDIR(old.st_mode)) RaiseFCreateError(fileName, EISDIR);
-    if ((old.st_mode & S_IWUSR) == 0 || ::access(fileName.c_str(), W_OK) != 0) RaiseFCreateError(fileName, EACCES);
+  TPathInfo old;
+  if (LookAtPath(fileName, old) == 0) {
+    if (old.Folder) RaiseFCreateError(fileName, EISDIR);
+    if (!old.Writable) RaiseFCreateError(fileName, EACCES);
   }
   if (const int err = WriteFileAtomic(fileName, &settings, kSettingsSize)) RaiseFCreateError(fileName, err);
 }

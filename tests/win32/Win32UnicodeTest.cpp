@@ -14,6 +14,7 @@
 #include "platform/Registry.h"
 #include "platform/SysUtils.h"
 #include "showsaver/host/ErrorBox.h"
+#include "showsaver/showfiles/SaverSettings.h"
 #include "tests/support/TestSupport.h"
 
 // After the registry header: the system header makes the root key names
@@ -215,6 +216,36 @@ TEST_P(UnicodeFolder, OpenErrorsNameThePathWithTheSystemsReason) {
     EXPECT_EQ(std::string(e.what()),
               "Cannot create file \"" + file_ + "\". " + SystemErrorText(ERROR_ACCESS_DENIED));
   }
+}
+
+// The show's settings are saved over their file under its own name; a file
+// marked read-only and a folder in its place are refused as the system
+// refuses them, and what lies at a path is seen under its name.
+TEST_P(UnicodeFolder, SettingsAreSavedOverTheirFileAndARefusalIsSeen) {
+  TPathInfo info;
+  EXPECT_EQ(LookAtPath(file_, info), ENOENT);
+  ASSERT_EQ(LookAtPath(folder_, info), 0);
+  EXPECT_TRUE(info.Folder);
+  ASSERT_EQ(WriteFileAtomic(file_, "old", 3), 0);
+  ASSERT_EQ(LookAtPath(file_, info), 0);
+  EXPECT_FALSE(info.Folder);
+  EXPECT_TRUE(info.Writable);
+
+  TSaverSettings settings = ZeroSettings();
+  settings.Interval = 7;
+  SaveSettingsFile(file_, settings);
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(ReadWholeFile(file_, bytes), 0);
+  ASSERT_EQ(bytes.size(), kSettingsSize);
+  EXPECT_EQ(std::memcmp(bytes.data(), &settings, kSettingsSize), 0);
+
+  ASSERT_TRUE(SetFileAttributesW(wideFile_.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_EQ(LookAtPath(file_, info), 0);
+  EXPECT_FALSE(info.Writable);
+  EXPECT_THROW(SaveSettingsFile(file_, ZeroSettings()), EFCreateError);
+  ASSERT_EQ(ReadWholeFile(file_, bytes), 0);
+  EXPECT_EQ(std::memcmp(bytes.data(), &settings, kSettingsSize), 0) << "a read-only file was replaced";
+  SetFileAttributesW(wideFile_.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Key name, value name and text in UTF-8 here are UTF-16 REG_SZ for the
