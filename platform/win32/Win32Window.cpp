@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "platform/win32/GdiSurface.h"
 #include "platform/win32/Win32App.h"
@@ -48,7 +49,7 @@ TWin32Window::TWin32Window(TWin32App& app, uintptr_t parent, const TRect& bounds
   canvas_.SetObserver(this);
   MakeSurface(bounds.Width(), bounds.Height());
   DWORD style = WS_CLIPCHILDREN, exStyle = 0;
-  if (kind == TWin32WindowKind::FullScreen) {
+  if (kind != TWin32WindowKind::Child) {
     style |= WS_POPUP;
     exStyle |= WS_EX_TOPMOST;
     if (app.SkipTaskbar) exStyle |= WS_EX_TOOLWINDOW;
@@ -86,7 +87,7 @@ TWin32Window::~TWin32Window() {
 
 void TWin32Window::MakeSurface(int32_t width, int32_t height) {
   surface_.reset();
-  if (width > 0 && height > 0) {
+  if (width > 0 && height > 0 && kind_ != TWin32WindowKind::Cover) {
     surface_ = std::make_unique<TDibSurface>(width, height);
     canvas_.SetSurface(TSurface{surface_->Bits(), width, height, surface_->Stride(), surface_.get()});
     const uint32_t pixel = ColorToPixel(color_);
@@ -99,7 +100,9 @@ void TWin32Window::MakeSurface(int32_t width, int32_t height) {
 
 void TWin32Window::Show() {
   if (destroyed_) return;
-  ShowWindow(H(handle_), SW_SHOW);
+  POINT p;
+  if (!pointer_ && GetCursorPos(&p)) pointer_ = {p.x, p.y};
+  ShowWindow(H(handle_), kind_ == TWin32WindowKind::Cover ? SW_SHOWNA : SW_SHOW);
   if (kind_ == TWin32WindowKind::FullScreen) {
     SetForegroundWindow(H(handle_));
     SetFocus(H(handle_));
@@ -147,10 +150,16 @@ void TWin32Window::Present() {
 void TWin32Window::Paint() {
   PAINTSTRUCT ps;
   const HDC dc = BeginPaint(H(handle_), &ps);
+  const RECT& r = ps.rcPaint;
   if (surface_) {
     GdiFlush();
-    const RECT& r = ps.rcPaint;
     BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface_->DC(), r.left, r.top, SRCCOPY);
+  } else {
+    // A cover, or a window of no size yet: its colour.
+    const uint32_t pixel = ColorToPixel(color_);
+    const HBRUSH brush = CreateSolidBrush(RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF));
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
   }
   EndPaint(H(handle_), &ps);
 }
@@ -169,13 +178,18 @@ bool TWin32Window::Handle(unsigned message, uintptr_t wParam, intptr_t lParam, i
       return false;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      if (kind_ != TWin32WindowKind::FullScreen || !OnKeyDown) return false;
+      if (kind_ == TWin32WindowKind::Child || !OnKeyDown) return false;
       OnKeyDown(static_cast<unsigned>(wParam), ShiftState());
       return true;
-    case WM_MOUSEMOVE:
-      if (kind_ != TWin32WindowKind::FullScreen || !OnMouseMove) return false;
+    case WM_MOUSEMOVE: {
+      if (kind_ == TWin32WindowKind::Child || !OnMouseMove) return false;
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(H(handle_), &p);
+      if (pointer_ == std::pair<int, int>{p.x, p.y}) return true;
+      pointer_ = {p.x, p.y};
       OnMouseMove(static_cast<unsigned>(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return true;
+    }
     case WM_SETCURSOR:
       if (cursorVisible_ || LOWORD(lParam) != HTCLIENT) return false;
       SetCursor(nullptr);
@@ -195,6 +209,48 @@ bool TWin32Window::Handle(unsigned message, uintptr_t wParam, intptr_t lParam, i
 }
 
 TRect PrimaryMonitorBounds() { return Bounds(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)); }
+
+namespace {
+
+// EnumDisplayMonitors' callback: adds the monitor, the primary at the front.
+// Nothing may throw through the system's frames: a failure ends the walk.
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  auto& monitors = *reinterpret_cast<std::vector<std::pair<TRect, bool>>*>(data);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  const RECT& r = info.rcMonitor;
+  try {
+    monitors.emplace_back(TRect{r.left, r.top, r.right, r.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0);
+  } catch (const std::exception&) {
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<TRect> Monitors() {
+  std::vector<std::pair<TRect, bool>> found;
+  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&found));
+  const auto primary = std::find_if(found.begin(), found.end(), [](const auto& m) { return m.second; });
+  std::vector<TRect> monitors{primary != found.end() ? primary->first : PrimaryMonitorBounds()};
+  for (auto m = found.begin(); m != found.end(); ++m)
+    if (m != primary) monitors.push_back(m->first);
+  return monitors;
+}
+
+// Looked up by name: user32 has the call from Windows 10 1703 on, and the
+// program runs on older systems too.
+void UseMonitorPixels() {
+  using TSetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  const auto set = user32 ? reinterpret_cast<TSetContext>(
+                                reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")))
+                          : nullptr;
+  // Fails when the manifest has decided already: it then asks the same.
+  if (set) set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+}
 
 std::optional<TRect> ClientBounds(uintptr_t window) {
   const ::HWND w = reinterpret_cast<::HWND>(window);

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/Graphics.h"
 
@@ -26,6 +28,11 @@ enum class TWin32WindowKind {
   FullScreen,
   // A child of another program's window (the preview); no input is read.
   Child,
+  // A black top-level window over another monitor during the full-screen
+  // show: above the others and with input as FullScreen, but without a
+  // picture of its own (nothing is drawn on it: its canvas has no surface),
+  // and shown without taking the activation from the show's window.
+  Cover,
 };
 
 class TWin32Window : private TCanvasObserver {
@@ -43,13 +50,14 @@ class TWin32Window : private TCanvasObserver {
   bool Destroyed() const { return destroyed_; }
 
   // Shows the window (brought to the front and given the input, for
-  // FullScreen).
+  // FullScreen; brought to the front only, for Cover).
   void Show();
   // Hides the window and ends the application's loop: the window is the
   // program's main window.
   void Close();
   // Position in the parent and size; a new size gives a new DIB section,
-  // filled with the window colour.
+  // filled with the window colour (a Cover has none: it is painted in that
+  // colour).
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
   TRect BoundsRect() const { return bounds_; }
   void SetColor(TColor color) { color_ = color; }
@@ -65,6 +73,9 @@ class TWin32Window : private TCanvasObserver {
   // window becomes the active one.
   std::function<void()> OnActivate;
   std::function<void(unsigned key, unsigned shift)> OnKeyDown;
+  // The pointer moved over the window: a WM_MOUSEMOVE at the position the
+  // pointer had before (as the system sends when a window appears under it
+  // or the windows' order changes) is no move and does not come here.
   std::function<void(unsigned shift, int x, int y)> OnMouseMove;
   // WM_CLOSE: something asks the window to close.
   std::function<void()> OnCloseRequest;
@@ -85,6 +96,9 @@ class TWin32Window : private TCanvasObserver {
   uintptr_t handle_ = 0;
   bool destroyed_ = false;
   bool cursorVisible_ = true;
+  // The pointer's last position on the screen, from the window's mouse moves
+  // and, before the first, from where it was when the window was shown.
+  std::optional<std::pair<int, int>> pointer_;
   TRect bounds_;
   TColor color_ = clBlack;
   TRect dirty_;  // drawn since the last frame
@@ -94,6 +108,20 @@ class TWin32Window : private TCanvasObserver {
 
 // The primary monitor's rectangle on the screen (SM_CXSCREEN, SM_CYSCREEN).
 TRect PrimaryMonitorBounds();
+
+// The desktop's monitors (EnumDisplayMonitors), the primary one first, in the
+// coordinates of the virtual screen: the primary's top-left corner is (0, 0),
+// monitors left of or above it have negative coordinates. In physical pixels
+// once the process is per-monitor DPI aware. Never empty: without a monitor
+// marked primary, PrimaryMonitorBounds() comes first.
+std::vector<TRect> Monitors();
+
+// Makes the process per-monitor DPI aware (version 2), so that monitors,
+// windows and their pictures are counted in the monitors' own pixels, not
+// scaled by the system. Where the system has no such call (before Windows 10
+// 1703, older Wine) or the program's manifest has decided already, nothing
+// changes. Call before the first window is made.
+void UseMonitorPixels();
 
 // The client area of a window (a window handle as a number) at (0, 0), or
 // nothing when the number names no window.

@@ -22,8 +22,12 @@ inline std::vector<std::pair<std::string, std::string>> WineEnv() {
   return {{"WINEPREFIX", kPrefix}, {"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
 }
 
-// Makes the prefix when it is not there yet (scripts/wine-prefix.sh).
+// Makes the prefix when it is not there yet (scripts/wine-prefix.sh), and
+// ends a Wine server of the prefix that an earlier suite left running: it
+// would keep the monitors of that suite's X server, while this suite starts
+// its own, of another size. Call after the suite's X server is up.
 inline void EnsurePrefix() {
+  kit::Shell("WINEPREFIX='" + kPrefix + "' wineserver -k 2>/dev/null");
   ASSERT_EQ(kit::Shell("'" SHOW_SOURCE_DIR "/scripts/wine-prefix.sh' '" + kPrefix + "'"), 0);
 }
 
