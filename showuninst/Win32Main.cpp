@@ -1,16 +1,21 @@
 // showuninst on Windows: the confirmation dialog and the program's entry.
 // Usage: showuninst.exe <show name>
+// The entry's key names before the system's header, which makes them macros.
+#include "showuninst/BaInstall.h"
+
 #include <windows.h>
 
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
 #include "platform/win32/Utf16.h"
 #include "platform/win32/Win32Dialog.h"
 #include "showuninst/RemoveShow.h"
+#include "tools/showsetup/Win32Rights.h"
 
 namespace show {
 
@@ -19,6 +24,26 @@ namespace {
 // The title of the program, and the caption of its error messages.
 constexpr char kAppTitle[] = "Uninstall Screen Saver";
 constexpr TColor kPanelColor = 11069181;  // red 253, green 230, blue 168
+
+// A running program's file cannot be deleted: the uninstaller's own file
+// moves out of the show's folder instead.
+int DeleteShowFileOrSelf(const std::string& path) {
+  return SameFileName(path, ExeName()) ? setup::RemoveOwnProgram(path) : DeleteShowFile(path);
+}
+
+// An entry under HKEY_LOCAL_MACHINE that this process may not remove, with
+// the files beside it: the program runs again with administrator rights and
+// the same arguments (the system asks the user), and ends with its code.
+// False when no such run was needed or it did not start (declined: the
+// user's answer was no); this process then goes on and reports what stays.
+bool RanWithMoreRights(int* exitCode, bool* declined) {
+  *declined = false;
+  if (ParamCount() != 1 || !IsSafeShowName(ParamStr(1)) || setup::IsElevated() ||
+      !RemovalNeedsMoreRights(ParamStr(1), ExtractFilePath(ExeName())))
+    return false;
+  *exitCode = setup::RunElevated(setup::OwnArguments(), declined);
+  return *exitCode >= 0;
+}
 
 // The dialog TfrmMain: a panel with the program's name, the question, and
 // OK and Cancel.
@@ -115,8 +140,10 @@ void TfrmMain::btnOKClick() {
   EnableWindow(form_, FALSE);
   busy_ = true;
   SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
-  const TRemovalAnswer answer = RemoveShowAndAnswer();
+  const TRemovalAnswer answer = RemoveShowAndAnswer(DeleteShowFileOrSelf);
   exitCode_ = answer.ExitCode;
+  // The last show's folder goes with it when nothing else lies there.
+  if (exitCode_ == 0) setup::RemoveFolderWhenEmpty(ExtractFilePath(ExeName()));
   const std::string& text = answer.Text;
   // What could not be removed is said before the dialog goes: its going ends
   // the message loop, and with it any box still open.
@@ -144,6 +171,16 @@ void TfrmMain::btnCancelClick() {
 int main() {
   show::SetExeName(nullptr);  // the system's path of the program
   show::SetCommandLine(show::Utf8Arguments());
+  int elevatedCode = 0;
+  bool declined = false;
+  if (show::RanWithMoreRights(&elevatedCode, &declined)) return elevatedCode;
+  if (declined) {
+    // Nothing was removed, as for a name with no show.
+    MessageBoxW(nullptr,
+                L"Nothing removed: the show is installed for everyone, and removing it needs administrator rights.",
+                L"Uninstall Screen Saver", MB_OK | MB_ICONWARNING);
+    return 2;
+  }
   show::TfrmMain frmMain;
   HWND form = frmMain.Create();
   if (!form) return 1;

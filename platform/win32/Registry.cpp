@@ -140,6 +140,17 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
     throw ERegistryException(failed);
 }
 
+void TRegistry::WriteInteger(const std::string& name, uint32_t value) {
+  const std::string failed = "Failed to set data for '" + name + "'";
+  if (!IsPlainPart(name)) throw ERegistryException(failed);
+  TKey opened;
+  if (!OpenPath(rootKey_, currentPath_, KEY_SET_VALUE, opened)) throw ERegistryException(failed);
+  const DWORD number = value;
+  if (RegSetValueExW(opened.Get(), Wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                     sizeof number) != ERROR_SUCCESS)
+    throw ERegistryException(failed);
+}
+
 std::string TRegistry::ReadString(const std::string& name) const {
   if (!IsPlainPart(name)) return std::string();
   TKey opened;

@@ -155,6 +155,23 @@ bool IsSetupShowName(const std::string& name) {
   return IsSetupFileName(name + ".scr") && name.find('[') == std::string::npos;
 }
 
+namespace {
+
+// A program of the system starts with the letters of its DOS header.
+void CheckStubStart(const std::string& stubPath, std::span<const uint8_t> start) {
+  if (start.size() < 2 || start[0] != 'M' || start[1] != 'Z')
+    throw ESetupWrite(stubPath + ": not a Windows program (showsetup.exe of a win64 build)");
+}
+
+}  // namespace
+
+void CheckSetupStub(const std::string& stubPath) {
+  Bytes start;
+  if (const int err = ReadWholeFile(stubPath, start, TReadLimits{.MaxBytes = 2, .Truncate = true}))
+    throw ESetupWrite(stubPath + ": cannot read: " + SysErrorMessage(err));
+  CheckStubStart(stubPath, start);
+}
+
 void WriteSetupProgram(const std::string& stubPath, const TSetupInfo& info, const std::vector<TSetupSource>& files,
                        const std::string& outputPath) {
   std::vector<std::string> names;
@@ -168,20 +185,18 @@ void WriteSetupProgram(const std::string& stubPath, const TSetupInfo& info, cons
 
   const auto read = [](const std::string& path, Bytes& out) {
     if (const int err = ReadWholeFile(path, out))
-      throw ESetupWrite(path + ": cannot read: " + std::strerror(err));
+      throw ESetupWrite(path + ": cannot read: " + SysErrorMessage(err));
   };
   Bytes stub;
   read(stubPath, stub);
-  // A program of the system starts with the letters of its DOS header.
-  if (stub.size() < 2 || stub[0] != 'M' || stub[1] != 'Z')
-    throw ESetupWrite(stubPath + ": not a Windows program (showsetup.exe of a win64 build)");
+  CheckStubStart(stubPath, stub);
 
   TAtomicFile out(outputPath);
   const auto write = [&](const void* data, size_t size) {
     if (const int err = out.Write(data, size))
-      throw ESetupWrite(outputPath + ": cannot write: " + std::strerror(err));
+      throw ESetupWrite(outputPath + ": cannot write: " + SysErrorMessage(err));
   };
-  if (const int err = out.Open()) throw ESetupWrite(outputPath + ": cannot create: " + std::strerror(err));
+  if (const int err = out.Open()) throw ESetupWrite(outputPath + ": cannot create: " + SysErrorMessage(err));
   write(stub.data(), stub.size());
 
   // The payload piece by piece, one file in memory at a time.
@@ -213,8 +228,8 @@ void WriteSetupProgram(const std::string& stubPath, const TSetupInfo& info, cons
   Put64(trailer, stub.size());
   Put64(trailer, payloadSize);
   write(trailer.data(), trailer.size());
-  if (const int err = out.Close()) throw ESetupWrite(outputPath + ": cannot write: " + std::strerror(err));
-  if (const int err = out.Commit()) throw ESetupWrite(outputPath + ": cannot put into place: " + std::strerror(err));
+  if (const int err = out.Close()) throw ESetupWrite(outputPath + ": cannot write: " + SysErrorMessage(err));
+  if (const int err = out.Commit()) throw ESetupWrite(outputPath + ": cannot put into place: " + SysErrorMessage(err));
 }
 
 TSetupPayload ReadSetupPayload(std::span<const uint8_t> program) {

@@ -140,6 +140,11 @@ bool IsSetupShowName(const std::string& name);
 void WriteSetupProgram(const std::string& stubPath, const TSetupInfo& info, const std::vector<TSetupSource>& files,
                        const std::string& outputPath);
 
+// Raises ESetupWrite unless the file at stubPath can be read and begins as a
+// Windows program does: the check WriteSetupProgram makes, for a caller that
+// refuses before it writes anything else.
+void CheckSetupStub(const std::string& stubPath);
+
 // Reads the setup appended to a setup program's whole bytes, which must
 // outlive the result. Checks the trailer, the payload's place and CRC,
 // every field against the bytes there, the names (IsSetupShowName,
