@@ -63,6 +63,11 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$description" "$work/demo.json"
 "$showpack" tune "$work/tune.mid"
-# showpack links the showsaver and showuninst that lie beside it.
-"$showpack" build "$work/demo.json" -o "$out" >/dev/null
+# showpack links the showsaver and showuninst that lie beside it. With
+# SHOW_DEMO_WINDOWS (a win64 build's bin folder) it also writes Demo-setup.exe.
+options=()
+if [ -n "${SHOW_DEMO_WINDOWS:-}" ]; then
+  options=(--setup --windows "$SHOW_DEMO_WINDOWS")
+fi
+"$showpack" build "$work/demo.json" -o "$out" "${options[@]}" >/dev/null
 echo "make-demo: the demo show is in $out; run it with: $out/Demo.scr /s" >&2

@@ -30,6 +30,7 @@
 #include "tools/showpack/ShowContainer.h"
 #include "tools/showpack/ShowDescription.h"
 #include "tools/showpack/ShowImages.h"
+#include "tools/showsetup/SetupPayload.h"
 
 namespace show {
 namespace {
@@ -605,6 +606,70 @@ TEST_F(ShowPack, RegistersTheUninstallEntry) {
   EXPECT_EQ(reg.ReadString(InstalledFilesValue), written);
   EXPECT_NE(written.find("showuninst\n"), std::string::npos);
   ::unsetenv("XDG_DATA_HOME");
+}
+
+// --setup: NAME-setup.exe beside the show, the stub of the Windows programs'
+// folder followed by the show's files and the Windows saver and uninstaller
+// in place of the links, with the show's texts for the programs list. What
+// it cannot make is refused before anything is written.
+TEST_F(ShowPack, WritesTheWindowsSetupBesideTheShow) {
+  const std::string win = dir.File("win");
+  fs::create_directories(win);
+  const std::string description = WriteDescription(FullDescription());
+  struct Refusal {
+    std::vector<std::string> extra;
+    std::string message;
+  };
+  for (const Refusal& c : {
+           Refusal{{"--setup", "--windows", win}, "--setup: no showsetup.exe in " + win + "/; give --windows FOLDER"},
+           Refusal{{"--windows", win}, "--windows goes with --setup"},
+       }) {
+    const TRun r = Build(description, dir.File("out"), c.extra);
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(dir.File("out")));
+  }
+  WriteFile(win + "/showsetup.exe", "#!/bin/sh");
+  EXPECT_NE(Build(description, dir.File("out"), {"--setup", "--windows", win}).Err.find("no showsaver.scr in"),
+            std::string::npos);
+  WriteFile(win + "/showsaver.scr", "Windows saver");
+  WriteFile(win + "/showuninst.exe", "Windows uninstaller");
+  EXPECT_NE(Build(description, dir.File("out"), {"--setup", "--windows", win})
+                .Err.find("--setup: " + win + "/showsetup.exe: not a Windows program"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.File("out")));
+  WriteFile(win + "/showsetup.exe", "MZ stub");
+  Json odd = FullDescription();
+  odd["file"] = "Garden: 2024";
+  const TRun r = Build(WriteDescription(odd, "odd.json"), dir.File("out"), {"--setup", "--windows", win});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_NE(r.Err.find("\"Garden: 2024\" cannot name a show on Windows"), std::string::npos) << r.Err;
+  EXPECT_FALSE(fs::exists(dir.File("out")));
+
+  const TRun built = Build(description, dir.File("out"), {"--setup", "--windows", win});
+  ASSERT_EQ(built.Code, 0) << built.Err;
+  const std::string path = dir.File("out/Garden-setup.exe");
+  EXPECT_NE(built.Out.find(path + "\n"), std::string::npos) << built.Out;
+  const std::vector<unsigned char> program = ReadFile(path);
+  ASSERT_GT(program.size(), 7u);
+  EXPECT_EQ(std::string(program.begin(), program.begin() + 7), "MZ stub");
+  const setup::TSetupPayload payload = setup::ReadSetupPayload(program);
+  EXPECT_EQ(payload.Info.Name, "Garden");
+  EXPECT_EQ(payload.Info.DisplayName, "Garden Show");
+  EXPECT_EQ(payload.Info.Publisher, "Caf\u00e9 Pictures");
+  EXPECT_EQ(payload.Info.Url, FullDescription()["url"].get<std::string>());
+  EXPECT_EQ(payload.Info.Version, "");
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"Garden.epi", dir.File("out/Garden.epi")}, {"Garden.epc", dir.File("out/Garden.epc")},
+      {"Garden.mp3", dir.File("out/Garden.mp3")}, {"Garden.scr", win + "/showsaver.scr"},
+      {"showuninst.exe", win + "/showuninst.exe"}};
+  ASSERT_EQ(payload.Files.size(), files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(payload.Files[i].Name, files[i].first);
+    EXPECT_EQ(std::vector<unsigned char>(payload.Files[i].Bytes.begin(), payload.Files[i].Bytes.end()),
+              ReadFile(files[i].second))
+        << files[i].first;
+  }
 }
 
 // Standard error on a terminal gets a progress line; in a pipe it does not.

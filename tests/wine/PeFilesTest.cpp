@@ -227,7 +227,8 @@ TEST_P(PeFiles, SystemImportsManifestIconVersionNoDebug) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, PeFiles,
-                         ::testing::Values(TProgram{"showsaver.scr", 2}, TProgram{"showuninst.exe", 2}),
+                         ::testing::Values(TProgram{"showsaver.scr", 2}, TProgram{"showuninst.exe", 2},
+                                           TProgram{"showpack.exe", 3}, TProgram{"showsetup.exe", 2}),
                          [](const auto& info) {
                            std::string name = info.param.File;
                            std::replace(name.begin(), name.end(), '.', '_');

@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 
+#include "platform/Cp1252.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "showsaver/showfiles/UninstallEntry.h"
@@ -13,6 +14,7 @@
 #include "tools/showpack/ShowImages.h"
 #include "tools/showpack/ShowProgress.h"
 #include "tools/showpack/ShowSystem.h"
+#include "tools/showsetup/SetupPayload.h"
 
 namespace show::pack {
 
@@ -283,7 +285,42 @@ struct TBuildInputs {
   std::string SoundExt;             // as the settings record holds it
   Bytes Sound;                      // the sound file's bytes; empty: none
   std::string Folder;               // the output folder, ending with a separator
+  // With --setup: the stub and the Windows programs the setup carries
+  // (empty when the show's own copies are, on Windows).
+  std::string SetupStub, SetupSaver, SetupUninstaller;
 };
+
+// The Windows programs a setup is made from, checked before anything is
+// written.
+void CheckSetupInputs(const TBuildOptions& options, TBuildInputs& in) {
+  std::string folder = options.WindowsPrograms;
+  if (folder.empty()) {
+    folder = OwnFolder();
+    if (!ShowCopiesPrograms && !folder.empty()) folder += "../share/showsaver/windows/";
+  } else if (!std::strchr(kPathDelimiters, folder.back())) {
+    folder += static_cast<char>(fs::path::preferred_separator);
+  }
+  std::vector<std::string> needed = {"showsetup.exe"};
+  if (!ShowCopiesPrograms) needed.insert(needed.end(), {"showsaver.scr", "showuninst.exe"});
+  for (const std::string& program : needed)
+    if (folder.empty() || !FileExists(folder + program))
+      throw EShowPack("--setup: no " + program + " in " + (folder.empty() ? "showpack's folder" : folder) +
+                      "; give --windows FOLDER, the folder of the Windows build's programs");
+  const std::string& name = in.Plan.FileName;
+  if (!setup::IsSetupShowName(name))
+    throw EShowPack("--setup: \"" + name + "\" cannot name a show on Windows (no \\ / : * ? \" < > | [ and no dot or "
+                    "blank at the end)");
+  in.SetupStub = ExpandFileName(folder + "showsetup.exe");
+  try {
+    setup::CheckSetupStub(in.SetupStub);
+  } catch (const setup::ESetupWrite& e) {
+    throw EShowPack(std::string("--setup: ") + e.what());
+  }
+  if (!ShowCopiesPrograms) {
+    in.SetupSaver = ExpandFileName(folder + "showsaver.scr");
+    in.SetupUninstaller = ExpandFileName(folder + "showuninst.exe");
+  }
+}
 
 TBuildInputs CheckInputs(const TBuildOptions& options) {
   TBuildInputs in;
@@ -307,6 +344,7 @@ TBuildInputs CheckInputs(const TBuildOptions& options) {
   if (!std::strchr(kPathDelimiters, in.Folder.back())) in.Folder += static_cast<char>(fs::path::preferred_separator);
   if (options.Register && in.Folder.find('"') != std::string::npos)
     throw EShowPack("--register: the folder name holds a '\"', which the uninstall command cannot quote");
+  if (options.Setup) CheckSetupInputs(options, in);
   return in;
 }
 
@@ -397,8 +435,8 @@ void RegisterAndCommit(TPendingFiles& pending, const TBuildInputs& in, bool doRe
       try {
         reg.WriteString("DisplayName", in.Plan.DisplayName);
         std::string where = Utf8Of(fs::absolute(PathOf(in.Folder)).lexically_normal());
-        if (where.back() != '/') where += '/';
-        reg.WriteString("UninstallString", "\"" + where + "showuninst\" \"" + name + "\"");
+        if (!std::strchr(kPathDelimiters, where.back())) where += static_cast<char>(fs::path::preferred_separator);
+        reg.WriteString("UninstallString", "\"" + where + "showuninst" + ProgramExt + "\" \"" + name + "\"");
         // What the uninstaller may remove besides the show's own files.
         std::string files;
         for (const std::string& path : pending.Finals()) files += Utf8Of(PathOf(path).filename()) + "\n";
@@ -412,6 +450,39 @@ void RegisterAndCommit(TPendingFiles& pending, const TBuildInputs& in, bool doRe
     forget();
     throw;
   }
+}
+
+// NAME-setup.exe from the show in place: its files, then the saver and the
+// uninstaller (on Windows the show's copies, on Linux the Windows programs
+// in place of the links), after the stub. The same show gives the same
+// setup on both systems. Returns its path.
+std::string WriteSetup(const TBuildInputs& in, const std::vector<std::string>& written) {
+  const TSaverSettings& s = in.Plan.Settings;
+  const setup::TSetupInfo info{in.Plan.FileName, in.Plan.DisplayName, Cp1252ToUtf8(FixedText(s.Company)),
+                               Cp1252ToUtf8(FixedText(s.Url)), ""};
+  const std::string saverName = in.Plan.FileName + ".scr";
+  const std::string uninstallerName = std::string("showuninst") + ProgramExt;
+  std::string saver = in.SetupSaver, uninstaller = in.SetupUninstaller;
+  std::vector<setup::TSetupSource> files;
+  for (const std::string& path : written) {
+    const std::string name = Utf8Of(PathOf(path).filename());
+    if (name == saverName) {
+      if (ShowCopiesPrograms) saver = path;
+    } else if (name == uninstallerName) {
+      if (ShowCopiesPrograms) uninstaller = path;
+    } else {
+      files.push_back({name, path});
+    }
+  }
+  files.push_back({saverName, saver});
+  files.push_back({setup::kSetupUninstaller, uninstaller});
+  const std::string output = in.Folder + in.Plan.FileName + "-setup.exe";
+  try {
+    setup::WriteSetupProgram(in.SetupStub, info, files, output);
+  } catch (const setup::ESetupWrite& e) {
+    throw EShowPack(std::string(e.what()) + " (the show itself is complete in " + in.Folder + ")");
+  }
+  return output;
 }
 
 }  // namespace
@@ -428,7 +499,9 @@ std::vector<std::string> BuildShow(const TBuildOptions& options) {
   WriteShowFiles(pending, in);
   RegisterAndCommit(pending, in, options.Register);
   created.Keep();
-  return pending.Finals();
+  std::vector<std::string> written = pending.Finals();
+  if (options.Setup) written.push_back(WriteSetup(in, written));
+  return written;
 }
 
 }  // namespace show::pack

@@ -23,6 +23,14 @@ struct TBuildOptions {
   std::string Saver;        // the showsaver program; empty: next to this tool
   std::string Uninstaller;  // the showuninst program; empty: next to this tool
   bool Register = false;    // write the show's uninstall entry
+  // Also write NAME-setup.exe beside the show: one file that installs it on
+  // Windows (tools/showsetup).
+  bool Setup = false;
+  // With Setup: the folder of a Windows build's showsetup.exe (the setup's
+  // stub) and, for a show made on Linux, showsaver.scr and showuninst.exe.
+  // Empty: beside this tool on Windows, the package's share/showsaver/windows
+  // on Linux.
+  std::string WindowsPrograms;
   // Receives the progress bar (a terminal); none when null.
   std::ostream* Progress = nullptr;
   TTerminalLine Terminal;   // how the progress bar is drawn there
@@ -41,7 +49,9 @@ std::string OwnFolder();
 // Every file is written under a temporary name in the folder first and
 // renamed into place only when all of them are complete; on any error the
 // temporary files (and a folder this call created) are removed and the
-// folder is as it was. Returns the paths written. Raises EShowPack.
+// folder is as it was. With Setup, NAME-setup.exe is written last, from the
+// show in place; when that write fails the show stays and the error says so.
+// Returns the paths written. Raises EShowPack.
 std::vector<std::string> BuildShow(const TBuildOptions& options);
 
 // The description BuildShow uses for a folder or pattern of pictures.

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 const char* const kUsage =
     "usage: showpack build SHOW.json -o FOLDER [--saver PATH] [--uninstaller PATH] [--register]\n"
-    "                      [--max-size WxH] [--quality Q]\n"
+    "                      [--max-size WxH] [--quality Q] [--setup [--windows FOLDER]]\n"
     "       showpack build PICTURES -o FOLDER [--name NAME] [--sort name|time]\n"
     "                      [--captions none|file-name|description] [other build options]\n"
     "         (PICTURES: a folder of JPEG, PNG, BMP, GIF, TIFF, WebP and HEIC files,\n"
@@ -67,6 +67,8 @@ int Build(const std::vector<std::string>& args) {
     else if (a == "--saver") o.Saver = Value(args, i);
     else if (a == "--uninstaller") o.Uninstaller = Value(args, i);
     else if (a == "--register") o.Register = true;
+    else if (a == "--setup") o.Setup = true;
+    else if (a == "--windows") o.WindowsPrograms = Value(args, i);
     else if (a == "--max-size") ParseMaxSize(Value(args, i), o.Photos);
     else if (a == "--quality") {
       const std::string v = Value(args, i);
@@ -96,6 +98,7 @@ int Build(const std::vector<std::string>& args) {
   }
   if (o.Description.empty()) throw EUsage("no description given");
   if (o.OutDir.empty()) throw EUsage("no output folder given (-o FOLDER)");
+  if (!o.WindowsPrograms.empty() && !o.Setup) throw EUsage("--windows goes with --setup");
   // A folder or a pattern of pictures in place of a description file.
   std::error_code ec;
   const fs::file_status st = fs::status(PathOf(o.Description), ec);
