@@ -207,6 +207,27 @@ TEST_F(ShowpackWine, AFolderOfPhotosMakesTheSameShowAsOnLinux) {
   EXPECT_TRUE(test::Near(v.At(4, 8) & 0xFFFFFF, 0x3366CC, 40)) << std::hex << v.At(4, 8);
 }
 
+// --setup: showpack.exe takes the setup program from its own folder, as in
+// the zip of the Windows programs, and the setup holds the show's copies of
+// the saver and the uninstaller: byte for byte the setup the Linux showpack
+// makes with the Windows build's programs.
+TEST_F(ShowpackWine, TheSetupIsTheOneLinuxMakes) {
+  WriteFile(Photo("a.jpg"), pack::EncodeJpeg(test::Quarters(32, 24), 90));
+  const TRun onLinux = test::Showpack({"build", dir.File("photos"), "-o", dir.File("linux"), "--saver",
+                                       dir.File("saver"), "--uninstaller", dir.File("uninst"), "--setup",
+                                       "--windows", test::wine::kWinBin});
+  ASSERT_EQ(onLinux.Code, 0) << onLinux.Err;
+  const TRun onWindows =
+      WindowsShowpack({"build", WinPath(dir.File("photos")), "-o", WinPath(dir.File("windows")), "--setup"});
+  ASSERT_EQ(onWindows.Code, 0) << onWindows.Err;
+  EXPECT_NE(Unix(onWindows.Out).find(WinPath(dir.File("windows")) + "\\photos-setup.exe\n"), std::string::npos)
+      << onWindows.Out;
+  const std::vector<unsigned char> setup = ReadFile(dir.File("windows/photos-setup.exe"));
+  EXPECT_GT(setup.size(), fs::file_size(test::wine::kWinBin + "/showsetup.exe") +
+                              fs::file_size(test::wine::kWinBin + "/showsaver.scr"));
+  EXPECT_TRUE(setup == ReadFile(dir.File("linux/photos-setup.exe"))) << "the setups differ";
+}
+
 TEST_F(ShowpackWine, InspectPrintsWhatLinuxPrints) {
   WriteFile(Photo("a.jpg"), pack::EncodeJpeg(test::Quarters(40, 30), 90));
   WriteFile(Photo("b.bmp"), pack::EncodeBmp24(test::Quarters(8, 6)));
