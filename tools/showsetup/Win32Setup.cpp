@@ -312,10 +312,14 @@ void TfrmSetup::btnInstallClick() {
   if (outcome.Code != seInstalled) {
     Tell(outcome.Message, MB_ICONWARNING);
   } else {
-    std::string done = DisplayName(setup_.Info);
-    done.insert(done.begin(), '"');
-    done += select ? "\" is installed and is your screen saver now.\nThe screen saver settings open next: try it there."
-                   : "\" is installed.\nThe screen saver settings open next: choose it there.";
+    std::string done = "\"" + DisplayName(setup_.Info) + "\" is installed";
+    if (select)
+      done += " and is your screen saver now.\nThe screen saver settings open next: try it there.";
+    else if (allUsers)
+      done += ".\nThe screen saver settings open next: choose it there.";
+    else  // the settings list a user's own saver only once it is chosen
+      done += " in " + place.Folder.substr(0, place.Folder.size() - 1) + ".\nTo use it, right-click " + name +
+              ".scr there and choose Install.";
     Tell(done, MB_ICONINFORMATION);
   }
   OpenScreenSaverSettings();
