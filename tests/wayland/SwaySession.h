@@ -71,6 +71,10 @@ class SwaySession {
       why_ = "sway does not take its output's mode";
       return;
     }
+    if (!Run("grim -o HEADLESS-1 " + ShellQuote(work_ + "/probe.png"))) {
+      why_ = "grim cannot take a screenshot of sway's output here";
+      return;
+    }
     ready_ = true;
   }
   SwaySession(const SwaySession&) = delete;
