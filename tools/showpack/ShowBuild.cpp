@@ -324,7 +324,9 @@ void CheckSetupInputs(const TBuildOptions& options, TBuildInputs& in) {
 
 TBuildInputs CheckInputs(const TBuildOptions& options) {
   TBuildInputs in;
-  in.Plan = options.FromFolder ? FolderPlan(options) : ReadDescription(options.Description);
+  in.Plan = options.Plan         ? *options.Plan
+            : options.FromFolder ? FolderPlan(options)
+                                 : ReadDescription(options.Description);
   in.Saver = ProgramFile(options.Saver, SaverProgram, "--saver");
   in.Uninstaller = ProgramFile(options.Uninstaller, UninstallerProgram, "--uninstaller");
   in.SoundExt = FixedText(in.Plan.Settings.SoundExt);
@@ -348,6 +350,12 @@ TBuildInputs CheckInputs(const TBuildOptions& options) {
   return in;
 }
 
+// A build whose caller asked it to stop ends as one that failed.
+void CheckCancelled(const TBuildOptions& options) {
+  if (options.Cancel && options.Cancel->load())
+    throw EShowPack(options.OutDir + ": the build was cancelled; nothing was written");
+}
+
 // The container, picture by picture, with the progress line.
 void WriteContainer(TPendingFiles& pending, const TBuildInputs& in, const TBuildOptions& options) {
   const TShowPlan& plan = in.Plan;
@@ -361,10 +369,13 @@ void WriteContainer(TPendingFiles& pending, const TBuildInputs& in, const TBuild
   // Every picture is checked, so that one refusal names all that cannot be
   // shown; after the first, nothing more is written.
   std::vector<std::string> refused;
+  uint64_t bytesDone = 0;
   for (size_t i = 0; i < count; ++i) {
     CheckInterrupted();
+    CheckCancelled(options);
     const TSlideSource& src = plan.Slides[i];
     progress.Begin(i + 1, ExtractFileName(src.Image));
+    if (options.OnPicture) options.OnPicture(i + 1, count, bytesDone, totalBytes, src.Image);
     std::string ext;
     const std::string field = "slides[" + std::to_string(i) + "].image";
     // A folder's pictures are named by their paths alone.
@@ -384,8 +395,11 @@ void WriteContainer(TPendingFiles& pending, const TBuildInputs& in, const TBuild
         throw EShowPack(name + ": " + e.what());
       }
     }
-    progress.Step(FileSize(src.Image));
+    const uint64_t bytes = FileSize(src.Image);
+    progress.Step(bytes);
+    bytesDone += bytes;
   }
+  if (options.OnPicture) options.OnPicture(count + 1, count, bytesDone, totalBytes, "");
   if (!refused.empty()) throw EShowPack(PicturesRefused(refused));
   progress.Done();
   writer.Finish();
@@ -497,6 +511,7 @@ std::vector<std::string> BuildShow(const TBuildOptions& options) {
   TPendingFiles pending(in.Folder);
   WriteContainer(pending, in, options);
   WriteShowFiles(pending, in);
+  CheckCancelled(options);
   RegisterAndCommit(pending, in, options.Register);
   created.Keep();
   std::vector<std::string> written = pending.Finals();

@@ -1,6 +1,9 @@
 // `showpack build`: a ready show in a folder from its description.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -34,6 +37,19 @@ struct TBuildOptions {
   // Receives the progress bar (a terminal); none when null.
   std::ostream* Progress = nullptr;
   TTerminalLine Terminal;   // how the progress bar is drawn there
+  // A plan already read and checked (a show being edited in a window):
+  // built in place of Description's.
+  const TShowPlan* Plan = nullptr;
+  // Told before each picture (its number from 1, the count, the bytes read
+  // of all the pictures' and their total, the picture's file) and once at
+  // the end of the pictures with number = count + 1. Called on the
+  // building thread.
+  std::function<void(size_t number, size_t count, uint64_t bytesDone, uint64_t bytesTotal, const std::string& file)>
+      OnPicture;
+  // When set, the build stops between two pictures once it holds true, as
+  // after an error: nothing is left behind and EShowPack says it was
+  // cancelled.
+  const std::atomic<bool>* Cancel = nullptr;
   // Receives the plan's notes, each as a line "showpack: NOTE", once the
   // inputs are checked; none when null.
   std::ostream* Notes = nullptr;

@@ -443,6 +443,23 @@ TShowPlan ParseDescription(const Json& doc, const std::string& baseDir) {
   return plan;
 }
 
+TSaverSettings DefaultSettings() {
+  TSaverSettings s = ZeroSettings();
+  ParseLook(Json::object(), s);
+  for (auto& e : s.Effects) e = 1;
+  return s;
+}
+
+TSlideCaption DefaultCaption() {
+  TSlideCaption cap{};
+  ParseCaption(Json::object(), "caption", cap);
+  return cap;
+}
+
+void PutRecordText(char* dest, size_t size, const std::string& utf8, const std::string& field) {
+  PutText(dest, size, utf8, field);
+}
+
 TShowPlan ReadDescription(const std::string& path) {
   std::vector<uint8_t> text;
   if (const int err = show::ReadWholeFile(path, text))

@@ -74,4 +74,19 @@ Json DescribeShow(const TSaverSettings& settings, const TDescribedFiles& files);
 // "#RRGGBB" of an RGB colour, or the number for a system colour.
 Json ColorToJson(TColor color);
 
+// The record a description starts from: what ParseDescription stores for
+// every field the description leaves out, with every effect on and no
+// slides.
+TSaverSettings DefaultSettings();
+
+// The caption an empty caption object gives (its font, size, colour and
+// place), without text.
+TSlideCaption DefaultCaption();
+
+// A UTF-8 text into a fixed text field of the record as Windows-1252,
+// NUL-padded, checked as the description's texts are: a letter the code
+// page lacks or a text longer than `size` is refused naming `field`.
+// Raises EShowPack.
+void PutRecordText(char* dest, size_t size, const std::string& utf8, const std::string& field);
+
 }  // namespace show::pack
