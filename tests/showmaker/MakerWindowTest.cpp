@@ -1,0 +1,329 @@
+// The maker's window in-process on a private X server: a show made in it
+// (pictures added, reordered by the keyboard, a caption and the title
+// screen typed) is saved and built, and the build equals byte for byte what
+// showpack builds from the saved description; a description showpack wrote
+// opens with its values; errors stay in the window; a cancelled build and a
+// refused picture leave nothing behind; unsaved changes are asked about.
+#include <FL/Fl.H>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/showpack/PictureFiles.h"
+#include "tests/showpack/ShowpackRun.h"
+#include "tests/support/Process.h"
+#include "tests/support/TestSupport.h"
+#include "tools/showmaker/MakerWindow.h"
+
+// After gtest: Xlib's macros (None, Bool) would break its headers.
+#include <FL/x.H>
+#include <X11/keysym.h>
+
+namespace show {
+namespace {
+
+namespace fs = std::filesystem;
+using maker::TChoose;
+using maker::TMakerWindow;
+using maker::TSaveAnswer;
+
+class MakerWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb_ = new test::Xvfb(1280, 800);
+    Fl::scheme("gtk+");
+  }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+
+  void SetUp() override {
+    fs::create_directories(dir.File("photos"));
+    // A landscape, a portrait the camera stored on its side (EXIF
+    // orientation 6), and a second landscape.
+    test::WriteFile(Photo("beach.jpg"), pack::EncodeJpeg(test::Quarters(64, 48), 92));
+    test::WriteFile(Photo("tower.jpg"),
+                    test::WithExif(pack::EncodeJpeg(test::AsCameraStores(test::Quarters(48, 64), 6), 92), 6));
+    test::WriteFile(Photo("harbour.jpg"), pack::EncodeJpeg(test::Busy(80, 48), 88));
+  }
+
+  std::string Photo(const std::string& name) const { return dir.File("photos/" + name); }
+
+  // A window whose choosers give the answers queued, and which records the
+  // questions it asks.
+  std::unique_ptr<TMakerWindow> Open() {
+    auto win = std::make_unique<TMakerWindow>();
+    win->Saver = SHOWSAVER_EXE;
+    win->Uninstaller = SHOWUNINST_EXE;
+    win->Choose = [this](TChoose kind) {
+      chosen.push_back(kind);
+      if (answers.empty()) return std::vector<std::string>{};
+      auto a = answers.front();
+      answers.pop_front();
+      return a;
+    };
+    win->AskSave = [this](const std::string& q) {
+      questions.push_back(q);
+      return answer;
+    };
+    win->show();
+    Pump([&] { return win->visible() && fl_xid(win.get()); });
+    XSetInputFocus(fl_display, fl_xid(win.get()), RevertToParent, CurrentTime);
+    Pump([] { return Fl::focus() != nullptr; });
+    return win;
+  }
+
+  template <class F>
+  static void Pump(F done, int seconds = 20) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < until) Fl::wait(0.02);
+    Fl::wait(0.05);
+  }
+
+  // A key, pressed and released in the window as the X server sends it.
+  static void Press(TMakerWindow& win, KeySym key, unsigned state) {
+    for (const int type : {KeyPress, KeyRelease}) {
+      XEvent e{};
+      e.xkey.type = type;
+      e.xkey.display = fl_display;
+      e.xkey.window = fl_xid(&win);
+      e.xkey.root = RootWindow(fl_display, fl_screen);
+      e.xkey.time = CurrentTime;
+      e.xkey.same_screen = True;
+      e.xkey.state = state;
+      e.xkey.keycode = XKeysymToKeycode(fl_display, key);
+      XSendEvent(fl_display, e.xkey.window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+    }
+    XFlush(fl_display);
+    for (int i = 0; i < 10; ++i) Fl::wait(0.02);
+  }
+
+  // Types into a text control as the user's typing ends: its value, then
+  // its callback.
+  static void Type(Fl_Input* input, const char* text) {
+    input->value(text);
+    input->do_callback();
+  }
+
+  static void Screenshot(TMakerWindow& win, const std::string& name) {
+    win.redraw();
+    for (int i = 0; i < 5; ++i) Fl::wait(0.02);
+    const std::string cmd = "import -window " + std::to_string(fl_xid(&win)) + " " +
+                            test::ShellQuote(test::OutputDir() + "/" + name) + " 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "no screenshot: " << cmd;
+  }
+
+  std::vector<std::string> Names(const TMakerWindow& win) {
+    std::vector<std::string> out;
+    for (const auto& s : win.Project().Slides) out.push_back(ExtractFileName(s.Image));
+    return out;
+  }
+
+  static test::Xvfb* xvfb_;
+  test::TempDir dir;
+  std::deque<std::vector<std::string>> answers;
+  std::vector<TChoose> chosen;
+  std::vector<std::string> questions;
+  TSaveAnswer answer = TSaveAnswer::Cancel;
+};
+
+test::Xvfb* MakerWindowTest::xvfb_ = nullptr;
+
+TEST_F(MakerWindowTest, ShowMadeInTheWindowBuildsAsShowpackBuildsItsDescription) {
+  auto win = Open();
+  Screenshot(*win, "showmaker-empty.png");
+  answers.push_back({Photo("tower.jpg"), Photo("beach.jpg"), Photo("harbour.jpg")});
+  win->AddPictures(win->Choose(TChoose::Pictures));
+  ASSERT_EQ(Names(*win), (std::vector<std::string>{"tower.jpg", "beach.jpg", "harbour.jpg"}));
+
+  // The beach first: Ctrl+Up in the list, then the tower below the harbour
+  // with the Move Down button's action.
+  win->Select(1);
+  Fl::focus(win->SlideList);
+  Press(*win, XK_Up, ControlMask);
+  EXPECT_EQ(Names(*win), (std::vector<std::string>{"beach.jpg", "tower.jpg", "harbour.jpg"}));
+  EXPECT_EQ(win->Selected(), 0);
+  win->Select(1);
+  win->MoveSelected(1);
+  EXPECT_EQ(Names(*win), (std::vector<std::string>{"beach.jpg", "harbour.jpg", "tower.jpg"}));
+
+  win->Select(2);
+  Type(win->CaptionInput, "The old tower\nseen from the quay");
+  win->Select(0);
+  Type(win->CaptionInput, "Beach, 8 o'clock");
+  Type(win->NameInput, "Holiday 2026");
+  win->IntervalInput->value(9);
+  win->IntervalInput->do_callback();
+  win->OrderChoice->value(1);
+  win->OrderChoice->do_callback();
+  win->SetBackground(static_cast<TColor>(0x402010));
+  win->TitleCheck->value(1);
+  win->TitleCheck->do_callback();
+  Type(win->DescriptionInput, "Two weeks by the sea\nPress any key to end the show");
+  Type(win->UrlInput, "https://example.org/holiday");
+  Type(win->CompanyInput, "The Millers");
+  Type(win->CopyrightInput, "© 2026 The Millers");
+  EXPECT_FALSE(win->MessageIsError()) << win->Message();
+  EXPECT_TRUE(win->Modified());
+  Screenshot(*win, "showmaker-show.png");
+
+  // Ctrl+S asks where, and the name gets its extension.
+  answers.push_back({dir.File("holiday")});
+  Press(*win, XK_s, ControlMask);
+  const std::string saved = dir.File("holiday.json");
+  ASSERT_TRUE(fs::exists(saved)) << win->Message();
+  EXPECT_EQ(win->FilePath(), saved);
+  EXPECT_FALSE(win->Modified());
+
+  const pack::TShowPlan plan = pack::ReadDescription(saved);
+  EXPECT_EQ(pack::RecordText(plan.Settings.Captions[2].Text), "The old tower\r\nseen from the quay");
+  EXPECT_EQ(pack::RecordText(plan.Settings.Copyright), "© 2026 The Millers");
+  EXPECT_EQ(plan.Settings.Interval, 9);
+  EXPECT_EQ(plan.Settings.Sequential, 0);
+  EXPECT_EQ(plan.Settings.ShowTitle, 1);
+  EXPECT_EQ(static_cast<uint32_t>(plan.Settings.BackColor), 0x402010u);
+
+  const std::string built = dir.File("shows/holiday");
+  answers.push_back({built});
+  win->BuildButton->do_callback();
+  EXPECT_TRUE(win->Building());
+  Pump([&] { return !win->Building(); });
+  ASSERT_FALSE(win->Building());
+  EXPECT_FALSE(win->MessageIsError()) << win->Message();
+  Screenshot(*win, "showmaker-built.png");
+
+  const std::string ref = dir.File("shows/reference");
+  const test::TRun run = test::Showpack({"build", saved, "-o", ref, "--saver", SHOWSAVER_EXE, "--uninstaller",
+                                         SHOWUNINST_EXE});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  for (const char* file : {"Holiday 2026.epc", "Holiday 2026.epi"}) {
+    ASSERT_TRUE(fs::exists(built + "/" + file)) << file;
+    EXPECT_TRUE(test::ReadFile(built + "/" + file) == test::ReadFile(ref + "/" + file)) << file << " differs";
+  }
+  for (const char* link : {"Holiday 2026.scr", "showuninst"})
+    EXPECT_EQ(fs::read_symlink(built + "/" + link), fs::read_symlink(ref + "/" + link)) << link;
+  EXPECT_EQ(chosen, (std::vector<TChoose>{TChoose::Pictures, TChoose::SaveDescription, TChoose::BuildFolder}));
+}
+
+TEST_F(MakerWindowTest, DescriptionShowpackWroteOpensWithItsValues) {
+  const std::string desc = dir.File("club.json");
+  test::WriteFile(desc, std::string(R"({
+    "name": "Club Night", "file": "club", "description": "Members only\r\nWelcome",
+    "url": "https://club.example.org", "company": "The Club", "copyright": "(c) The Club",
+    "background": "#336699", "fit": "original", "interval": 13, "order": "random",
+    "effects": ["Slide Left", "Zoom In"], "title_screen": true,
+    "slides": [{"image": "photos/beach.jpg"},
+               {"image": "photos/tower.jpg", "caption": {"text": "Our tower", "size": 30, "color": "#FFCC00",
+                                                         "placement": "top-left"}}]})"));
+  const test::TRun build = test::Showpack({"build", desc, "-o", dir.File("built"), "--saver", SHOWSAVER_EXE,
+                                           "--uninstaller", SHOWUNINST_EXE});
+  ASSERT_EQ(build.Code, 0) << build.Err;
+  const test::TRun inspect =
+      test::Showpack({"inspect", dir.File("built/club.epc"), "--json", "--extract", dir.File("pictures")});
+  ASSERT_EQ(inspect.Code, 0) << inspect.Err;
+  const std::string written = dir.File("pictures/club.json");
+  test::WriteFile(written, inspect.Out);
+
+  auto win = Open();
+  ASSERT_TRUE(win->OpenFile(written)) << win->Message();
+  EXPECT_STREQ(win->NameInput->value(), "Club Night");
+  EXPECT_EQ(win->IntervalInput->value(), 13);
+  EXPECT_EQ(win->OrderChoice->value(), 1);
+  EXPECT_EQ(win->FitChoice->value(), 1);
+  EXPECT_EQ(win->TitleCheck->value(), 1);
+  // Lines shown as a text box shows them, kept as the saver reads them.
+  EXPECT_STREQ(win->DescriptionInput->value(), "Members only\nWelcome");
+  EXPECT_EQ(pack::RecordText(win->Project().Settings.Description), "Members only\r\nWelcome");
+  EXPECT_STREQ(win->UrlInput->value(), "https://club.example.org");
+  EXPECT_STREQ(win->CompanyInput->value(), "The Club");
+  EXPECT_STREQ(win->CopyrightInput->value(), "(c) The Club");
+  EXPECT_EQ(static_cast<uint32_t>(win->Project().Settings.BackColor), 0x996633u);
+  EXPECT_EQ(win->SlideList->size(), 2);
+  win->Select(1);
+  EXPECT_STREQ(win->CaptionInput->value(), "Our tower");
+  EXPECT_FALSE(win->Modified());
+  Screenshot(*win, "showmaker-opened.png");
+
+  // Saved again unchanged, it builds the same show.
+  ASSERT_TRUE(win->SaveTo(dir.File("again.json"))) << win->Message();
+  const test::TRun again = test::Showpack({"build", dir.File("again.json"), "-o", dir.File("again"), "--saver",
+                                           SHOWSAVER_EXE, "--uninstaller", SHOWUNINST_EXE});
+  ASSERT_EQ(again.Code, 0) << again.Err;
+  for (const char* file : {"club.epc", "club.epi"})
+    EXPECT_TRUE(test::ReadFile(dir.File("built/") + file) == test::ReadFile(dir.File("again/") + file)) << file;
+}
+
+TEST_F(MakerWindowTest, ErrorsStayInTheWindowNamingTheFile) {
+  auto win = Open();
+  win->AddPictures({Photo("beach.jpg")});
+
+  // A caption the show cannot hold: refused as typed, the caption kept.
+  Type(win->CaptionInput, "Sea");
+  Type(win->CaptionInput, "Море");
+  EXPECT_TRUE(win->MessageIsError());
+  EXPECT_NE(win->Message().find("the caption of slide 1"), std::string::npos) << win->Message();
+  EXPECT_EQ(pack::CaptionText(win->Project(), 0), "Sea");
+  Screenshot(*win, "showmaker-error.png");
+
+  // A description that is no JSON: the show in the window stays.
+  test::WriteFile(dir.File("broken.json"), std::string("{\"name\": "));
+  EXPECT_FALSE(win->OpenFile(dir.File("broken.json")));
+  EXPECT_NE(win->Message().find(dir.File("broken.json") + ": not valid JSON"), std::string::npos) << win->Message();
+  EXPECT_EQ(win->Project().Slides.size(), 1u);
+
+  // A picture cut short: the build is refused naming it, and nothing is
+  // left in the folder it would have made.
+  test::WriteFile(Photo("cut.jpg"), test::Cut(pack::EncodeJpeg(test::Busy(64, 64), 90), 300));
+  win->AddPictures({Photo("cut.jpg")});
+  ASSERT_TRUE(win->StartBuild(dir.File("out/cut")));
+  Pump([&] { return !win->Building(); });
+  EXPECT_TRUE(win->MessageIsError());
+  EXPECT_NE(win->Message().find("cut.jpg"), std::string::npos) << win->Message();
+  EXPECT_FALSE(fs::exists(dir.File("out")));
+
+  // Cancelled at once: nothing written either.
+  win->RemoveSelected();
+  ASSERT_EQ(win->Project().Slides.size(), 1u);
+  ASSERT_TRUE(win->StartBuild(dir.File("out/cancelled")));
+  win->CancelButton->do_callback();
+  Pump([&] { return !win->Building(); });
+  EXPECT_NE(win->Message().find("cancelled"), std::string::npos) << win->Message();
+  EXPECT_FALSE(win->MessageIsError()) << win->Message();
+  EXPECT_FALSE(fs::exists(dir.File("out")));
+}
+
+TEST_F(MakerWindowTest, UnsavedChangesAreAskedAboutOnClose) {
+  auto win = Open();
+  EXPECT_TRUE(win->RequestClose());
+  EXPECT_TRUE(questions.empty()) << "asked about a show with no changes";
+
+  win->AddPictures({Photo("beach.jpg")});
+  answer = TSaveAnswer::Cancel;
+  EXPECT_FALSE(win->RequestClose());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], "Save the changes to \"My show\" before closing?");
+
+  // Save, but the chooser is cancelled: the window stays.
+  answer = TSaveAnswer::Save;
+  EXPECT_FALSE(win->RequestClose());
+  answers.push_back({dir.File("kept.json")});
+  EXPECT_TRUE(win->RequestClose());
+  EXPECT_TRUE(fs::exists(dir.File("kept.json")));
+
+  win->MoveSelected(-1);
+  Type(win->NameInput, "Renamed");
+  answer = TSaveAnswer::Discard;
+  EXPECT_TRUE(win->RequestClose());
+  EXPECT_EQ(pack::ReadDescription(dir.File("kept.json")).DisplayName, "My show");
+}
+
+}  // namespace
+}  // namespace show
