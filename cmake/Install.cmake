@@ -4,10 +4,10 @@
 #   cpack --config build/dev/CPackConfig.cmake -G DEB    showsaver_<version>_amd64.deb
 include(GNUInstallDirs)
 
-install(TARGETS showsaver showuninst showpack showrender RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS showsaver showuninst showpack showrender showmaker RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripping install (--strip, and cpack) strips as Debian does: cmake's own
 # strip leaves the compiler's notes (.comment) in the programs.
-foreach(program showsaver showuninst showpack showrender)
+foreach(program showsaver showuninst showpack showrender showmaker)
   install(CODE "if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\" COMMAND_ERROR_IS_FATAL ANY)
@@ -15,7 +15,7 @@ foreach(program showsaver showuninst showpack showrender)
 endforeach()
 
 # Manual pages, compressed as Debian keeps them.
-set(SHOW_MAN_PAGES showsaver showuninst showpack showrender)
+set(SHOW_MAN_PAGES showsaver showuninst showpack showrender showmaker)
 set(show_man_outputs)
 foreach(page ${SHOW_MAN_PAGES})
   set(src ${PROJECT_SOURCE_DIR}/docs/man/${page}.1)
@@ -28,6 +28,10 @@ foreach(page ${SHOW_MAN_PAGES})
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${show_man_outputs})
 install(FILES ${show_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# showmaker in the desktop's menu, with the project's icon.
+install(FILES packaging/showmaker.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/icons/showsaver.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
 
 # The demo: its description and the script that builds it with the installed programs.
 install(FILES demo/demo.json DESTINATION ${CMAKE_INSTALL_DATADIR}/showsaver/demo)
@@ -61,7 +65,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A show is a ring of still pictures brought
 transition effects, with an optional title screen, captions and background
 music. The package holds the screen saver, the uninstaller of a show, the
 authoring tool showpack, which builds a show from a folder of photographs or
-a JSON description, and the off-screen renderer showrender.")
+a JSON description, the window showmaker, which makes one without a
+terminal, and the off-screen renderer showrender.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

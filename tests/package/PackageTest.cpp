@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 using test::Capture;
 using test::ShellQuote;
 
-const std::set<std::string> kPrograms = {"showsaver", "showuninst", "showpack", "showrender"};
+const std::set<std::string> kPrograms = {"showsaver", "showuninst", "showpack", "showrender", "showmaker"};
 
 class PackageTest : public ::testing::Test {
  protected:
@@ -105,12 +105,18 @@ TEST_F(PackageTest, HoldsTheProgramsTheirManualPagesTheDemoTheCopyrightAndTheCha
       {"/usr/share/doc/showsaver/copyright", "-rw-r--r--"},
       {"/usr/share/showsaver/demo/demo.json", "-rw-r--r--"},
       {"/usr/share/showsaver/demo/make-demo.sh", "-rwxr-xr-x"},
+      {"/usr/share/applications/showmaker.desktop", "-rw-r--r--"},
+      {"/usr/share/icons/hicolor/256x256/apps/showsaver.png", "-rw-r--r--"},
   };
   for (const std::string& program : kPrograms) {
     expected["/usr/bin/" + program] = "-rwxr-xr-x";
     expected["/usr/share/man/man1/" + program + ".1.gz"] = "-rw-r--r--";
   }
   EXPECT_EQ(files, expected);
+  // The menu entry starts the installed maker with the package's icon.
+  const std::string entry = Capture("cat " + ShellQuote(root_ + "/usr/share/applications/showmaker.desktop"));
+  EXPECT_NE(entry.find("\nExec=showmaker "), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nIcon=showsaver\n"), std::string::npos) << entry;
 
   // The changelog's latest entry is the one of this version.
   const std::string latest = Capture("zcat " + ShellQuote(root_ + "/usr/share/doc/showsaver/changelog.gz") + " | head -n 1");
