@@ -106,6 +106,15 @@ TEST(ShowProject, SavedProjectReadsBackAsTheSameRecord) {
   const TShowProject back = pack::LoadProject(saved);
   EXPECT_EQ(std::memcmp(&back.Settings, &p.Settings, sizeof p.Settings), 0);
   EXPECT_EQ(Order(back), Order(p));
+
+  // Opened by a path relative to the working folder and saved elsewhere,
+  // it names the same pictures.
+  const TShowProject opened = pack::LoadProject(fs::relative(saved).string());
+  pack::SaveProject(opened, elsewhere.File("moved.json"));
+  const pack::TShowPlan moved = pack::ReadDescription(elsewhere.File("moved.json"));
+  ASSERT_EQ(moved.Slides.size(), 3u);
+  EXPECT_EQ(moved.Slides[0].Image, dir.File("pics/one.jpg"));
+  EXPECT_EQ(moved.Slides[1].Image, elsewhere.File("far.jpg"));
 }
 
 TEST(ShowProject, WhatShowpackRefusesIsNotSaved) {

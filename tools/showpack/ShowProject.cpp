@@ -27,6 +27,8 @@ std::string DescribedPath(const std::string& path, const std::string& folder) {
   return Utf8Of(rel);
 }
 
+std::string FullPath(const std::string& path) { return Utf8Of(fs::absolute(PathOf(path)).lexically_normal()); }
+
 void SyncCount(TShowProject& p) { p.Settings.ImageCount = static_cast<uint8_t>(p.Slides.size()); }
 
 }  // namespace
@@ -44,6 +46,11 @@ TShowProject LoadProject(const std::string& path) {
   p.FileName = plan.FileName == plan.DisplayName ? "" : plan.FileName;
   p.Slides = std::move(plan.Slides);
   p.SoundFile = plan.SoundFile;
+  // A description opened by a relative path names its files relative to
+  // the working folder; the project holds them in full, so that it can be
+  // saved elsewhere.
+  for (TSlideSource& s : p.Slides) s.Image = FullPath(s.Image);
+  if (!p.SoundFile.empty()) p.SoundFile = FullPath(p.SoundFile);
   return p;
 }
 
