@@ -300,6 +300,44 @@ TEST_F(MakerWindowTest, ErrorsStayInTheWindowNamingTheFile) {
   EXPECT_FALSE(fs::exists(dir.File("out")));
 }
 
+TEST(DroppedFiles, TakesTheFilesOfAUriListOrPlainPaths) {
+  struct TCase {
+    const char* text;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"file:///home/me/a.jpg\r\nfile:///home/me/b%20c.jpg\r\n", {"/home/me/a.jpg", "/home/me/b c.jpg"}},
+      {"file://localhost/p/%C3%A9t%C3%A9.jpg", {"/p/été.jpg"}},
+      {"# a comment\nhttps://example.org/x.jpg\nfile:///x/100%.jpg\n\n", {"/x/100%.jpg"}},
+      {"/plain/path one.jpg\n/plain/two.png", {"/plain/path one.jpg", "/plain/two.png"}},
+      {"file://", {}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(maker::DroppedFiles(c.text), c.files) << c.text;
+}
+
+TEST_F(MakerWindowTest, FilesAndFoldersDroppedOnTheListBecomeSlides) {
+  auto win = Open();
+  fs::create_directories(dir.File("more"));
+  test::WriteFile(dir.File("more/b 2.jpg"), pack::EncodeJpeg(test::Quarters(32, 16), 90));
+  test::WriteFile(dir.File("more/a 1.jpg"), pack::EncodeJpeg(test::Quarters(32, 16), 90));
+  // What a file manager's drop pastes into the list (as FLTK delivers it).
+  std::string uris = "file://" + Photo("beach.jpg") + "\r\nfile://" + dir.File("more") + "\r\n";
+  Fl::e_text = uris.data();
+  Fl::e_length = static_cast<int>(uris.size());
+  EXPECT_EQ(win->SlideList->handle(FL_PASTE), 1);
+  Fl::e_text = nullptr;
+  Fl::e_length = 0;
+  EXPECT_FALSE(win->MessageIsError()) << win->Message();
+  EXPECT_EQ(Names(*win), (std::vector<std::string>{"beach.jpg", "a 1.jpg", "b 2.jpg"}));
+
+  // A folder without pictures is refused by its name.
+  fs::create_directories(dir.File("empty"));
+  win->AddFolder(dir.File("empty"));
+  EXPECT_TRUE(win->MessageIsError());
+  EXPECT_EQ(win->Message().find("the folder \"" + dir.File("empty") + "\" holds no picture (JPEG"), 0u)
+      << win->Message();
+  EXPECT_EQ(win->Project().Slides.size(), 3u);
+}
+
 TEST_F(MakerWindowTest, UnsavedChangesAreAskedAboutOnClose) {
   auto win = Open();
   EXPECT_TRUE(win->RequestClose());

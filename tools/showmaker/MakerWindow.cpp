@@ -19,6 +19,7 @@ constexpr pack::TCaptionFrom kNoCaptions = pack::TCaptionFrom::None;
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -138,6 +139,13 @@ Fl_Group* Card(int x, int y, int w, int h, const char* heading) {
 
 std::string BaseName(const std::string& path) { return ExtractFileName(path); }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // The saver breaks lines at "\r\n", as Windows writes them; a text box
 // shows a "\r" as a mark. Boxes hold "\n" alone.
 std::string ShownLines(const std::string& text) {
@@ -158,7 +166,50 @@ std::string StoredLines(const std::string& text) {
 
 TSlideList::TSlideList(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {}
 
+std::vector<std::string> DroppedFiles(const std::string& text) {
+  std::vector<std::string> files;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '/') {
+      files.push_back(line);
+      continue;
+    }
+    // file://HOST/PATH, the host empty or this machine's name (RFC 8089).
+    if (line.rfind("file://", 0) != 0) continue;
+    const size_t slash = line.find('/', 7);
+    if (slash == std::string::npos) continue;
+    std::string path;
+    for (size_t i = slash; i < line.size(); ++i) {
+      if (line[i] == '%' && i + 2 < line.size() && HexDigit(line[i + 1]) >= 0 && HexDigit(line[i + 2]) >= 0) {
+        path += static_cast<char>(HexDigit(line[i + 1]) * 16 + HexDigit(line[i + 2]));
+        i += 2;
+      } else {
+        path += line[i];
+      }
+    }
+    files.push_back(path);
+  }
+  return files;
+}
+
 int TSlideList::handle(int event) {
+  switch (event) {
+    // Files dragged from a file manager arrive as a paste of their URIs.
+    case FL_DND_ENTER:
+    case FL_DND_DRAG:
+    case FL_DND_RELEASE: return 1;
+    case FL_DND_LEAVE: return 1;
+    case FL_PASTE:
+      if (OnDrop) OnDrop(DroppedFiles(Fl::event_text() ? std::string(Fl::event_text(), Fl::event_length()) : ""));
+      return 1;
+    default: break;
+  }
   if (event == FL_KEYBOARD) {
     const int key = Fl::event_key();
     if ((Fl::event_state() & FL_CTRL) && (key == FL_Up || key == FL_Down)) {
@@ -254,6 +305,7 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
   SlideList->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->ShowSelection(); });
   SlideList->OnMove = [this](int by) { MoveSelected(by); };
   SlideList->OnRemove = [this] { RemoveSelected(); };
+  SlideList->OnDrop = [this](const std::vector<std::string>& files) { AddPaths(files); };
   const int rowY = SlideList->y() + SlideList->h() + 8;
   ToolButton(kMargin + 12, rowY, 90, "Remove")->callback(Call<&TMakerWindow::RemoveSelected>);
   ToolButton(kMargin + 108, rowY, 90, "Move Up")->callback([](Fl_Widget* w, void*) {
@@ -532,21 +584,30 @@ void TMakerWindow::AddPictures(const std::vector<std::string>& paths) {
   if (!error_) Report("Added " + std::to_string(added) + (added == 1 ? " picture." : " pictures."), false);
 }
 
-void TMakerWindow::AddFolder(const std::string& folder) {
-  std::vector<std::string> notes, paths;
-  try {
-    for (const auto& picture : pack::ListPictures(folder, pack::TSortBy::Name, kNoCaptions, folder,
-                                                  &notes))
-      paths.push_back(picture.Path);
-  } catch (const EShowPack& e) {
-    Report(std::string(e.what()) + ".", true);
-    return;
+void TMakerWindow::AddFolder(const std::string& folder) { AddPaths({folder}); }
+
+void TMakerWindow::AddPaths(const std::vector<std::string>& paths) {
+  std::vector<std::string> pictures, notes;
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) {
+      pictures.push_back(path);
+      continue;
+    }
+    // A folder's pictures in the order showpack gives them.
+    std::vector<pack::TFolderPicture> found;
+    try {
+      found = pack::ListPictures(path, pack::TSortBy::Name, kNoCaptions, "", &notes);
+    } catch (const EShowPack& e) {
+      // Its messages name the folder after a field, which here is none.
+      std::string what = e.what();
+      if (what.rfind(": ", 0) == 0) what.erase(0, 2);
+      Report(what + ".", true);
+      return;
+    }
+    for (const auto& picture : found) pictures.push_back(picture.Path);
   }
-  if (paths.empty()) {
-    Report(folder + ": the folder holds no pictures (JPEG, PNG, BMP, GIF, TIFF, WebP or HEIC).", true);
-    return;
-  }
-  AddPictures(paths);
+  AddPictures(pictures);
   if (!error_ && !notes.empty()) Report(notes.front(), false);
 }
 

@@ -30,14 +30,20 @@ enum class TChoose { Pictures, Folder, OpenDescription, SaveDescription, BuildFo
 // The answer to "save the changes?".
 enum class TSaveAnswer { Save, Discard, Cancel };
 
+// The files of a drop from a file manager: its text is a URI list
+// ("file:///home/me/a%20b.jpg", one a line, '#' lines comments) or, from
+// some programs, plain paths. Other schemes are left out.
+std::vector<std::string> DroppedFiles(const std::string& text);
+
 // The slide list: Ctrl+Up and Ctrl+Down move the selected slide, Delete
-// removes it.
+// removes it, and files dropped on it are added.
 class TSlideList : public Fl_Hold_Browser {
  public:
   TSlideList(int x, int y, int w, int h);
   int handle(int event) override;
   std::function<void(int by)> OnMove;
   std::function<void()> OnRemove;
+  std::function<void(const std::vector<std::string>& files)> OnDrop;
 };
 
 class TMakerWindow : public Fl_Double_Window {
@@ -61,6 +67,8 @@ class TMakerWindow : public Fl_Double_Window {
   bool SaveAs();
   void AddPictures(const std::vector<std::string>& paths);
   void AddFolder(const std::string& folder);
+  // Files and folders (each giving its pictures, as AddFolder), in order.
+  void AddPaths(const std::vector<std::string>& paths);
   void RemoveSelected();
   void MoveSelected(int by);
   void Select(int index);  // from 0; -1: none
