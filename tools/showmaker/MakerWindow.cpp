@@ -299,9 +299,11 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
   SlideList->textsize(kFontSize + 1);
   SlideList->box(FL_BORDER_BOX);
   SlideList->selection_color(kAccent);
-  static const int kColumns[] = {36, 170, 0};
+  static const int kColumns[] = {32, 190, 0};
   SlideList->column_widths(kColumns);
   SlideList->column_char('\t');
+  // Long captions are cut at the list's edge rather than scrolled to.
+  SlideList->has_scrollbar(Fl_Browser_::VERTICAL);
   SlideList->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->ShowSelection(); });
   SlideList->OnMove = [this](int by) { MoveSelected(by); };
   SlideList->OnRemove = [this] { RemoveSelected(); };
