@@ -329,6 +329,12 @@ TEST_F(MakerWindowTest, FilesAndFoldersDroppedOnTheListBecomeSlides) {
   EXPECT_FALSE(win->MessageIsError()) << win->Message();
   EXPECT_EQ(Names(*win), (std::vector<std::string>{"beach.jpg", "a 1.jpg", "b 2.jpg"}));
 
+  // Sorted by name, the selection stays on its picture.
+  win->Select(0);
+  win->Sort(pack::TSortBy::Name);
+  EXPECT_EQ(Names(*win), (std::vector<std::string>{"a 1.jpg", "b 2.jpg", "beach.jpg"}));
+  EXPECT_EQ(win->Selected(), 2);
+
   // A folder without pictures is refused by its name.
   fs::create_directories(dir.File("empty"));
   win->AddFolder(dir.File("empty"));

@@ -2,9 +2,11 @@
 // picture, a saved project reads back as the same record, what showpack
 // would refuse is not saved, and a cancelled build leaves nothing behind.
 #include <gtest/gtest.h>
+#include <utime.h>
 
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,6 +64,32 @@ TEST(ShowProject, SlideEditsKeepEachCaptionWithItsPicture) {
     EXPECT_EQ(p.Settings.Captions[p.Slides.size()].Text[0], 0) << c.what;
     EXPECT_EQ(p.Settings.Captions[p.Slides.size()].Font.Size, 0) << c.what;
   }
+}
+
+TEST(ShowProject, SortsAsAFoldersPicturesAreSortedCaptionsFollowing) {
+  test::TempDir dir;
+  const pack::Bytes jpeg = pack::EncodeJpeg(test::Quarters(32, 16), 90);
+  test::WriteFile(dir.File("IMG_10.jpg"), test::WithExif(jpeg, 1, "", "2024:01:15 09:00:00"));
+  test::WriteFile(dir.File("a.jpg"), test::WithExif(jpeg, 1, "", "2024:01:15 09:00:00"));
+  test::WriteFile(dir.File("b.jpg"), test::WithExif(jpeg, 1, "", "2023:12:31 23:59:00"));
+  // No EXIF time: the file's own, 1 March 2024 at noon local time.
+  test::WriteFile(dir.File("img_2.jpg"), jpeg);
+  std::tm march{};
+  march.tm_year = 124;
+  march.tm_mon = 2;
+  march.tm_mday = 1;
+  march.tm_hour = 12;
+  march.tm_isdst = -1;
+  const utimbuf times{std::mktime(&march), std::mktime(&march)};
+  ASSERT_EQ(utime(dir.File("img_2.jpg").c_str(), &times), 0);
+
+  TShowProject p = pack::NewProject("Sorted");
+  for (const char* name : {"img_2.jpg", "IMG_10.jpg", "b.jpg", "a.jpg"}) pack::AddSlide(p, dir.File(name));
+  pack::SetCaptionText(p, 1, "ten");
+  pack::SortSlides(p, pack::TSortBy::Name);
+  EXPECT_EQ(Order(p), (std::vector<std::string>{"a.jpg=", "b.jpg=", "img_2.jpg=", "IMG_10.jpg=ten"}));
+  pack::SortSlides(p, pack::TSortBy::Time);
+  EXPECT_EQ(Order(p), (std::vector<std::string>{"b.jpg=", "a.jpg=", "IMG_10.jpg=ten", "img_2.jpg="}));
 }
 
 TEST(ShowProject, SavedProjectReadsBackAsTheSameRecord) {

@@ -13,6 +13,7 @@ constexpr pack::TCaptionFrom kNoCaptions = pack::TCaptionFrom::None;
 #include <FL/Fl.H>
 #include <FL/Fl_Color_Chooser.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Menu_Button.H>
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
@@ -316,6 +317,17 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
   ToolButton(kMargin + 204, rowY, 100, "Move Down")->callback([](Fl_Widget* w, void*) {
     static_cast<TMakerWindow*>(w->window())->MoveSelected(1);
   });
+  auto* sort = new Fl_Menu_Button(kMargin + 310, rowY, 78, 32, "Sort");
+  sort->labelsize(kFontSize);
+  sort->box(FL_GTK_UP_BOX);
+  sort->textsize(kFontSize);
+  sort->clear_visible_focus();
+  sort->add("By file name", 0, [](Fl_Widget* w, void*) {
+    static_cast<TMakerWindow*>(w->window())->Sort(pack::TSortBy::Name);
+  });
+  sort->add("By time taken", 0, [](Fl_Widget* w, void*) {
+    static_cast<TMakerWindow*>(w->window())->Sort(pack::TSortBy::Time);
+  });
   CaptionInput = new Fl_Multiline_Input(kMargin + 12, rowY + 62, leftW - 24, 52, "Caption of the selected slide");
   CaptionInput->align(FL_ALIGN_TOP_LEFT);
   StyleText(CaptionInput);
@@ -611,6 +623,18 @@ void TMakerWindow::AddPaths(const std::vector<std::string>& paths) {
   }
   AddPictures(pictures);
   if (!error_ && !notes.empty()) Report(notes.front(), false);
+}
+
+void TMakerWindow::Sort(pack::TSortBy by) {
+  if (project_.Slides.size() < 2) return;
+  const int i = Selected();
+  const std::string selected = i < 0 ? "" : project_.Slides[static_cast<size_t>(i)].Image;
+  pack::SortSlides(project_, by);
+  Changed();
+  ShowSlides();
+  // The selection stays on its picture.
+  for (size_t k = 0; k < project_.Slides.size(); ++k)
+    if (project_.Slides[k].Image == selected) Select(static_cast<int>(k));
 }
 
 void TMakerWindow::RemoveSelected() {

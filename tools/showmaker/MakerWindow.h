@@ -71,6 +71,7 @@ class TMakerWindow : public Fl_Double_Window {
   void AddPaths(const std::vector<std::string>& paths);
   void RemoveSelected();
   void MoveSelected(int by);
+  void Sort(pack::TSortBy by);
   void Select(int index);  // from 0; -1: none
   int Selected() const { return SlideList->value() - 1; }
   void SetBackground(TColor color);

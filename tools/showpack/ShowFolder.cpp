@@ -104,7 +104,19 @@ std::string ModifiedTime(const std::string& path) {
   return buf;
 }
 
+// The EXIF block of a JPEG; empty for other pictures.
+TExifInfo PictureExif(const std::string& path) {
+  const Bytes head = ReadHead(path);
+  return DetectImageKind(head) == TImageKind::Jpeg ? ReadExif(head) : TExifInfo{};
+}
+
+std::string Taken(const TExifInfo& exif, const std::string& path) {
+  return exif.DateTaken.empty() ? ModifiedTime(path) : exif.DateTaken;
+}
+
 }  // namespace
+
+std::string TimeTaken(const std::string& path) { return Taken(PictureExif(path), path); }
 
 std::vector<TFolderPicture> ListPictures(const std::string& from, TSortBy sort, TCaptionFrom captions,
                                          const std::string& field, std::vector<std::string>* notes) {
@@ -141,11 +153,7 @@ std::vector<TFolderPicture> ListPictures(const std::string& from, TSortBy sort, 
   std::vector<std::string> taken;
   const bool needExif = sort == TSortBy::Time || captions == TCaptionFrom::Description;
   for (const std::string& p : paths) {
-    TExifInfo exif;
-    if (needExif) {
-      const Bytes head = ReadHead(p);
-      if (DetectImageKind(head) == TImageKind::Jpeg) exif = ReadExif(head);
-    }
+    const TExifInfo exif = needExif ? PictureExif(p) : TExifInfo{};
     TFolderPicture pic{p, {}};
     if (captions == TCaptionFrom::FileName) {
       const std::string name = ExtractFileName(p);
@@ -157,7 +165,7 @@ std::vector<TFolderPicture> ListPictures(const std::string& from, TSortBy sort, 
     pic.Caption = CaptionText(pic.Caption, 255, &changed);
     if (changed) ++changedCaptions;
     out.push_back(std::move(pic));
-    if (sort == TSortBy::Time) taken.push_back(exif.DateTaken.empty() ? ModifiedTime(p) : exif.DateTaken);
+    if (sort == TSortBy::Time) taken.push_back(Taken(exif, p));
   }
   if (notes && changedCaptions)
     notes->push_back(from + ": " + std::to_string(changedCaptions) + (changedCaptions == 1 ? " caption" : " captions") +

@@ -27,6 +27,11 @@ struct TFolderPicture {
 std::vector<TFolderPicture> ListPictures(const std::string& from, TSortBy sort, TCaptionFrom captions,
                                          const std::string& field, std::vector<std::string>* notes = nullptr);
 
+// When a picture was taken, as "YYYY:MM:DD HH:MM:SS" (which sorts as
+// text): the EXIF time of a JPEG, else the file's modification time; what
+// ListPictures sorts by.
+std::string TimeTaken(const std::string& path);
+
 // Whether a path is a pattern rather than a file or folder name.
 bool IsPattern(const std::string& path);
 

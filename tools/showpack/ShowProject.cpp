@@ -119,6 +119,31 @@ void MoveSlide(TShowProject& p, size_t from, size_t to) {
   SyncCount(p);
 }
 
+void SortSlides(TShowProject& p, TSortBy by) {
+  const size_t n = p.Slides.size();
+  std::vector<size_t> order(n);
+  std::vector<std::string> names(n), taken(n);
+  for (size_t i = 0; i < n; ++i) {
+    order[i] = i;
+    names[i] = ExtractFileName(p.Slides[i].Image);
+    if (by == TSortBy::Time) taken[i] = TimeTaken(p.Slides[i].Image);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (by == TSortBy::Time && taken[a] != taken[b]) return taken[a] < taken[b];
+    if (NaturalLess(names[a], names[b])) return true;
+    if (NaturalLess(names[b], names[a])) return false;
+    return NaturalLess(p.Slides[a].Image, p.Slides[b].Image);
+  });
+  std::vector<TSlideSource> slides;
+  std::vector<TSlideCaption> caps;
+  for (size_t i : order) {
+    slides.push_back(p.Slides[i]);
+    caps.push_back(p.Settings.Captions[i]);
+  }
+  p.Slides = std::move(slides);
+  for (size_t i = 0; i < n; ++i) p.Settings.Captions[i] = caps[i];
+}
+
 void SetCaptionText(TShowProject& p, size_t index, const std::string& utf8) {
   if (index >= p.Slides.size()) return;
   TSlideCaption& cap = p.Settings.Captions[index];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/showpack/ShowDescription.h"
+#include "tools/showpack/ShowFolder.h"
 
 namespace show::pack {
 
@@ -49,6 +50,9 @@ std::string ProjectName(const TShowProject& project);
 void AddSlide(TShowProject& project, const std::string& image);
 void RemoveSlide(TShowProject& project, size_t index);
 void MoveSlide(TShowProject& project, size_t from, size_t to);
+// Sorts the slides as a folder's pictures are sorted (ListPictures), by
+// their file names, or by the time taken with equal times by name.
+void SortSlides(TShowProject& project, TSortBy by);
 
 // The caption text of a slide (UTF-8): a slide without a caption gets the
 // default caption with this text; an empty text clears the text and keeps
