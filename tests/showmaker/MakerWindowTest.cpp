@@ -195,9 +195,15 @@ TEST_F(MakerWindowTest, ShowMadeInTheWindowBuildsAsShowpackBuildsItsDescription)
   answers.push_back({built});
   win->BuildButton->do_callback();
   EXPECT_TRUE(win->Building());
+  EXPECT_TRUE(win->ProgressBar->visible());
+  EXPECT_TRUE(win->CancelButton->visible());
+  EXPECT_FALSE(win->BuildButton->active()) << "a second build could start";
   Pump([&] { return !win->Building(); });
   ASSERT_FALSE(win->Building());
   EXPECT_FALSE(win->MessageIsError()) << win->Message();
+  EXPECT_EQ(win->Message(), "The show is built: " + built + "/Holiday 2026.scr (run it with /s to see it).");
+  EXPECT_FALSE(win->ProgressBar->visible());
+  EXPECT_TRUE(win->BuildButton->active());
   Screenshot(*win, "showmaker-built.png");
 
   const std::string ref = dir.File("shows/reference");

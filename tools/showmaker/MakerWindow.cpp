@@ -16,10 +16,8 @@ constexpr pack::TCaptionFrom kNoCaptions = pack::TCaptionFrom::None;
 #include <FL/Fl_Menu_Button.H>
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/fl_ask.H>
-#include <FL/fl_draw.H>
 
 #include <atomic>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -239,6 +237,7 @@ struct TMakerWindow::TBuildJob {
   bool Done = false;
   std::string Error;
   std::string Folder;
+  std::vector<std::string> Written;  // the show's files, its saver last
 };
 
 // ---- The window ------------------------------------------------------------------------
@@ -750,14 +749,16 @@ bool TMakerWindow::StartBuild(const std::string& folder) {
   };
   job_->Worker = std::thread([job, options, plan] {
     std::string error;
+    std::vector<std::string> written;
     try {
-      pack::BuildShow(options);
+      written = pack::BuildShow(options);
     } catch (const std::exception& e) {
       error = e.what();
     }
     {
       std::lock_guard<std::mutex> hold(job->Lock);
       job->Error = error;
+      job->Written = std::move(written);
       job->Done = true;
     }
     Fl::awake();
@@ -815,7 +816,9 @@ void TMakerWindow::FinishBuild() {
   redraw();
   BuildButton->activate();
   if (!job->Error.empty()) Report(job->Error + (job->Error.back() == '.' ? "" : "."), !job->Cancel);
-  else Report("The show is built in " + job->Folder + ".", false);
+  else if (job->Written.empty()) Report("The show is built in " + job->Folder + ".", false);
+  // The saver is what an idle daemon runs: "NAME.scr /s".
+  else Report("The show is built: " + job->Written.back() + " (run it with /s to see it).", false);
 }
 
 }  // namespace show::maker
