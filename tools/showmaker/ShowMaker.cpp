@@ -6,12 +6,15 @@
 #include <exception>
 
 #include "tools/showmaker/MakerWindow.h"
+#include "tools/showpack/ShowBuild.h"
 
 int main(int argc, char** argv) {
   if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))) {
     std::fprintf(argc == 2 ? stdout : stderr, "usage: showmaker [SHOW.json]\n");
     return argc == 2 ? 0 : 2;
   }
+  // A build cut short by the end of the program leaves no temporary files.
+  show::pack::RemoveTempFilesOnSignals();
   Fl::scheme("gtk+");
   Fl::visual(FL_DOUBLE | FL_RGB);
   show::maker::TMakerWindow window;
