@@ -93,12 +93,7 @@ HWND TfrmMain::Create() {
   return form_;
 }
 
-void TfrmMain::Show() {
-  ShowWindow(form_, SW_SHOWNORMAL);
-  UpdateWindow(form_);
-  SetForegroundWindow(form_);
-  SetFocus(btnOK_);
-}
+void TfrmMain::Show() { ShowDialog(form_, btnOK_); }
 
 LRESULT TfrmMain::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {

@@ -237,6 +237,14 @@ LRESULT DefaultButtonId(::HWND dialog) {
   return MAKELRESULT(id, DC_HASDEFID);
 }
 
+void ShowDialog(::HWND dialog, ::HWND focus) {
+  ShowWindow(dialog, SW_SHOWNORMAL);
+  UpdateWindow(dialog);
+  SetForegroundWindow(dialog);
+  if (!focus) focus = GetNextDlgTabItem(dialog, nullptr, FALSE);
+  if (focus) SetFocus(focus);
+}
+
 int RunDialogLoop(::HWND dialog) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

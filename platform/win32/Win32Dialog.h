@@ -80,6 +80,10 @@ class TControlColors {
 // window procedure returns it for DM_GETDEFID, so that Enter presses it.
 LRESULT DefaultButtonId(::HWND dialog);
 
+// Shows the dialog, brings it to the front and gives focus to the control
+// (a null control: the first tab stop).
+void ShowDialog(::HWND dialog, ::HWND focus);
+
 // Runs the message loop until WM_QUIT; messages for dialog go through
 // IsDialogMessage first, and the default button's frame follows the focus
 // (the focused push button, else OK). Returns the quit code.

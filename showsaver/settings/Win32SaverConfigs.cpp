@@ -67,12 +67,7 @@ void TWin32SaverConfig::Guarded(F f) {
   return FForm;
 }
 
-void TWin32SaverConfig::Show() {
-  ShowWindow(FForm, SW_SHOWNORMAL);
-  UpdateWindow(FForm);
-  SetForegroundWindow(FForm);
-  if (::HWND first = GetNextDlgTabItem(FForm, nullptr, FALSE)) SetFocus(first);
-}
+void TWin32SaverConfig::Show() { ShowDialog(FForm, nullptr); }
 
 // The standard control of the design in parent, with the font. A group
 // begins at the first control of a panel that takes the focus; Tab stops

@@ -214,12 +214,7 @@ HWND TfrmSetup::Create() {
   return form_;
 }
 
-void TfrmSetup::Show() {
-  ShowWindow(form_, SW_SHOWNORMAL);
-  UpdateWindow(form_);
-  SetForegroundWindow(form_);
-  SetFocus(btnInstall_);
-}
+void TfrmSetup::Show() { ShowDialog(form_, btnInstall_); }
 
 LRESULT TfrmSetup::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
