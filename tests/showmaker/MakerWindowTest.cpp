@@ -186,7 +186,7 @@ TEST_F(MakerWindowTest, ShowMadeInTheWindowBuildsAsShowpackBuildsItsDescription)
   const pack::TShowPlan plan = pack::ReadDescription(saved);
   EXPECT_EQ(pack::RecordText(plan.Settings.Captions[2].Text), "The old tower\r\nseen from the quay");
   EXPECT_EQ(pack::RecordText(plan.Settings.Copyright), "© 2026 The Millers");
-  EXPECT_EQ(plan.Settings.Interval, 9);
+  EXPECT_EQ(static_cast<int32_t>(plan.Settings.Interval), 9);
   EXPECT_EQ(plan.Settings.Sequential, 0);
   EXPECT_EQ(plan.Settings.ShowTitle, 1);
   EXPECT_EQ(static_cast<uint32_t>(plan.Settings.BackColor), 0x402010u);

@@ -62,7 +62,7 @@ TEST(ShowProject, SlideEditsKeepEachCaptionWithItsPicture) {
     EXPECT_EQ(p.Settings.ImageCount, c.expected.size()) << c.what;
     // Nothing is left past the last slide.
     EXPECT_EQ(p.Settings.Captions[p.Slides.size()].Text[0], 0) << c.what;
-    EXPECT_EQ(p.Settings.Captions[p.Slides.size()].Font.Size, 0) << c.what;
+    EXPECT_EQ(static_cast<int32_t>(p.Settings.Captions[p.Slides.size()].Font.Size), 0) << c.what;
   }
 }
 
