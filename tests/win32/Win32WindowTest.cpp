@@ -14,6 +14,7 @@
 #include "platform/win32/Win32Window.h"
 #include "showsaver/engine/CbScreenSaver.h"
 #include "showsaver/host/SaverModes.h"
+#include "tests/support/RedEngine.h"
 
 namespace show {
 namespace {
@@ -84,24 +85,7 @@ TEST(Win32Window, AChildGoesWithItsHost) {
   EXPECT_TRUE(orphan.Destroyed());
 }
 
-// An engine with no pictures on a red background.
-class RedEngine : public TCbScreenSaver {
- public:
-  RedEngine(TCanvas& c, const TRect& r, bool preview) : TCbScreenSaver(c, r, Settings(), preview) {}
-
- protected:
-  TGraphic* GetImage(int32_t) override { return nullptr; }
-  void GetSoundFileName(std::string& name) override { name.clear(); }
-
- private:
-  static TSaverSettings Settings() {
-    TSaverSettings s = ZeroSettings();
-    s.Interval = 5;
-    s.Effects[0] = 1;
-    s.BackColor = kRed;
-    return s;
-  }
-};
+using test::RedEngine;
 
 TEST(Win32Preview, ShowsTheShowInTheHostUntilTheHostGoes) {
   SaverMode = smPreview;

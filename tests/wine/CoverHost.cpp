@@ -8,36 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 #include <vector>
 
-#include "showsaver/engine/CbScreenSaver.h"
 #include "showsaver/host/SaverModes.h"
 #include "showsaver/host/Win32SaverForm.h"
-
-namespace show {
-namespace {
-
-// An engine with no pictures on a red background.
-class RedEngine : public TCbScreenSaver {
- public:
-  RedEngine(TCanvas& c, const TRect& r, bool preview) : TCbScreenSaver(c, r, Settings(), preview) {}
-
- protected:
-  TGraphic* GetImage(int32_t) override { return nullptr; }
-  void GetSoundFileName(std::string& name) override { name.clear(); }
-
- private:
-  static TSaverSettings Settings() {
-    TSaverSettings s = ZeroSettings();
-    s.Interval = 5;
-    s.Effects[0] = 1;
-    s.BackColor = 0x0000FF;  // TColor: red in the lowest byte
-    return s;
-  }
-};
-
-}  // namespace
-}  // namespace show
+#include "tests/support/RedEngine.h"
 
 int main(int argc, char** argv) {
   std::vector<show::TRect> monitors;
@@ -52,7 +28,7 @@ int main(int argc, char** argv) {
     show::RunWin32FullScreen(
         true, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); },
         [](show::TCanvas& canvas, const show::TRect& bounds, bool preview) -> show::TScreenSaverPtr<> {
-          return show::MakeScreenSaver<show::RedEngine>(canvas, bounds, preview);
+          return show::MakeScreenSaver<show::test::RedEngine>(canvas, bounds, preview);
         },
         monitors);
   } catch (const std::exception& e) {
