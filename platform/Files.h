@@ -104,4 +104,10 @@ int LookAtPath(const std::string& path, TPathInfo& info);
 // value of the system's reason.
 int RemoveFile(const std::string& path);
 
+// The user's folder for programs' own data, without a separator at its
+// end: on Linux $XDG_DATA_HOME when it is an absolute path, else
+// $HOME/.local/share; on Windows %LOCALAPPDATA%. Empty when the system does
+// not tell.
+std::string UserDataFolder();
+
 }  // namespace show

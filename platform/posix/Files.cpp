@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 
 #include "platform/ReadToLimit.h"
 
@@ -130,5 +132,21 @@ bool SameFileName(const std::string& a, const std::string& b) { return a == b; }
 
 // unlink removes a link, never its target, and fails on a folder.
 int RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+std::string UserDataFolder() {
+  // Relative values of XDG_DATA_HOME are invalid and ignored.
+  std::string data;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+    data = xdg;
+  } else {
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && *h) home = h;
+    else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    if (home.empty()) return "";
+    data = home + "/.local/share";
+  }
+  while (data.size() > 1 && data.back() == '/') data.pop_back();
+  return data;
+}
 
 }  // namespace show

@@ -1,12 +1,10 @@
 #include "platform/Registry.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -19,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return "/";
-}
-
 bool IsDirectoryNoFollow(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -33,11 +25,9 @@ bool IsDirectoryNoFollow(const std::string& path) {
 }  // namespace
 
 std::string RegistryFolder() {
-  // Relative values of XDG_DATA_HOME are invalid and ignored.
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::string data = xdg && xdg[0] == '/' ? std::string(xdg) : HomeFolder() + "/.local/share";
-  while (data.size() > 1 && data.back() == '/') data.pop_back();
-  return data + "/showsaver";
+  // Without a home folder, the root's.
+  const std::string data = UserDataFolder();
+  return (data.empty() ? std::string("/.local/share") : data) + "/showsaver";
 }
 
 std::string KeyLocation(HKEY root, const std::string& key) {

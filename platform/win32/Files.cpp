@@ -193,4 +193,12 @@ int RemoveFile(const std::string& path) {
   return DeleteFileW(Wide(path).c_str()) ? 0 : ErrnoOf(GetLastError());
 }
 
+std::string UserDataFolder() {
+  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+  if (!local || !*local) return "";
+  std::string data = Utf8(local);
+  while (data.size() > 3 && (data.back() == '\\' || data.back() == '/')) data.pop_back();
+  return data;
+}
+
 }  // namespace show

@@ -16,13 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/Fonts.h"
+#include "showsaver/showfiles/EffectNames.h"
 #include "tests/showpack/PictureFiles.h"
 #include "tests/showpack/ShowpackRun.h"
 #include "tests/support/Process.h"
+#include "tests/support/RecordingSound.h"
 #include "tests/support/TestSupport.h"
 #include "tools/showmaker/MakerWindow.h"
 
 // After gtest: Xlib's macros (None, Bool) would break its headers.
+#include <FL/Fl_Input_Choice.H>
+#include <FL/Fl_Tabs.H>
 #include <FL/x.H>
 #include <X11/keysym.h>
 
@@ -46,6 +51,8 @@ class MakerWindowTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    // The autosave of an unsaved show goes into the user's data folder.
+    setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
     fs::create_directories(dir.File("photos"));
     // A landscape, a portrait the camera stored on its side (EXIF
     // orientation 6), and a second landscape.
@@ -73,6 +80,11 @@ class MakerWindowTest : public ::testing::Test {
     win->AskSave = [this](const std::string& q) {
       questions.push_back(q);
       return answer;
+    };
+    win->ShowUses = [this](const std::vector<pack::TSaverUse>& u) { uses = u; };
+    win->AskYesNo = [this](const std::string& q) {
+      questions.push_back(q);
+      return yes;
     };
     win->show();
     Pump([&] { return win->visible() && fl_xid(win.get()); });
@@ -133,6 +145,8 @@ class MakerWindowTest : public ::testing::Test {
   std::vector<TChoose> chosen;
   std::vector<std::string> questions;
   TSaveAnswer answer = TSaveAnswer::Cancel;
+  bool yes = false;
+  std::vector<pack::TSaverUse> uses;
 };
 
 test::Xvfb* MakerWindowTest::xvfb_ = nullptr;
@@ -157,8 +171,42 @@ TEST_F(MakerWindowTest, ShowMadeInTheWindowBuildsAsShowpackBuildsItsDescription)
 
   win->Select(2);
   Type(win->CaptionInput, "The old tower\nseen from the quay");
+  // Its look: a font typed, larger, bold and italic, placed freely.
+  win->FontInput->value("Georgia");
+  win->FontInput->do_callback();
+  win->CaptionSizeInput->value(28);
+  win->CaptionSizeInput->do_callback();
+  for (Fl_Button* b : {win->BoldButton, win->ItalicButton}) {
+    b->value(1);
+    b->do_callback();
+  }
+  win->PlacementChoice->value(6);
+  win->PlacementChoice->do_callback();
+  EXPECT_TRUE(win->CaptionXInput->active());
+  win->CaptionXInput->value(40);
+  win->CaptionXInput->do_callback();
+  win->CaptionYInput->value(30);
+  win->CaptionYInput->do_callback();
+  win->SetCaptionColor(static_cast<TColor>(0x00CCFF));
   win->Select(0);
   Type(win->CaptionInput, "Beach, 8 o'clock");
+  win->PlacementChoice->value(2);
+  win->PlacementChoice->do_callback();
+  EXPECT_FALSE(win->CaptionXInput->active());
+  // Two effects of twenty.
+  win->Pages->value(win->EffectsPage);
+  win->SetEveryEffect(false);
+  for (int k : {0, 12}) {
+    win->EffectBoxes[k]->value(1);
+    win->EffectBoxes[k]->do_callback();
+  }
+  Screenshot(*win, "showmaker-effects.png");
+  // Music, chosen as the file chooser gives it.
+  test::WriteFile(dir.File("tune.wav"), std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
+  answers.push_back({dir.File("tune.wav")});
+  win->MusicChooseButton->do_callback();
+  EXPECT_STREQ(win->MusicName->label(), "tune.wav");
+  win->Pages->value(win->CaptionPage);
   Type(win->NameInput, "Holiday 2026");
   win->IntervalInput->value(9);
   win->IntervalInput->do_callback();
@@ -190,6 +238,20 @@ TEST_F(MakerWindowTest, ShowMadeInTheWindowBuildsAsShowpackBuildsItsDescription)
   EXPECT_EQ(plan.Settings.Sequential, 0);
   EXPECT_EQ(plan.Settings.ShowTitle, 1);
   EXPECT_EQ(static_cast<uint32_t>(plan.Settings.BackColor), 0x402010u);
+  const TSlideCaption tower = plan.Settings.Captions[2];
+  EXPECT_EQ(pack::RecordText(tower.Font.Name), "Georgia");
+  EXPECT_EQ(static_cast<int32_t>(tower.Font.Size), 28);
+  EXPECT_EQ(tower.Font.Style, fsBold | fsItalic);
+  EXPECT_EQ(static_cast<uint32_t>(tower.Font.Color), 0x00CCFFu);
+  EXPECT_EQ(static_cast<int32_t>(tower.Position), 6);
+  EXPECT_EQ(static_cast<int>(tower.X), 40);
+  EXPECT_EQ(static_cast<int>(tower.Y), 30);
+  EXPECT_EQ(static_cast<int32_t>(plan.Settings.Captions[0].Position), 2);
+  // The beach's caption keeps the default look but its place.
+  EXPECT_EQ(static_cast<int32_t>(plan.Settings.Captions[0].Font.Size), 20);
+  for (int k = 0; k < kEffectCount; ++k) EXPECT_EQ(plan.Settings.Effects[k], k == 0 || k == 12) << EffectNames[k];
+  EXPECT_EQ(plan.SoundFile, dir.File("tune.wav"));
+  EXPECT_EQ(plan.Settings.SoundOn, 1);
 
   const std::string built = dir.File("shows/holiday");
   answers.push_back({built});
@@ -204,19 +266,24 @@ TEST_F(MakerWindowTest, ShowMadeInTheWindowBuildsAsShowpackBuildsItsDescription)
   EXPECT_EQ(win->Message(), "The show is built: " + built + "/Holiday 2026.scr (run it with /s to see it).");
   EXPECT_FALSE(win->ProgressBar->visible());
   EXPECT_TRUE(win->BuildButton->active());
+  // How to make it the screen saver, the path quoted for the daemons' shell.
+  ASSERT_EQ(uses.size(), 3u);
+  EXPECT_EQ(uses[0].Line, "'" + built + "/Holiday 2026.scr' -root");
+  EXPECT_EQ(uses[2].Line, "swayidle timeout 600 ''\\''" + built + "/Holiday 2026.scr'\\'' /s'");
   Screenshot(*win, "showmaker-built.png");
 
   const std::string ref = dir.File("shows/reference");
   const test::TRun run = test::Showpack({"build", saved, "-o", ref, "--saver", SHOWSAVER_EXE, "--uninstaller",
                                          SHOWUNINST_EXE});
   ASSERT_EQ(run.Code, 0) << run.Err;
-  for (const char* file : {"Holiday 2026.epc", "Holiday 2026.epi"}) {
+  for (const char* file : {"Holiday 2026.epc", "Holiday 2026.epi", "Holiday 2026.wav"}) {
     ASSERT_TRUE(fs::exists(built + "/" + file)) << file;
     EXPECT_TRUE(test::ReadFile(built + "/" + file) == test::ReadFile(ref + "/" + file)) << file << " differs";
   }
   for (const char* link : {"Holiday 2026.scr", "showuninst"})
     EXPECT_EQ(fs::read_symlink(built + "/" + link), fs::read_symlink(ref + "/" + link)) << link;
-  EXPECT_EQ(chosen, (std::vector<TChoose>{TChoose::Pictures, TChoose::SaveDescription, TChoose::BuildFolder}));
+  EXPECT_EQ(chosen, (std::vector<TChoose>{TChoose::Pictures, TChoose::Music, TChoose::SaveDescription,
+                                          TChoose::BuildFolder}));
 }
 
 TEST_F(MakerWindowTest, DescriptionShowpackWroteOpensWithItsValues) {
@@ -278,6 +345,20 @@ TEST_F(MakerWindowTest, ErrorsStayInTheWindowNamingTheFile) {
   EXPECT_NE(win->Message().find("the caption of slide 1"), std::string::npos) << win->Message();
   EXPECT_EQ(pack::CaptionText(win->Project(), 0), "Sea");
   Screenshot(*win, "showmaker-error.png");
+
+  // A font the show's files cannot name: refused, the look kept.
+  win->FontInput->value("Шрифт");
+  win->FontInput->do_callback();
+  EXPECT_TRUE(win->MessageIsError());
+  EXPECT_NE(win->Message().find("the font"), std::string::npos) << win->Message();
+  EXPECT_EQ(pack::RecordText(win->Project().Settings.Captions[0].Font.Name), "Arial");
+
+  // Music the saver does not play: refused naming the file.
+  test::WriteFile(dir.File("tune.ogg"), std::string("OggS"));
+  EXPECT_FALSE(win->SetMusic(dir.File("tune.ogg")));
+  EXPECT_NE(win->Message().find(dir.File("tune.ogg") + ": the saver plays .mp3"), std::string::npos)
+      << win->Message();
+  EXPECT_TRUE(win->Project().SoundFile.empty());
 
   // A description that is no JSON: the show in the window stays.
   test::WriteFile(dir.File("broken.json"), std::string("{\"name\": "));
@@ -373,6 +454,104 @@ TEST_F(MakerWindowTest, UnsavedChangesAreAskedAboutOnClose) {
   answer = TSaveAnswer::Discard;
   EXPECT_TRUE(win->RequestClose());
   EXPECT_EQ(pack::ReadDescription(dir.File("kept.json")).DisplayName, "My show");
+}
+
+TEST_F(MakerWindowTest, MusicPlaysAsTheShowPlaysIt) {
+  test::TRecordingBackend sound;
+  SetDefaultSoundBackend(&sound);
+  auto win = Open();
+  EXPECT_FALSE(win->MusicPlayButton->active()) << "play without music";
+  test::WriteFile(dir.File("song.mp3"), std::string("ID3"));
+  ASSERT_TRUE(win->SetMusic(dir.File("song.mp3")));
+  win->MusicPlayButton->do_callback();
+  EXPECT_TRUE(win->PlayingMusic());
+  EXPECT_STREQ(win->MusicPlayButton->label(), "Stop");
+  win->MusicPlayButton->do_callback();
+  EXPECT_EQ(sound.Take(), (test::TRecordingBackend::Log{"open " + dir.File("song.mp3"), "play repeat", "stop",
+                                                        "close"}));
+  // Other music stops what plays; a MIDI file plays once.
+  win->PlayMusic(true);
+  test::WriteFile(dir.File("song.mid"), std::string("MThd"));
+  ASSERT_TRUE(win->SetMusic(dir.File("song.mid")));
+  EXPECT_FALSE(win->PlayingMusic());
+  win->PlayMusic(true);
+  win.reset();
+  EXPECT_EQ(sound.Take(), (test::TRecordingBackend::Log{"open " + dir.File("song.mp3"), "play repeat", "stop", "close",
+                                                        "open " + dir.File("song.mid"), "play", "stop", "close"}));
+  SetDefaultSoundBackend(nullptr);
+}
+
+TEST_F(MakerWindowTest, ChangesKeptByTheAutosaveAreOfferedBack) {
+  const std::string saved = dir.File("kept.json");
+  {
+    auto win = Open();
+    win->AddPictures({Photo("beach.jpg"), Photo("tower.jpg")});
+    ASSERT_TRUE(win->SaveTo(saved)) << win->Message();
+    EXPECT_FALSE(fs::exists(win->AutosavePath()));
+    Type(win->NameInput, "After the save");
+    win->MoveSelected(-1);
+    // The autosave follows a pause in the changes; the window is then
+    // lost without being asked (as in a crash).
+    Pump([&] { return fs::exists(win->AutosavePath()); }, 5);
+    EXPECT_EQ(win->AutosavePath(), dir.File(".kept.json.autosave"));
+    ASSERT_TRUE(fs::exists(win->AutosavePath()));
+    win->AskSave = [](const std::string&) { return TSaveAnswer::Cancel; };
+  }
+  EXPECT_EQ(pack::ReadDescription(saved).DisplayName, "My show");
+
+  yes = true;
+  auto win = Open();
+  ASSERT_TRUE(win->OpenFile(saved)) << win->Message();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], "Changes to \"kept.json\" were not saved when the show maker last closed. Restore them?");
+  EXPECT_STREQ(win->NameInput->value(), "After the save");
+  EXPECT_EQ(Names(*win), (std::vector<std::string>{"tower.jpg", "beach.jpg"}));
+  EXPECT_TRUE(win->Modified()) << "restored changes are not saved yet";
+  ASSERT_TRUE(win->Save()) << win->Message();
+  EXPECT_FALSE(fs::exists(dir.File(".kept.json.autosave")));
+
+  // A show never saved keeps its changes in the user's data folder; they
+  // are offered to the next window, and declined they go.
+  auto fresh = Open();
+  fresh->AddPictures({Photo("harbour.jpg")});
+  fresh->Autosave();
+  const std::string untitled = dir.File("data/showmaker/Untitled.json.autosave");
+  ASSERT_TRUE(fs::exists(untitled));
+  fresh->AskSave = [](const std::string&) { return TSaveAnswer::Cancel; };
+  fresh.reset();
+  auto next = Open();
+  next->OfferAutosave();
+  EXPECT_EQ(Names(*next), (std::vector<std::string>{"harbour.jpg"}));
+  yes = false;
+  auto declined = Open();
+  declined->OfferAutosave();
+  EXPECT_TRUE(declined->Project().Slides.empty());
+  EXPECT_FALSE(fs::exists(untitled));
+}
+
+TEST_F(MakerWindowTest, LayoutFollowsTheWindowsSize) {
+  auto win = Open();
+  win->AddPictures({Photo("beach.jpg"), Photo("tower.jpg"), Photo("harbour.jpg")});
+  for (const auto& [w, h] : {std::pair{980, 700}, std::pair{1600, 1000}}) {
+    win->size(w, h);
+    Pump([&] { return win->w() == w && win->h() == h; }, 5);
+    ASSERT_EQ(win->w(), w);
+    // Every control lies inside the window, and the slides, the pages and
+    // the preview do not overlap.
+    for (int i = 0; i < win->children(); ++i) {
+      const Fl_Widget* c = win->child(i);
+      EXPECT_GE(c->x(), 0);
+      EXPECT_LE(c->x() + c->w(), w) << (c->label() ? c->label() : "");
+      EXPECT_LE(c->y() + c->h(), h) << (c->label() ? c->label() : "");
+    }
+    EXPECT_LE(win->SlideList->x() + win->SlideList->w(), win->Pages->x());
+    EXPECT_GT(win->SlideList->h(), h / 2);
+    EXPECT_EQ(win->Pages->x() + win->Pages->w(), w - 16);
+    for (Fl_Widget* field : {static_cast<Fl_Widget*>(win->NameInput), static_cast<Fl_Widget*>(win->CaptionInput),
+                             static_cast<Fl_Widget*>(win->DescriptionInput)})
+      EXPECT_EQ(field->x() + field->w(), win->Pages->x() + win->Pages->w() - 16);
+    Screenshot(*win, "showmaker-" + std::to_string(w) + ".png");
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // Status) would clash with names in them.
 #include "tools/showpack/ShowBuild.h"
 #include "tools/showpack/ShowFolder.h"
+#include "tools/showpack/ShowSystem.h"
 
 namespace show::maker {
 // A folder's pictures come without captions (Xlib defines None).
@@ -13,11 +14,21 @@ constexpr pack::TCaptionFrom kNoCaptions = pack::TCaptionFrom::None;
 #include <FL/Fl.H>
 #include <FL/Fl_Color_Chooser.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Input_Choice.H>
+#include <FL/Fl_Tabs.H>
 #include <FL/Fl_Menu_Button.H>
 #include <FL/Fl_Native_File_Chooser.H>
+#include <FL/Fl_Output.H>
 #include <FL/fl_ask.H>
 
+#include "platform/Files.h"
+#include "platform/SoundBackend.h"
+#include "showsaver/sound/CdSound.h"
+#include "showsaver/showfiles/EffectNames.h"
+
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -29,10 +40,14 @@ using pack::TShowProject;
 
 namespace {
 
-constexpr int kWidth = 980, kHeight = 660;
+constexpr int kWidth = 1180, kHeight = 760;
+constexpr int kMinWidth = 980, kMinHeight = 700;
 constexpr int kMargin = 16;
 constexpr int kFontSize = 13;
 constexpr int kFieldHeight = 28;
+constexpr int kButtonHeight = 32;
+// Unsaved changes are written to the autosave this long after the last one.
+constexpr double kAutosaveDelay = 2.0;
 const Fl_Color kAccent = fl_rgb_color(0x35, 0x84, 0xE4);
 const Fl_Color kErrorText = fl_rgb_color(0xC0, 0x1C, 0x28);
 const Fl_Color kPanel = fl_rgb_color(0xFF, 0xFF, 0xFF);
@@ -43,6 +58,8 @@ const Fl_Color kHeading = fl_rgb_color(0x5E, 0x5C, 0x64);
 const char* const kPictureFilter =
     "Pictures\t*.{jpg,jpeg,jpe,png,bmp,gif,tif,tiff,webp,heic,heif,hif,JPG,JPEG,PNG,BMP,GIF,TIF,TIFF,WEBP,HEIC}\n"
     "All files\t*";
+// The kinds of music the saver plays.
+const char* const kMusicFilter = "Music\t*.{mp3,wav,mid,rmi,MP3,WAV,MID,RMI}";
 
 // The system's own chooser (the desktop's dialog where FLTK finds one).
 std::vector<std::string> NativeChoose(TChoose kind) {
@@ -72,6 +89,11 @@ std::vector<std::string> NativeChoose(TChoose kind) {
       chooser.type(Fl_Native_File_Chooser::BROWSE_SAVE_DIRECTORY);
       chooser.title("Build the show into the folder");
       break;
+    case TChoose::Music:
+      chooser.type(Fl_Native_File_Chooser::BROWSE_FILE);
+      chooser.title("Music for the show");
+      chooser.filter(kMusicFilter);
+      break;
   }
   std::vector<std::string> out;
   if (chooser.show() != 0) return out;
@@ -98,8 +120,9 @@ void StyleText(Fl_Widget* w) {
   w->labelcolor(kHeading);
 }
 
-Fl_Input* TextField(int x, int y, int w, const char* label) {
-  auto* in = new Fl_Input(x, y + 18, w, kFieldHeight, label);
+// The controls are made without a place; Layout() gives them theirs.
+Fl_Input* TextField(const char* label) {
+  auto* in = new Fl_Input(0, 0, 10, kFieldHeight, label);
   in->align(FL_ALIGN_TOP_LEFT);
   StyleText(in);
   in->textsize(kFontSize + 1);
@@ -107,8 +130,8 @@ Fl_Input* TextField(int x, int y, int w, const char* label) {
   return in;
 }
 
-Fl_Choice* ChoiceField(int x, int y, int w, const char* label, const char* items) {
-  auto* c = new Fl_Choice(x, y + 18, w, kFieldHeight, label);
+Fl_Choice* ChoiceField(const char* label, const char* items) {
+  auto* c = new Fl_Choice(0, 0, 10, kFieldHeight, label);
   c->align(FL_ALIGN_TOP_LEFT);
   StyleText(c);
   c->textsize(kFontSize + 1);
@@ -116,24 +139,124 @@ Fl_Choice* ChoiceField(int x, int y, int w, const char* label, const char* items
   return c;
 }
 
-Fl_Button* ToolButton(int x, int y, int w, const char* label) {
-  auto* b = new Fl_Button(x, y, w, 32, label);
+Fl_Button* ToolButton(const char* label) {
+  auto* b = new Fl_Button(0, 0, 10, kButtonHeight, label);
   b->labelsize(kFontSize);
   b->box(FL_GTK_UP_BOX);
   b->clear_visible_focus();
   return b;
 }
 
-// A white card with a heading, the settings of one kind in it.
-Fl_Group* Card(int x, int y, int w, int h, const char* heading) {
-  auto* g = new Fl_Group(x, y, w, h);
+// A swatch that opens the colour chooser; its label beside it.
+Fl_Button* ColorButton(const char* label) {
+  auto* b = new Fl_Button(0, 0, 60, kFieldHeight, label);
+  b->align(FL_ALIGN_RIGHT);
+  StyleText(b);
+  b->box(FL_BORDER_BOX);
+  b->clear_visible_focus();
+  return b;
+}
+
+// A text-style switch (bold, italic, underlined).
+Fl_Button* StyleButton(const char* text, Fl_Font font, const char* tip) {
+  auto* b = new Fl_Button(0, 0, kFieldHeight, kFieldHeight, text);
+  b->type(FL_TOGGLE_BUTTON);
+  b->box(FL_GTK_UP_BOX);
+  b->down_box(FL_GTK_DOWN_BOX);
+  b->selection_color(fl_rgb_color(0xC8, 0xDC, 0xF5));
+  b->labelfont(font);
+  b->labelsize(kFontSize + 2);
+  b->tooltip(tip);
+  b->clear_visible_focus();
+  return b;
+}
+
+// A white card with a heading (its first child).
+Fl_Group* Card(const char* heading) {
+  auto* g = new Fl_Group(0, 0, 10, 10);
   g->box(FL_BORDER_BOX);
   g->color(kPanel);
-  auto* title = new Fl_Box(x + 12, y + 8, w - 24, 20, heading);
+  g->resizable(nullptr);
+  auto* title = new Fl_Box(0, 0, 10, 20, heading);
   title->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
   title->labelfont(FL_HELVETICA_BOLD);
   title->labelsize(kFontSize + 2);
   return g;
+}
+
+// A page of the tabs.
+Fl_Group* Page(const char* label) {
+  auto* g = new Fl_Group(0, 0, 10, 10, label);
+  g->box(FL_FLAT_BOX);
+  g->color(kPanel);
+  g->labelsize(kFontSize + 1);
+  g->resizable(nullptr);
+  return g;
+}
+
+Fl_Color FlColor(TColor color) {
+  const auto c = static_cast<uint32_t>(color);
+  // A system colour (top byte set) shows as grey: its value is the
+  // system's.
+  return (c >> 24) ? FL_GRAY : fl_rgb_color(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+bool PickColor(const char* title, TColor& color) {
+  const auto c = static_cast<uint32_t>(color);
+  uchar r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+  if (!fl_color_chooser(title, r, g, b, 1)) return false;
+  color = static_cast<TColor>(r | (g << 8) | (b << 16));
+  return true;
+}
+
+// The faces a caption may name: the usual faces of shows (the saver finds
+// the closest installed face for each), then the families installed here
+// whose names the show's files can hold.
+std::vector<std::string> CaptionFaces() {
+  std::vector<std::string> faces = {"Arial", "Courier New", "Georgia", "Tahoma", "Times New Roman", "Verdana"};
+  const size_t usual = faces.size();
+  const int count = Fl::set_fonts(nullptr);
+  for (int i = FL_FREE_FONT; i < count; ++i) {
+    int attributes = 0;
+    const char* name = Fl::get_font_name(static_cast<Fl_Font>(i), &attributes);
+    if (!name || attributes != 0) continue;
+    TSlideCaption probe{};
+    try {
+      pack::SetCaptionFont(probe, name);
+    } catch (const EShowPack&) {
+      continue;
+    }
+    if (std::find(faces.begin(), faces.end(), name) == faces.end()) faces.emplace_back(name);
+  }
+  std::sort(faces.begin() + static_cast<ptrdiff_t>(usual), faces.end());
+  return faces;
+}
+
+// A text as a menu item shows it: '/' would open a submenu, '&' mark a
+// shortcut, '_' draw a divider.
+std::string MenuText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '/' || c == '\\' || c == '_') out += '\\';
+    if (c == '&') out += '&';
+    out += c;
+  }
+  return out;
+}
+
+// The caption a picture brings when it is added.
+std::string AddedCaption(int from, const std::string& path) {
+  if (from == 1) {
+    const std::string name = ExtractFileName(path);
+    return pack::CaptionText(name.substr(0, name.rfind('.')), 255);
+  }
+  if (from == 2) {
+    // "YYYY:MM:DD HH:MM:SS" as "YYYY-MM-DD".
+    std::string day = pack::TimeTaken(path).substr(0, 10);
+    std::replace(day.begin(), day.end(), ':', '-');
+    return day;
+  }
+  return "";
 }
 
 std::string BaseName(const std::string& path) { return ExtractFileName(path); }
@@ -249,35 +372,37 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
   (void)locked;
   Choose = NativeChoose;
   AskSave = AskBox;
+  AskYesNo = [](const std::string& q) { return fl_choice("%s", "No", "Yes", nullptr, q.c_str()) == 1; };
+  ShowUses = ShowSaverUses;
   color(kWindow);
-  size_range(kWidth, kHeight, kWidth, kHeight);
+  // Every control's place comes from Layout(); the groups only carry their
+  // children along.
+  resizable(nullptr);
 
   // Toolbar.
-  const int barY = 12;
-  int x = kMargin;
-  auto* open = ToolButton(x, barY, 80, "Open...");
-  open->callback([](Fl_Widget* w, void*) {
+  openButton_ = ToolButton("Open...");
+  openButton_->callback([](Fl_Widget* w, void*) {
     auto* win = static_cast<TMakerWindow*>(w->window());
     if (!win->RequestClose()) return;
     const auto picked = win->Choose(TChoose::OpenDescription);
     if (!picked.empty()) win->OpenFile(picked[0]);
   });
-  x += 86;
-  ToolButton(x, barY, 70, "Save")->callback(Call<&TMakerWindow::Save>);
-  x += 76;
-  ToolButton(x, barY, 90, "Save As...")->callback(Call<&TMakerWindow::SaveAs>);
-  x += 110;
-  ToolButton(x, barY, 120, "Add Pictures...")->callback([](Fl_Widget* w, void*) {
+  saveButton_ = ToolButton("Save");
+  saveButton_->callback(Call<&TMakerWindow::Save>);
+  saveAsButton_ = ToolButton("Save As...");
+  saveAsButton_->callback(Call<&TMakerWindow::SaveAs>);
+  addButton_ = ToolButton("Add Pictures...");
+  addButton_->callback([](Fl_Widget* w, void*) {
     auto* win = static_cast<TMakerWindow*>(w->window());
     win->AddPictures(win->Choose(TChoose::Pictures));
   });
-  x += 126;
-  ToolButton(x, barY, 110, "Add Folder...")->callback([](Fl_Widget* w, void*) {
+  folderButton_ = ToolButton("Add Folder...");
+  folderButton_->callback([](Fl_Widget* w, void*) {
     auto* win = static_cast<TMakerWindow*>(w->window());
     const auto picked = win->Choose(TChoose::Folder);
     if (!picked.empty()) win->AddFolder(picked[0]);
   });
-  BuildButton = ToolButton(kWidth - kMargin - 130, barY, 130, "Build Show...");
+  BuildButton = ToolButton("Build Show...");
   BuildButton->color(kAccent);
   BuildButton->labelcolor(FL_WHITE);
   BuildButton->labelfont(FL_HELVETICA_BOLD);
@@ -288,14 +413,11 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
   });
 
   // The slides.
-  const int top = 58;
-  const int leftW = 400;
-  const int bottom = kHeight - 44;
-  Card(kMargin, top, leftW, bottom - top - 8, "Slides");
-  slidesHeading_ = new Fl_Box(kMargin + 120, top + 8, leftW - 132, 20);
+  slidesCard_ = Card("Slides");
+  slidesHeading_ = new Fl_Box(0, 0, 10, 20);
   slidesHeading_->align(FL_ALIGN_INSIDE | FL_ALIGN_RIGHT);
   StyleText(slidesHeading_);
-  SlideList = new TSlideList(kMargin + 12, top + 36, leftW - 24, bottom - top - 200);
+  SlideList = new TSlideList(0, 0, 10, 10);
   SlideList->textsize(kFontSize + 1);
   SlideList->box(FL_BORDER_BOX);
   SlideList->selection_color(kAccent);
@@ -308,15 +430,13 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
   SlideList->OnMove = [this](int by) { MoveSelected(by); };
   SlideList->OnRemove = [this] { RemoveSelected(); };
   SlideList->OnDrop = [this](const std::vector<std::string>& files) { AddPaths(files); };
-  const int rowY = SlideList->y() + SlideList->h() + 8;
-  ToolButton(kMargin + 12, rowY, 90, "Remove")->callback(Call<&TMakerWindow::RemoveSelected>);
-  ToolButton(kMargin + 108, rowY, 90, "Move Up")->callback([](Fl_Widget* w, void*) {
-    static_cast<TMakerWindow*>(w->window())->MoveSelected(-1);
-  });
-  ToolButton(kMargin + 204, rowY, 100, "Move Down")->callback([](Fl_Widget* w, void*) {
-    static_cast<TMakerWindow*>(w->window())->MoveSelected(1);
-  });
-  auto* sort = new Fl_Menu_Button(kMargin + 310, rowY, 78, 32, "Sort");
+  removeButton_ = ToolButton("Remove");
+  removeButton_->callback(Call<&TMakerWindow::RemoveSelected>);
+  upButton_ = ToolButton("Move Up");
+  upButton_->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->MoveSelected(-1); });
+  downButton_ = ToolButton("Move Down");
+  downButton_->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->MoveSelected(1); });
+  auto* sort = new Fl_Menu_Button(0, 0, 10, kButtonHeight, "Sort");
   sort->labelsize(kFontSize);
   sort->box(FL_GTK_UP_BOX);
   sort->textsize(kFontSize);
@@ -327,79 +447,175 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
   sort->add("By time taken", 0, [](Fl_Widget* w, void*) {
     static_cast<TMakerWindow*>(w->window())->Sort(pack::TSortBy::Time);
   });
-  CaptionInput = new Fl_Multiline_Input(kMargin + 12, rowY + 62, leftW - 24, 52, "Caption of the selected slide");
-  CaptionInput->align(FL_ALIGN_TOP_LEFT);
-  StyleText(CaptionInput);
-  CaptionInput->textsize(kFontSize + 1);
-  CaptionInput->when(FL_WHEN_CHANGED);
-  CaptionInput->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->OnFieldChanged(w); });
-  Fl_Group::current()->end();
+  sortButton_ = sort;
+  slidesCard_->end();
 
-  // The show.
-  const int rightX = kMargin + leftW + 12;
-  const int rightW = kWidth - rightX - kMargin;
-  const int showH = 196;
-  Card(rightX, top, rightW, showH, "Show");
-  const int cx = rightX + 12, colW = (rightW - 36) / 2;
-  NameInput = TextField(cx, top + 34, rightW - 24, "Name");
-  IntervalInput = new Fl_Spinner(cx, top + 34 + 66, 90, kFieldHeight, "Seconds per slide");
+  // The preview.
+  previewCard_ = Card("Preview");
+  previewArea_ = new Fl_Box(0, 0, 10, 10);
+  previewArea_->box(FL_FLAT_BOX);
+  previewArea_->color(FL_BLACK);
+  previewCard_->end();
+
+  // The pages.
+  Pages = new Fl_Tabs(0, 0, 10, 10);
+  Pages->box(FL_BORDER_BOX);
+  Pages->color(kPanel);
+  Pages->selection_color(kPanel);
+  Pages->labelsize(kFontSize);
+
+  ShowPage = Page("Show");
+  NameInput = TextField("Name");
+  IntervalInput = new Fl_Spinner(0, 0, 10, kFieldHeight, "Seconds per slide");
   IntervalInput->align(FL_ALIGN_TOP_LEFT);
   StyleText(IntervalInput);
   IntervalInput->textsize(kFontSize + 1);
   IntervalInput->range(1, 60);
   IntervalInput->step(1);
-  OrderChoice = ChoiceField(cx + 150, top + 34 + 48, 150, "Order", "In order|Random");
-  FitChoice = ChoiceField(cx + 320, top + 34 + 48, 180, "Pictures", "Fit to the screen|Actual size");
-  BackgroundButton = new Fl_Button(cx, top + 34 + 114, 160, kFieldHeight, "Background colour");
-  BackgroundButton->align(FL_ALIGN_RIGHT);
-  StyleText(BackgroundButton);
-  BackgroundButton->box(FL_BORDER_BOX);
-  BackgroundButton->clear_visible_focus();
+  OrderChoice = ChoiceField("Order", "In order|Random");
+  FitChoice = ChoiceField("Pictures", "Fit to the screen|Actual size");
+  BackgroundButton = ColorButton("Background colour");
   BackgroundButton->callback([](Fl_Widget* w, void*) {
     auto* win = static_cast<TMakerWindow*>(w->window());
-    const auto c = static_cast<uint32_t>(win->Project().Settings.BackColor);
-    uchar r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
-    if (fl_color_chooser("Background colour", r, g, b, 1))
-      win->SetBackground(static_cast<TColor>(r | (g << 8) | (b << 16)));
+    TColor c = win->Project().Settings.BackColor;
+    if (PickColor("Background colour", c)) win->SetBackground(c);
   });
-  BackgroundButton->size(60, kFieldHeight);
-  Fl_Group::current()->end();
+  ShowPage->end();
 
-  // The title screen.
-  const int titleY = top + showH + 12;
-  Card(rightX, titleY, rightW, bottom - titleY - 8, "Title screen");
-  TitleCheck = new Fl_Check_Button(cx, titleY + 34, 300, 24, "Show the title screen before the slides");
+  CaptionPage = Page("Caption");
+  captionHeading_ = new Fl_Box(0, 0, 10, 18);
+  captionHeading_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+  StyleText(captionHeading_);
+  CaptionInput = new Fl_Multiline_Input(0, 0, 10, 10);
+  CaptionInput->textsize(kFontSize + 1);
+  CaptionInput->when(FL_WHEN_CHANGED);
+  CaptionInput->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->OnFieldChanged(w); });
+  FontInput = new Fl_Input_Choice(0, 0, 10, kFieldHeight, "Font");
+  FontInput->align(FL_ALIGN_TOP_LEFT);
+  StyleText(FontInput);
+  FontInput->textsize(kFontSize + 1);
+  for (const std::string& face : CaptionFaces()) FontInput->add(MenuText(face).c_str());
+  FontInput->input()->when(FL_WHEN_CHANGED);
+  CaptionSizeInput = new Fl_Spinner(0, 0, 10, kFieldHeight, "Size");
+  CaptionSizeInput->align(FL_ALIGN_TOP_LEFT);
+  StyleText(CaptionSizeInput);
+  CaptionSizeInput->textsize(kFontSize + 1);
+  CaptionSizeInput->range(1, 1000);
+  CaptionSizeInput->step(1);
+  BoldButton = StyleButton("B", FL_HELVETICA_BOLD, "Bold");
+  ItalicButton = StyleButton("I", FL_HELVETICA_ITALIC, "Italic");
+  UnderlineButton = StyleButton("U", FL_HELVETICA, "Underlined");
+  UnderlineButton->labeltype(FL_NORMAL_LABEL);
+  CaptionColorButton = ColorButton("Colour");
+  CaptionColorButton->callback([](Fl_Widget* w, void*) {
+    auto* win = static_cast<TMakerWindow*>(w->window());
+    const int i = win->Selected();
+    if (i < 0) return;
+    TColor c = pack::CaptionLook(win->Project(), static_cast<size_t>(i)).Font.Color;
+    if (PickColor("Caption colour", c)) win->SetCaptionColor(c);
+  });
+  PlacementChoice = ChoiceField("Place",
+                                "Top left|Top centre|Top right|Bottom left|Bottom centre|Bottom right|Free position");
+  CaptionXInput = new Fl_Spinner(0, 0, 10, kFieldHeight, "X");
+  CaptionYInput = new Fl_Spinner(0, 0, 10, kFieldHeight, "Y");
+  for (Fl_Spinner* xy : {CaptionXInput, CaptionYInput}) {
+    xy->align(FL_ALIGN_TOP_LEFT);
+    StyleText(xy);
+    xy->textsize(kFontSize + 1);
+    xy->range(0, 65535);
+    xy->step(1);
+  }
+  EveryLookButton = ToolButton("Use this look for every slide");
+  EveryLookButton->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->ApplyCaptionLook(true); });
+  NewCaptionsChoice = ChoiceField("Captions of pictures added", "None|Their file names|The date taken");
+  NewCaptionsChoice->value(0);
+  for (Fl_Widget* w : std::initializer_list<Fl_Widget*>{FontInput, CaptionSizeInput, BoldButton, ItalicButton,
+                                                         UnderlineButton, PlacementChoice, CaptionXInput,
+                                                         CaptionYInput})
+    w->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->ApplyCaptionLook(); });
+  CaptionPage->end();
+
+  EffectsPage = Page("Effects");
+  for (int k = 0; k < kEffectCount; ++k) {
+    EffectBoxes[k] = new Fl_Check_Button(0, 0, 10, 22, EffectNames[k]);
+    EffectBoxes[k]->labelsize(kFontSize + 1);
+    EffectBoxes[k]->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->OnEffectChanged(w); });
+  }
+  EffectSampleArea = new Fl_Box(0, 0, 10, 10);
+  EffectSampleArea->box(FL_FLAT_BOX);
+  EffectSampleArea->color(FL_BLACK);
+  EffectSampleArea->align(FL_ALIGN_BOTTOM);
+  StyleText(EffectSampleArea);
+  allEffects_ = ToolButton("All");
+  allEffects_->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->SetEveryEffect(true); });
+  noEffects_ = ToolButton("None");
+  noEffects_->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->SetEveryEffect(false); });
+  EffectsPage->end();
+
+  MusicPage = Page("Music");
+  MusicName = new Fl_Box(0, 0, 10, kFieldHeight);
+  MusicName->box(FL_BORDER_BOX);
+  MusicName->color(kPanel);
+  MusicName->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+  MusicName->labelsize(kFontSize + 1);
+  MusicChooseButton = ToolButton("Choose...");
+  MusicChooseButton->callback([](Fl_Widget* w, void*) {
+    auto* win = static_cast<TMakerWindow*>(w->window());
+    const auto picked = win->Choose(TChoose::Music);
+    if (!picked.empty()) win->SetMusic(picked[0]);
+  });
+  MusicRemoveButton = ToolButton("Remove");
+  MusicRemoveButton->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->SetMusic(""); });
+  MusicPlayButton = ToolButton("Play");
+  MusicPlayButton->callback([](Fl_Widget* w, void*) {
+    auto* win = static_cast<TMakerWindow*>(w->window());
+    win->PlayMusic(!win->PlayingMusic());
+  });
+  MusicOnCheck = new Fl_Check_Button(0, 0, 10, 24, "Play the music during the show");
+  MusicOnCheck->labelsize(kFontSize + 1);
+  musicNote_ = new Fl_Box(0, 0, 10, 40,
+                          "MP3 and WAV files play over and over; MIDI files (.mid, .rmi) play once.");
+  musicNote_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP);
+  StyleText(musicNote_);
+  MusicPage->end();
+
+  TitlePage = Page("Title screen");
+  TitleCheck = new Fl_Check_Button(0, 0, 10, 24, "Show the title screen before the slides");
   TitleCheck->labelsize(kFontSize + 1);
-  DescriptionInput = new Fl_Multiline_Input(cx, titleY + 82, rightW - 24, 84, "Description");
+  DescriptionInput = new Fl_Multiline_Input(0, 0, 10, 10, "Description");
   DescriptionInput->align(FL_ALIGN_TOP_LEFT);
   StyleText(DescriptionInput);
   DescriptionInput->textsize(kFontSize + 1);
   DescriptionInput->when(FL_WHEN_CHANGED);
-  UrlInput = TextField(cx, titleY + 172, rightW - 24, "Web address");
-  CompanyInput = TextField(cx, titleY + 222, colW, "Company");
-  CopyrightInput = TextField(cx + colW + 12, titleY + 222, colW, "Copyright");
-  Fl_Group::current()->end();
+  UrlInput = TextField("Web address");
+  CompanyInput = TextField("Company");
+  CopyrightInput = TextField("Copyright");
+  TitlePage->end();
+  Pages->end();
 
   for (Fl_Widget* w : std::initializer_list<Fl_Widget*>{NameInput, IntervalInput, OrderChoice, FitChoice, TitleCheck,
-                                                         DescriptionInput, UrlInput, CompanyInput, CopyrightInput})
+                                                         DescriptionInput, UrlInput, CompanyInput, CopyrightInput,
+                                                         MusicOnCheck})
     w->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->OnFieldChanged(w); });
 
   // The status line.
-  status_ = new Fl_Box(kMargin, bottom, kWidth - 2 * kMargin, 36);
+  status_ = new Fl_Box(0, 0, 10, 36);
   status_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
   status_->labelsize(kFontSize);
-  ProgressBar = new Fl_Progress(kWidth - kMargin - 320, bottom + 8, 220, 20);
+  ProgressBar = new Fl_Progress(0, 0, 220, 20);
   ProgressBar->selection_color(kAccent);
   ProgressBar->color(fl_rgb_color(0xDE, 0xDD, 0xDA));
   ProgressBar->labelsize(kFontSize - 1);
   ProgressBar->hide();
-  CancelButton = new Fl_Button(kWidth - kMargin - 90, bottom + 4, 90, 28, "Cancel");
+  CancelButton = new Fl_Button(0, 0, 90, 28, "Cancel");
   CancelButton->labelsize(kFontSize);
   CancelButton->box(FL_GTK_UP_BOX);
   CancelButton->callback(Call<&TMakerWindow::CancelBuild>);
   CancelButton->hide();
   end();
 
+  size_range(kMinWidth, kMinHeight);
+  Layout();
   callback([](Fl_Widget* w, void*) {
     auto* win = static_cast<TMakerWindow*>(w);
     // Esc does not close a main window.
@@ -410,8 +626,131 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
   Report("Add pictures to begin, or open a show.", false);
 }
 
+void TMakerWindow::resize(int x, int y, int w, int h) {
+  Fl_Double_Window::resize(x, y, w, h);
+  Layout();
+}
+
+void TMakerWindow::Layout() {
+  const int W = w(), H = h();
+  // Toolbar: the file's buttons, the pictures', and at the right the build.
+  int x = kMargin;
+  const int barY = 12;
+  auto place = [&](Fl_Widget* b, int width, int gapAfter = 6) {
+    b->resize(x, barY, width, kButtonHeight);
+    x += width + gapAfter;
+  };
+  place(openButton_, 80);
+  place(saveButton_, 70);
+  place(saveAsButton_, 90, 20);
+  place(addButton_, 120);
+  place(folderButton_, 110);
+  BuildButton->resize(W - kMargin - 130, barY, 130, kButtonHeight);
+
+  // Body: the slides at the left, the preview and the pages at the right.
+  const int top = barY + kButtonHeight + 14;
+  const int bottom = H - 44;
+  const int leftW = std::max(360, (W - 3 * kMargin) * 2 / 5);
+  const int rightX = 2 * kMargin + leftW;
+  const int rightW = W - rightX - kMargin;
+
+  slidesCard_->resize(kMargin, top, leftW, bottom - top);
+  slidesCard_->child(0)->resize(kMargin + 12, top + 8, 100, 20);  // the heading
+  slidesHeading_->resize(kMargin + 120, top + 8, leftW - 132, 20);
+  const int rowY = bottom - 12 - kButtonHeight;
+  SlideList->resize(kMargin + 12, top + 36, leftW - 24, rowY - 8 - (top + 36));
+  x = kMargin + 12;
+  for (auto [b, width] : {std::pair<Fl_Widget*, int>{removeButton_, 84}, {upButton_, 84}, {downButton_, 96},
+                          {sortButton_, 70}}) {
+    b->resize(x, rowY, width, kButtonHeight);
+    x += width + 6;
+  }
+
+  const int pagesH = 312;
+  const int pagesY = bottom - pagesH;
+  previewCard_->resize(rightX, top, rightW, pagesY - 12 - top);
+  previewCard_->child(0)->resize(rightX + 12, top + 8, 100, 20);
+  {
+    // The screen's shape, as large as the card holds.
+    const int areaW = rightW - 24, areaH = previewCard_->h() - 36 - 12;
+    int pw = areaW, ph = pw * Fl::h() / std::max(1, Fl::w());
+    if (ph > areaH) {
+      ph = areaH;
+      pw = ph * Fl::w() / std::max(1, Fl::h());
+    }
+    previewArea_->resize(rightX + 12 + (areaW - pw) / 2, top + 36, std::max(pw, 1), std::max(ph, 1));
+  }
+
+  Pages->resize(rightX, pagesY, rightW, pagesH);
+  const int px = rightX + 16, py = pagesY + 30, pw = rightW - 32;
+  for (Fl_Group* page : {ShowPage, CaptionPage, EffectsPage, MusicPage, TitlePage})
+    page->resize(rightX, pagesY + 26, rightW, pagesH - 26);
+  const int half = (pw - 12) / 2;
+
+  // Show: name; pause, order, fit; background.
+  NameInput->resize(px, py + 22, pw, kFieldHeight);
+  IntervalInput->resize(px, py + 82, 90, kFieldHeight);
+  OrderChoice->resize(px + 130, py + 82, 150, kFieldHeight);
+  FitChoice->resize(px + 300, py + 82, std::min(200, pw - 300), kFieldHeight);
+  BackgroundButton->resize(px, py + 136, 60, kFieldHeight);
+
+  // Caption: its text, then its look.
+  captionHeading_->resize(px, py, pw, 18);
+  CaptionInput->resize(px, py + 20, pw, 56);
+  FontInput->resize(px, py + 102, std::min(220, pw - 330), kFieldHeight);
+  x = FontInput->x() + FontInput->w() + 12;
+  CaptionSizeInput->resize(x, py + 102, 70, kFieldHeight);
+  x += 82;
+  for (Fl_Widget* b : {static_cast<Fl_Widget*>(BoldButton), static_cast<Fl_Widget*>(ItalicButton),
+                       static_cast<Fl_Widget*>(UnderlineButton)}) {
+    b->resize(x, py + 102, kFieldHeight, kFieldHeight);
+    x += kFieldHeight + 4;
+  }
+  CaptionColorButton->resize(x + 12, py + 102, 60, kFieldHeight);
+  PlacementChoice->resize(px, py + 156, 160, kFieldHeight);
+  CaptionXInput->resize(px + 172, py + 156, 80, kFieldHeight);
+  CaptionYInput->resize(px + 264, py + 156, 80, kFieldHeight);
+  NewCaptionsChoice->resize(px, py + 212, 200, kFieldHeight);
+  EveryLookButton->resize(px + pw - 220, py + 210, 220, kButtonHeight);
+
+  // Effects: two columns of boxes, the example beside them.
+  const int sampleW = std::min(240, pw - 2 * 190 - 12);
+  const int colW = (pw - sampleW - 16) / 2;
+  for (int k = 0; k < kEffectCount; ++k)
+    EffectBoxes[k]->resize(px + (k / 10) * colW, py + (k % 10) * 24, colW, 22);
+  EffectSampleArea->resize(px + pw - sampleW, py + 4, sampleW, sampleW * 3 / 4);
+  allEffects_->resize(px + pw - sampleW, py + 4 + sampleW * 3 / 4 + 30, 70, kButtonHeight);
+  noEffects_->resize(px + pw - sampleW + 76, py + 4 + sampleW * 3 / 4 + 30, 70, kButtonHeight);
+
+  // Music: the file and its buttons, the switch.
+  MusicName->resize(px, py + 4, pw - 3 * 96, kFieldHeight);
+  x = px + pw - 3 * 96 + 8;
+  for (Fl_Button* b : {MusicPlayButton, MusicChooseButton, MusicRemoveButton}) {
+    b->resize(x, py + 2, 88, kButtonHeight);
+    x += 96;
+  }
+  MusicOnCheck->resize(px, py + 48, pw, 24);
+  musicNote_->resize(px, py + 84, pw, 40);
+
+  // Title screen.
+  TitleCheck->resize(px, py, pw, 24);
+  DescriptionInput->resize(px, py + 48, pw, 74);
+  UrlInput->resize(px, py + 148, pw, kFieldHeight);
+  CompanyInput->resize(px, py + 200, half, kFieldHeight);
+  CopyrightInput->resize(px + half + 12, py + 200, pw - half - 12, kFieldHeight);
+
+  // The status line, with the build's progress while it runs.
+  const int barX = W - kMargin - 320;
+  status_->resize(kMargin, bottom, (job_ ? barX - 8 : W - kMargin) - kMargin, 36);
+  ProgressBar->resize(barX, bottom + 8, 220, 20);
+  CancelButton->resize(W - kMargin - 90, bottom + 4, 90, 28);
+  redraw();
+}
+
 TMakerWindow::~TMakerWindow() {
   Fl::remove_check(PollBuildCb, this);
+  Fl::remove_timeout(AutosaveCb, this);
+  PlayMusic(false);
   if (job_) {
     job_->Cancel = true;
     if (job_->Worker.joinable()) job_->Worker.join();
@@ -462,6 +801,10 @@ void TMakerWindow::Changed() {
     modified_ = true;
     ShowTitle();
   }
+  // The autosave follows once the changes pause.
+  autosaveDue_ = true;
+  Fl::remove_timeout(AutosaveCb, this);
+  Fl::add_timeout(kAutosaveDelay, AutosaveCb, this);
 }
 
 void TMakerWindow::ShowSlides() {
@@ -485,13 +828,49 @@ void TMakerWindow::ShowSlides() {
 
 void TMakerWindow::ShowSelection() {
   const int i = Selected();
+  std::vector<Fl_Widget*> look = {CaptionInput,   FontInput,       CaptionSizeInput, BoldButton,    ItalicButton,
+                                  UnderlineButton, CaptionColorButton, PlacementChoice, CaptionXInput, CaptionYInput,
+                                  EveryLookButton};
   if (i < 0) {
+    captionHeading_->copy_label("No slide selected");
     CaptionInput->value("");
-    CaptionInput->deactivate();
-  } else {
-    CaptionInput->activate();
-    CaptionInput->value(ShownLines(pack::CaptionText(project_, static_cast<size_t>(i))).c_str());
+    for (Fl_Widget* w : look) w->deactivate();
+    return;
   }
+  for (Fl_Widget* w : look) w->activate();
+  const std::string heading =
+      "Caption of slide " + std::to_string(i + 1) + ": " + BaseName(project_.Slides[static_cast<size_t>(i)].Image);
+  captionHeading_->copy_label(heading.c_str());
+  CaptionInput->value(ShownLines(pack::CaptionText(project_, static_cast<size_t>(i))).c_str());
+  const TSlideCaption cap = pack::CaptionLook(project_, static_cast<size_t>(i));
+  FontInput->value(pack::RecordText(cap.Font.Name).c_str());
+  CaptionSizeInput->value(static_cast<int32_t>(cap.Font.Size));
+  BoldButton->value((cap.Font.Style & fsBold) != 0);
+  ItalicButton->value((cap.Font.Style & fsItalic) != 0);
+  UnderlineButton->value((cap.Font.Style & fsUnderline) != 0);
+  CaptionColorButton->color(FlColor(cap.Font.Color));
+  CaptionColorButton->redraw();
+  const int32_t position = cap.Position;
+  const bool free = position < 0 || position > 5;
+  PlacementChoice->value(free ? 6 : position);
+  CaptionXInput->value(cap.X);
+  CaptionYInput->value(cap.Y);
+  if (!free) {
+    CaptionXInput->deactivate();
+    CaptionYInput->deactivate();
+  }
+}
+
+void TMakerWindow::ShowMusic() {
+  const bool has = !project_.SoundFile.empty();
+  MusicName->copy_label(has ? BaseName(project_.SoundFile).c_str() : "No music");
+  MusicName->labelcolor(has ? FL_FOREGROUND_COLOR : kHeading);
+  MusicOnCheck->value(project_.Settings.SoundOn != 0);
+  for (Fl_Widget* w : {static_cast<Fl_Widget*>(MusicRemoveButton), static_cast<Fl_Widget*>(MusicPlayButton),
+                       static_cast<Fl_Widget*>(MusicOnCheck)})
+    has ? w->activate() : w->deactivate();
+  MusicPlayButton->label(playing_ ? "Stop" : "Play");
+  MusicName->redraw();
 }
 
 void TMakerWindow::ShowProject() {
@@ -501,11 +880,14 @@ void TMakerWindow::ShowProject() {
   OrderChoice->value(s.Sequential ? 0 : 1);
   FitChoice->value(s.FitToScreen ? 0 : 1);
   SetBackground(s.BackColor);
+  for (int k = 0; k < kEffectCount; ++k) EffectBoxes[k]->value(s.Effects[k] != 0);
   TitleCheck->value(s.ShowTitle != 0);
   DescriptionInput->value(ShownLines(pack::RecordText(s.Description)).c_str());
   UrlInput->value(pack::RecordText(s.Url).c_str());
   CompanyInput->value(pack::RecordText(s.Company).c_str());
   CopyrightInput->value(pack::RecordText(s.Copyright).c_str());
+  PlayMusic(false);
+  ShowMusic();
   SlideList->value(0);
   ShowSlides();
   if (!project_.Slides.empty()) SlideList->value(1);
@@ -548,6 +930,9 @@ void TMakerWindow::OnFieldChanged(Fl_Widget* w) {
   } else if (w == FitChoice) {
     s.FitToScreen = FitChoice->value() == 0;
     Changed();
+  } else if (w == MusicOnCheck) {
+    s.SoundOn = MusicOnCheck->value() != 0;
+    Changed();
   } else if (w == TitleCheck) {
     s.ShowTitle = TitleCheck->value() != 0;
     Changed();
@@ -563,15 +948,107 @@ void TMakerWindow::OnFieldChanged(Fl_Widget* w) {
 }
 
 void TMakerWindow::SetBackground(TColor color) {
-  const auto c = static_cast<uint32_t>(color);
   if (project_.Settings.BackColor != color) {
     project_.Settings.BackColor = color;
     Changed();
   }
-  // A system colour (top byte set) shows as grey: its value is the
-  // system's.
-  BackgroundButton->color((c >> 24) ? FL_GRAY : fl_rgb_color(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+  BackgroundButton->color(FlColor(color));
   BackgroundButton->redraw();
+}
+
+void TMakerWindow::ApplyCaptionLook(bool every) {
+  const int i = Selected();
+  if (i < 0) return;
+  TSlideCaption look = pack::CaptionLook(project_, static_cast<size_t>(i));
+  try {
+    pack::SetCaptionFont(look, FontInput->value());
+  } catch (const EShowPack& e) {
+    Report(std::string(e.what()) + ".", true);
+    return;
+  }
+  look.Font.Size = static_cast<int32_t>(CaptionSizeInput->value());
+  uint8_t style = look.Font.Style & ~(fsBold | fsItalic | fsUnderline);
+  if (BoldButton->value()) style |= fsBold;
+  if (ItalicButton->value()) style |= fsItalic;
+  if (UnderlineButton->value()) style |= fsUnderline;
+  look.Font.Style = style;
+  const int place = PlacementChoice->value();
+  const bool free = place == 6;
+  // Free placement is stored as 6; a stored value outside 0..6 is kept as
+  // it came.
+  const int32_t old = look.Position;
+  if (!free) look.Position = place;
+  else if (old >= 0 && old <= 5) look.Position = 6;
+  look.X = static_cast<uint16_t>(CaptionXInput->value());
+  look.Y = static_cast<uint16_t>(CaptionYInput->value());
+  if (free) {
+    CaptionXInput->activate();
+    CaptionYInput->activate();
+  } else {
+    CaptionXInput->deactivate();
+    CaptionYInput->deactivate();
+  }
+  if (every) pack::SetEveryCaptionLook(project_, look);
+  else pack::SetCaptionLook(project_, static_cast<size_t>(i), look);
+  Changed();
+  if (error_) Report("", false);
+  if (every) Report("Every slide's caption has this look now.", false);
+}
+
+void TMakerWindow::SetCaptionColor(TColor color) {
+  const int i = Selected();
+  if (i < 0) return;
+  TSlideCaption look = pack::CaptionLook(project_, static_cast<size_t>(i));
+  look.Font.Color = color;
+  pack::SetCaptionLook(project_, static_cast<size_t>(i), look);
+  Changed();
+  ShowSelection();
+}
+
+void TMakerWindow::OnEffectChanged(Fl_Widget* w) {
+  for (int k = 0; k < kEffectCount; ++k)
+    if (EffectBoxes[k] == w) {
+      project_.Settings.Effects[k] = EffectBoxes[k]->value() != 0;
+      EffectSampleArea->copy_label(EffectNames[k]);
+      Changed();
+    }
+}
+
+void TMakerWindow::SetEveryEffect(bool on) {
+  for (int k = 0; k < kEffectCount; ++k) {
+    project_.Settings.Effects[k] = on;
+    EffectBoxes[k]->value(on);
+  }
+  Changed();
+}
+
+bool TMakerWindow::SetMusic(const std::string& path) {
+  PlayMusic(false);
+  try {
+    pack::SetSound(project_, path.empty() ? path : ExpandFileName(path), true);
+  } catch (const EShowPack& e) {
+    Report(std::string(e.what()) + ".", true);
+    return false;
+  }
+  Changed();
+  ShowMusic();
+  Report(path.empty() ? "The show has no music now." : "The show plays " + BaseName(path) + ".", false);
+  return true;
+}
+
+void TMakerWindow::PlayMusic(bool play) {
+  // The show's own player: the kinds repeat or play once as in the show.
+  if (playing_) music_->Stop();
+  playing_ = false;
+  if (play && !project_.SoundFile.empty()) {
+    music_ = std::make_unique<TCdSound>(DefaultSoundBackend());
+    music_->Play(project_.SoundFile);
+    playing_ = true;
+  }
+  if (MusicPlayButton) {
+    MusicPlayButton->label(playing_ ? "Stop" : "Play");
+    MusicPlayButton->redraw();
+  }
 }
 
 void TMakerWindow::Select(int index) {
@@ -582,9 +1059,12 @@ void TMakerWindow::Select(int index) {
 void TMakerWindow::AddPictures(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   size_t added = 0;
+  const int captions = NewCaptionsChoice->value();
   try {
     for (const std::string& path : paths) {
       pack::AddSlide(project_, ExpandFileName(path));
+      const std::string caption = AddedCaption(captions, path);
+      if (!caption.empty()) pack::SetCaptionText(project_, project_.Slides.size() - 1, caption);
       ++added;
     }
   } catch (const EShowPack& e) {
@@ -603,7 +1083,7 @@ void TMakerWindow::AddPaths(const std::vector<std::string>& paths) {
   std::vector<std::string> pictures, notes;
   for (const std::string& path : paths) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(path, ec)) {
+    if (!std::filesystem::is_directory(pack::PathOf(path), ec)) {
       pictures.push_back(path);
       continue;
     }
@@ -665,9 +1145,79 @@ bool TMakerWindow::OpenFile(const std::string& path) {
   }
   path_ = path;
   modified_ = false;
+  autosaveDue_ = false;
   ShowProject();
   Report("Opened " + path + ".", false);
+  OfferAutosave();
   return true;
+}
+
+// ---- The autosave ------------------------------------------------------------------------
+
+std::string TMakerWindow::AutosavePath() const {
+  if (!path_.empty()) return Folder() + "." + BaseName(path_) + ".autosave";
+  const std::string data = UserDataFolder();
+  return data.empty() ? "" : data + "/showmaker/Untitled.json.autosave";
+}
+
+void TMakerWindow::AutosaveCb(void* window) { static_cast<TMakerWindow*>(window)->Autosave(); }
+
+void TMakerWindow::Autosave() {
+  Fl::remove_timeout(AutosaveCb, this);
+  if (!modified_ || !autosaveDue_) return;
+  const std::string path = AutosavePath();
+  if (path.empty()) return;
+  // The description as it would be saved, its paths relative to where the
+  // show's own description lies; written whole or not at all, so that a
+  // crash while writing leaves the one before.
+  const std::string folder = path_.empty() ? "" : Folder();
+  const std::string text = pack::ProjectDescription(project_, folder).dump(2) + "\n";
+  std::error_code ec;
+  std::filesystem::create_directories(pack::PathOf(ExtractFilePath(path)), ec);
+  if (const int err = WriteFileAtomic(path, text.data(), text.size())) {
+    Report("Cannot keep the changes in " + path + ": " + SysErrorMessage(err) + ".", true);
+    return;
+  }
+  autosaveDue_ = false;
+}
+
+void TMakerWindow::RemoveAutosave() {
+  Fl::remove_timeout(AutosaveCb, this);
+  autosaveDue_ = false;
+  const std::string path = AutosavePath();
+  if (!path.empty()) RemoveFile(path);
+}
+
+void TMakerWindow::OfferAutosave() {
+  const std::string path = AutosavePath();
+  std::error_code ec;
+  const auto kept = std::filesystem::last_write_time(pack::PathOf(path), ec);
+  if (path.empty() || ec) return;
+  if (!path_.empty()) {
+    const auto saved = std::filesystem::last_write_time(pack::PathOf(path_), ec);
+    // Older than the description: a save came after it.
+    if (!ec && kept < saved) {
+      RemoveFile(path);
+      return;
+    }
+  }
+  const std::string what = path_.empty() ? "an unsaved show" : "\"" + BaseName(path_) + "\"";
+  if (!AskYesNo("Changes to " + what + " were not saved when the show maker last closed. Restore them?")) {
+    RemoveFile(path);
+    return;
+  }
+  pack::TShowProject kept_project;
+  try {
+    // Its paths are relative to the description's folder, as a saved one's.
+    kept_project = pack::LoadProject(path);
+  } catch (const EShowPack& e) {
+    Report("The kept changes cannot be restored: " + std::string(e.what()) + ".", true);
+    return;
+  }
+  project_ = std::move(kept_project);
+  ShowProject();
+  Changed();
+  Report("Restored the changes kept in " + path + ".", false);
 }
 
 bool TMakerWindow::SaveTo(const std::string& path) {
@@ -677,6 +1227,9 @@ bool TMakerWindow::SaveTo(const std::string& path) {
     Report(std::string(e.what()) + ".", true);
     return false;
   }
+  // The changes are in the description now: the autosave of where they
+  // came from goes.
+  RemoveAutosave();
   path_ = path;
   modified_ = false;
   ShowTitle();
@@ -705,7 +1258,9 @@ bool TMakerWindow::RequestClose() {
   const std::string name = path_.empty() ? pack::ProjectName(project_) : BaseName(path_);
   switch (AskSave("Save the changes to \"" + name + "\" before closing?")) {
     case TSaveAnswer::Save: return Save();
-    case TSaveAnswer::Discard: return true;
+    case TSaveAnswer::Discard:
+      RemoveAutosave();
+      return true;
     case TSaveAnswer::Cancel: break;
   }
   return false;
@@ -734,6 +1289,7 @@ bool TMakerWindow::StartBuild(const std::string& folder) {
   options.OutDir = folder;
   options.Saver = Saver;
   options.Uninstaller = Uninstaller;
+  options.Setup = MakeSetup;
   options.Cancel = &job_->Cancel;
   TBuildJob* job = job_.get();
   options.OnPicture = [job](size_t number, size_t count, uint64_t done, uint64_t total, const std::string& file) {
@@ -815,10 +1371,62 @@ void TMakerWindow::FinishBuild() {
   status_->size(w() - 2 * kMargin, status_->h());
   redraw();
   BuildButton->activate();
-  if (!job->Error.empty()) Report(job->Error + (job->Error.back() == '.' ? "" : "."), !job->Cancel);
-  else if (job->Written.empty()) Report("The show is built in " + job->Folder + ".", false);
-  // The saver is what an idle daemon runs: "NAME.scr /s".
-  else Report("The show is built: " + job->Written.back() + " (run it with /s to see it).", false);
+  if (!job->Error.empty()) {
+    Report(job->Error + (job->Error.back() == '.' ? "" : "."), !job->Cancel);
+    return;
+  }
+  // The saver (NAME.scr) is what the desktop runs; a setup comes after it.
+  std::string scr, setup;
+  for (const std::string& f : job->Written) {
+    if (LowerCase(ExtractFileExt(f)) == ".scr") scr = f;
+    if (LowerCase(ExtractFileName(f)).size() > 10 &&
+        LowerCase(f).compare(f.size() - 10, 10, "-setup.exe") == 0)
+      setup = f;
+  }
+  if (scr.empty()) {
+    Report("The show is built in " + job->Folder + ".", false);
+  } else if (!setup.empty()) {
+    Report("The show is built: " + scr + ", and its setup " + BaseName(setup) + ".", false);
+  } else {
+    Report("The show is built: " + scr + " (run it with /s to see it).", false);
+  }
+  if (!scr.empty()) ShowUses(pack::SaverUses(pack::Utf8Of(std::filesystem::absolute(pack::PathOf(scr)))));
+}
+
+// ---- Where the built show is used ---------------------------------------------------
+
+void ShowSaverUses(const std::vector<pack::TSaverUse>& uses) {
+  // Each way with its line, to copy into the daemon's settings.
+  const int w = 640, rowH = 64;
+  auto* box = new Fl_Double_Window(w, 70 + rowH * static_cast<int>(uses.size()) + 48, "Use the show");
+  box->color(kWindow);
+  auto* heading = new Fl_Box(kMargin, 12, w - 2 * kMargin, 40,
+                             "The show is built. To show it when the desktop is idle, give its line to one of these:");
+  heading->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_WRAP);
+  heading->labelsize(kFontSize + 1);
+  int y = 70;
+  for (const pack::TSaverUse& use : uses) {
+    auto* line = new Fl_Output(kMargin, y + 18, w - 2 * kMargin - 90, kFieldHeight);
+    line->copy_label(use.Where.c_str());
+    line->align(FL_ALIGN_TOP_LEFT);
+    StyleText(line);
+    line->textsize(kFontSize + 1);
+    line->value(use.Line.c_str());
+    auto* copy = ToolButton("Copy");
+    copy->resize(w - kMargin - 82, y + 16, 82, kButtonHeight);
+    copy->callback([](Fl_Widget*, void* out) {
+      const char* text = static_cast<Fl_Output*>(out)->value();
+      Fl::copy(text, static_cast<int>(std::strlen(text)), 1);
+    }, line);
+    y += rowH;
+  }
+  auto* close = ToolButton("Close");
+  close->resize(w - kMargin - 90, y + 4, 90, kButtonHeight);
+  close->callback([](Fl_Widget* b, void*) { Fl::delete_widget(b->window()); });
+  box->callback([](Fl_Widget* win, void*) { Fl::delete_widget(win); });
+  box->end();
+  box->set_non_modal();
+  box->show();
 }
 
 }  // namespace show::maker

@@ -1,10 +1,13 @@
-// showmaker's window: the slides of a show in a list with the caption of the
-// one selected, the show's settings and title screen beside them, and the
-// description file it is kept in. The show is built into a folder on a
-// worker thread while the window goes on answering.
+// showmaker's window: the slides of a show in a list, and beside them the
+// pages of what the show does: its settings, the selected slide's caption
+// and its look, the effects, the music and the title screen. It keeps the
+// show in a description file (with an autosave beside it until it is saved)
+// and builds it into a folder on a worker thread while it goes on
+// answering. The window resizes; its layout is computed in one place.
 #pragma once
 
 #include "tools/showpack/ShowProject.h"
+#include "tools/showpack/ShowSystem.h"
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -22,10 +25,21 @@
 #include <string>
 #include <vector>
 
+// Their headers bring in Xlib, whose macros clash with names of showpack's.
+class Fl_Input_Choice;
+class Fl_Tabs;
+
+namespace show {
+class TCdSound;
+}
+
 namespace show::maker {
 
 // What a file chooser is asked for.
-enum class TChoose { Pictures, Folder, OpenDescription, SaveDescription, BuildFolder };
+enum class TChoose { Pictures, Folder, OpenDescription, SaveDescription, BuildFolder, Music };
+
+// A window listing the ways to use a built show, each line to copy.
+void ShowSaverUses(const std::vector<pack::TSaverUse>& uses);
 
 // The answer to "save the changes?".
 enum class TSaveAnswer { Save, Discard, Cancel };
@@ -51,13 +65,21 @@ class TMakerWindow : public Fl_Double_Window {
   TMakerWindow();
   ~TMakerWindow() override;
   int handle(int event) override;
+  void resize(int x, int y, int w, int h) override;
 
   // The system's dialogs, replaced by the tests: a chooser returns the
   // paths picked (none when cancelled); the question on unsaved changes.
   std::function<std::vector<std::string>(TChoose kind)> Choose;
   std::function<TSaveAnswer(const std::string& question)> AskSave;
+  // A question answered yes or no (restoring an autosave).
+  std::function<bool(const std::string& question)> AskYesNo;
+  // Tells how a built show is made the screen saver.
+  std::function<void(const std::vector<pack::TSaverUse>& uses)> ShowUses;
   // The programs a built show links to; empty: those beside this program.
   std::string Saver, Uninstaller;
+  // Whether a build also writes the show's setup program (NAME-setup.exe):
+  // on Windows, where the programs it carries lie beside this one.
+  bool MakeSetup = pack::ShowCopiesPrograms;
 
   // What the buttons do. Each reports an error in the status line and
   // returns false.
@@ -75,6 +97,27 @@ class TMakerWindow : public Fl_Double_Window {
   void Select(int index);  // from 0; -1: none
   int Selected() const { return SlideList->value() - 1; }
   void SetBackground(TColor color);
+  // The selected slide's caption look, from the caption page's controls
+  // (font, size, style, colour, placement); with `every`, every slide's.
+  void ApplyCaptionLook(bool every = false);
+  void SetCaptionColor(TColor color);
+  // The effects page's boxes into the show; All and None.
+  void SetEveryEffect(bool on);
+  // The show's music (empty: none); refused kinds are reported.
+  bool SetMusic(const std::string& path);
+  // Plays the music as the show will, or stops it.
+  void PlayMusic(bool play);
+  bool PlayingMusic() const { return playing_; }
+  // Writes the autosave now when there are unsaved changes.
+  void Autosave();
+  // Where the changes of this show are kept until it is saved: beside its
+  // description as ".NAME.json.autosave", or in the user's data folder
+  // while it has none.
+  std::string AutosavePath() const;
+  // Offers the changes kept by an autosave newer than the description (for
+  // a show without one, those of the last unsaved show). OpenFile offers
+  // them by itself.
+  void OfferAutosave();
   bool StartBuild(const std::string& folder);
   void CancelBuild();
   bool Building() const;
@@ -91,7 +134,22 @@ class TMakerWindow : public Fl_Double_Window {
 
   // The controls, for the tests to type into.
   TSlideList* SlideList;
+  Fl_Tabs* Pages;
+  Fl_Group *ShowPage, *CaptionPage, *EffectsPage, *MusicPage, *TitlePage;
   Fl_Multiline_Input* CaptionInput;
+  Fl_Input_Choice* FontInput;
+  Fl_Spinner* CaptionSizeInput;
+  Fl_Button *BoldButton, *ItalicButton, *UnderlineButton;
+  Fl_Button* CaptionColorButton;
+  Fl_Choice* PlacementChoice;
+  Fl_Spinner *CaptionXInput, *CaptionYInput;
+  Fl_Button* EveryLookButton;
+  Fl_Choice* NewCaptionsChoice;  // none, file name, date taken
+  Fl_Check_Button* EffectBoxes[20];
+  Fl_Box* EffectSampleArea;  // where the live example of the effect goes
+  Fl_Box* MusicName;
+  Fl_Button *MusicChooseButton = nullptr, *MusicRemoveButton = nullptr, *MusicPlayButton = nullptr;
+  Fl_Check_Button* MusicOnCheck;
   Fl_Input* NameInput;
   Fl_Spinner* IntervalInput;
   Fl_Choice* OrderChoice;
@@ -111,7 +169,9 @@ class TMakerWindow : public Fl_Double_Window {
 
   void ShowProject();     // every control from the project
   void ShowSlides();      // the list, keeping the selection
-  void ShowSelection();   // the caption box of the selected slide
+  void ShowSelection();   // the caption page of the selected slide
+  void ShowMusic();
+  void Layout();          // every control's place for the window's size
   void ShowTitle();       // the window's caption: file name and a mark when changed
   void Changed();
   void Report(const std::string& text, bool error);
@@ -119,6 +179,9 @@ class TMakerWindow : public Fl_Double_Window {
   // reported and leave the record as it was.
   void PutField(Fl_Input* input, char* field, size_t size, const char* what);
   void OnFieldChanged(Fl_Widget* w);
+  void OnEffectChanged(Fl_Widget* w);
+  static void AutosaveCb(void* window);
+  void RemoveAutosave();
   void PollBuild();
   static void PollBuildCb(void* window);
   void FinishBuild();
@@ -129,8 +192,19 @@ class TMakerWindow : public Fl_Double_Window {
   bool modified_ = false;
   std::string message_;
   bool error_ = false;
+  bool playing_ = false;
+  std::unique_ptr<TCdSound> music_;
   Fl_Box* status_;
   Fl_Box* slidesHeading_;
+  Fl_Group *slidesCard_, *previewCard_;
+  Fl_Box* previewArea_;
+  Fl_Button *removeButton_, *upButton_, *downButton_;
+  Fl_Widget* sortButton_;
+  Fl_Button *openButton_, *saveButton_, *saveAsButton_, *addButton_, *folderButton_;
+  Fl_Box* captionHeading_;
+  Fl_Button *allEffects_, *noEffects_;
+  Fl_Box* musicNote_;
+  bool autosaveDue_ = false;
   std::unique_ptr<TBuildJob> job_;
 };
 

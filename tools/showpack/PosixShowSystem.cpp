@@ -4,6 +4,8 @@
 #include <glob.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstring>
 
@@ -23,11 +25,38 @@ bool ErrorsToTerminal(TTerminalLine& line) {
   return ::isatty(STDERR_FILENO) != 0;
 }
 
-// The desktop's screen saver here is a program of an idle daemon's list.
+namespace {
+
+// A word the shell takes as it stands: quoted when it holds anything but
+// letters, digits and the marks of plain paths.
+std::string ShellWord(const std::string& text) {
+  const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._-+,:@%=", c);
+  });
+  if (plain) return text;
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+// The desktop's screen saver here is a program of an idle daemon's list;
+// each daemon hands its line to the shell.
+std::vector<TSaverUse> SaverUses(const std::string& scr) {
+  const std::string program = ShellWord(scr);
+  return {{"xscreensaver, a programs: line", program + " -root"},
+          {"xss-lock or xautolock command", program + " /s"},
+          {"swayidle on Wayland", "swayidle timeout 600 " + ShellWord(program + " /s")}};
+}
+
 std::string SaverUseLines(const std::string& scr) {
-  return "showpack: to show it when the desktop is idle:\n"
-         "  xscreensaver, a programs: line:  " + scr + " -root\n"
-         "  xss-lock or xautolock command:   " + scr + " /s\n";
+  std::string lines = "showpack: to show it when the desktop is idle:\n";
+  for (const TSaverUse& use : SaverUses(scr)) {
+    const std::string where = "  " + use.Where + ":";
+    lines += where + std::string(where.size() < 35 ? 35 - where.size() : 1, ' ') + use.Line + "\n";
+  }
+  return lines;
 }
 
 std::string OwnFolder() {

@@ -327,16 +327,18 @@ TBuildInputs CheckInputs(const TBuildOptions& options) {
   in.Plan = options.Plan         ? *options.Plan
             : options.FromFolder ? FolderPlan(options)
                                  : ReadDescription(options.Description);
-  in.Saver = ProgramFile(options.Saver, SaverProgram, "--saver");
-  in.Uninstaller = ProgramFile(options.Uninstaller, UninstallerProgram, "--uninstaller");
+  using TPrograms = TBuildOptions::TPrograms;
+  if (options.Programs != TPrograms::Both && (options.Setup || options.Register))
+    throw EShowPack("a show without its programs can neither be registered nor made a setup");
+  if (options.Programs != TPrograms::ShowOnly) in.Saver = ProgramFile(options.Saver, SaverProgram, "--saver");
+  if (options.Programs == TPrograms::Both)
+    in.Uninstaller = ProgramFile(options.Uninstaller, UninstallerProgram, "--uninstaller");
   in.SoundExt = FixedText(in.Plan.Settings.SoundExt);
   if (!in.Plan.SoundFile.empty()) {
     const std::string lower = LowerCase(in.SoundExt);
     if (lower == ".epc" || lower == ".epi" || lower == ".scr")
       throw EShowPack("sound: the extension \"" + in.SoundExt + "\" is one of the show's own files");
-    // The saver picks its player by the extension alone and stays silent
-    // for any other.
-    if (lower != ".mp3" && lower != ".wav" && lower != ".mid" && lower != ".rmi")
+    if (!SaverPlaysSound(in.SoundExt))
       throw EShowPack("sound (" + in.Plan.SoundFile + "): the saver plays .mp3, .wav, .mid and .rmi files, not \"" +
                       in.SoundExt + "\"");
     in.Sound = ReadWholeFile(in.Plan.SoundFile, "sound");
@@ -419,9 +421,9 @@ void WriteShowFiles(TPendingFiles& pending, const TBuildInputs& in) {
     Write(file, in.Sound.data(), in.Sound.size());
     Close(file);
   }
-  pending.AddProgram(in.Uninstaller, std::string("showuninst") + ProgramExt);
+  if (!in.Uninstaller.Path.empty()) pending.AddProgram(in.Uninstaller, std::string("showuninst") + ProgramExt);
   // The saver last: the show runs only once everything else is in place.
-  pending.AddProgram(in.Saver, name + ".scr");
+  if (!in.Saver.Path.empty()) pending.AddProgram(in.Saver, name + ".scr");
 }
 
 // Writes the uninstall entry (when asked) and puts the files into place; a
@@ -500,6 +502,11 @@ std::string WriteSetup(const TBuildInputs& in, const std::vector<std::string>& w
 }
 
 }  // namespace
+
+bool SaverPlaysSound(const std::string& ext) {
+  const std::string lower = LowerCase(ext);
+  return lower == ".mp3" || lower == ".wav" || lower == ".mid" || lower == ".rmi";
+}
 
 std::vector<std::string> BuildShow(const TBuildOptions& options) {
   // Everything that can be checked without writing comes first.

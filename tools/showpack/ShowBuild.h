@@ -25,6 +25,11 @@ struct TBuildOptions {
   std::string OutDir;       // created when missing
   std::string Saver;        // the showsaver program; empty: next to this tool
   std::string Uninstaller;  // the showuninst program; empty: next to this tool
+  // Which programs go beside the show's files: both (a show to keep), the
+  // saver alone (a show played once from a temporary folder), or neither (a
+  // show run by the caller's own engine). Setup and Register need both.
+  enum class TPrograms { Both, SaverOnly, ShowOnly };
+  TPrograms Programs = TPrograms::Both;
   bool Register = false;    // write the show's uninstall entry
   // Also write NAME-setup.exe beside the show: one file that installs it on
   // Windows (tools/showsetup).
@@ -58,6 +63,11 @@ struct TBuildOptions {
 // The folder of the running tool, ending with a separator; empty when the
 // system does not tell.
 std::string OwnFolder();
+
+// Whether the saver plays a sound of this extension (".mp3", ".wav", ".mid",
+// ".rmi", any case): it picks its player by the extension alone and stays
+// silent for any other.
+bool SaverPlaysSound(const std::string& ext);
 
 // Builds the show: NAME.epc, NAME.epi, the sound as NAME plus its extension,
 // NAME.scr and showuninst: links to the saver and the uninstaller on Linux,

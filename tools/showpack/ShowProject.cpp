@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/Files.h"
+#include "tools/showpack/ShowBuild.h"
 #include "tools/showpack/ShowSystem.h"
 
 namespace show::pack {
@@ -159,6 +160,49 @@ void SetCaptionText(TShowProject& p, size_t index, const std::string& utf8) {
 
 std::string CaptionText(const TShowProject& p, size_t index) {
   return index < p.Slides.size() ? RecordText(p.Settings.Captions[index].Text) : "";
+}
+
+TSlideCaption CaptionLook(const TShowProject& p, size_t index) {
+  TSlideCaption look = index < p.Slides.size() && !IsZero(p.Settings.Captions[index]) ? p.Settings.Captions[index]
+                                                                                      : DefaultCaption();
+  std::memset(look.Text, 0, sizeof look.Text);
+  return look;
+}
+
+void SetCaptionLook(TShowProject& p, size_t index, const TSlideCaption& look) {
+  if (index >= p.Slides.size()) return;
+  TSlideCaption& cap = p.Settings.Captions[index];
+  TSlideCaption next = look;
+  std::memcpy(next.Text, cap.Text, sizeof next.Text);
+  cap = next;
+}
+
+void SetEveryCaptionLook(TShowProject& p, const TSlideCaption& look) {
+  for (size_t i = 0; i < p.Slides.size(); ++i) SetCaptionLook(p, i, look);
+}
+
+void SetCaptionFont(TSlideCaption& look, const std::string& utf8) {
+  PutRecordText(look.Font.Name, sizeof look.Font.Name, utf8, "the font");
+}
+
+void SetSound(TShowProject& p, const std::string& path, bool on) {
+  TSaverSettings& s = p.Settings;
+  if (path.empty()) {
+    p.SoundFile.clear();
+    s.HasSound = 0;
+    std::memset(s.SoundExt, 0, sizeof s.SoundExt);
+    s.SoundOn = 0;
+    return;
+  }
+  const std::string ext = ExtractFileExt(path);
+  if (!SaverPlaysSound(ext))
+    throw EShowPack(path + ": the saver plays .mp3, .wav, .mid and .rmi files, not \"" + ext + "\"");
+  char stored[sizeof s.SoundExt];
+  PutRecordText(stored, sizeof stored, ext, "the music's extension");
+  std::memcpy(s.SoundExt, stored, sizeof stored);
+  p.SoundFile = path;
+  s.HasSound = 1;
+  s.SoundOn = on;
 }
 
 }  // namespace show::pack

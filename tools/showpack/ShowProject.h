@@ -61,4 +61,20 @@ void SortSlides(TShowProject& project, TSortBy by);
 void SetCaptionText(TShowProject& project, size_t index, const std::string& utf8);
 std::string CaptionText(const TShowProject& project, size_t index);
 
+// The look of a slide's caption (font, size, style, colour, placement): its
+// own, or the defaults while the slide has none. Its text is left out.
+TSlideCaption CaptionLook(const TShowProject& project, size_t index);
+// Gives a slide's caption the look of `look` and keeps its text.
+void SetCaptionLook(TShowProject& project, size_t index, const TSlideCaption& look);
+// Gives every slide the look of `look`, each keeping its text.
+void SetEveryCaptionLook(TShowProject& project, const TSlideCaption& look);
+// The face name of a look (UTF-8). Raises EShowPack when it is longer than
+// 20 characters or the show's code page cannot hold it.
+void SetCaptionFont(TSlideCaption& look, const std::string& utf8);
+
+// The show's music: the file (empty: none) played during the show when
+// `on`. Raises EShowPack, leaving the project as it was, for a kind the
+// saver does not play.
+void SetSound(TShowProject& project, const std::string& path, bool on);
+
 }  // namespace show::pack

@@ -38,8 +38,15 @@ void PrepareConsole();
 // shows its progress; `line` says how to draw on it.
 bool ErrorsToTerminal(TTerminalLine& line);
 
-// The lines that tell the user at the terminal how to make the show at
-// `scr` (an absolute path) the desktop's screen saver.
+// One way to make the show at `scr` (an absolute path) the desktop's screen
+// saver: what takes it, and the line or command to give there.
+struct TSaverUse {
+  std::string Where;
+  std::string Line;
+};
+std::vector<TSaverUse> SaverUses(const std::string& scr);
+
+// The lines that tell the user at the terminal the same.
 std::string SaverUseLines(const std::string& scr);
 
 // ---- The show's programs ---------------------------------------------------------

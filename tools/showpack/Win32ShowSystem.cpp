@@ -107,6 +107,10 @@ bool ErrorsToTerminal(TTerminalLine& line) {
   return true;
 }
 
+std::vector<TSaverUse> SaverUses(const std::string& scr) {
+  return {{"Right-click it and choose Install", scr}};
+}
+
 std::string SaverUseLines(const std::string& scr) {
   return "showpack: to make it your screen saver, right-click it and choose Install:\n  " + scr + "\n";
 }
