@@ -3,10 +3,10 @@
 #   cpack --config build/win64/CPackConfig.cmake -B build/package
 #     -> build/package/showsaver-<version>-win64.zip
 #
-# One folder that needs nothing installed: showpack.exe makes a show and,
-# with --setup, its NAME-setup.exe from the showsaver.scr, showuninst.exe and
-# showsetup.exe beside it.
-install(TARGETS showsaver showuninst showpack showsetup RUNTIME DESTINATION .)
+# One folder that needs nothing installed: showmaker.exe (a window) and
+# showpack.exe (at the command prompt) make a show and its NAME-setup.exe
+# from the showsaver.scr, showuninst.exe and showsetup.exe beside them.
+install(TARGETS showsaver showuninst showpack showsetup showmaker RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${PROJECT_SOURCE_DIR}/packaging/copyright
         DESTINATION .)
 

@@ -2,16 +2,21 @@
 # the version information, compiled with the mingw-w64 resource compiler
 # from the templates in packaging/windows.
 #
-#   show_windows_resources(TARGET DESCRIPTION "..." [LEVEL asInvoker])
+#   show_windows_resources(TARGET DESCRIPTION "..." [LEVEL asInvoker] [DPI_UNAWARE])
 #
 # LEVEL is the manifest's requested execution level: asInvoker for every
 # program here (the installer and the uninstaller ask for administrator
 # rights themselves, only when the show they handle is installed for all
 # users; a fixed level would prompt every user every time).
+#
+# Every program is per-monitor DPI aware but those marked DPI_UNAWARE:
+# showmaker's toolkit (FLTK 1.3) draws at 96 dots per inch whatever the
+# screen, so on a scaled screen the system enlarges its window instead of
+# leaving it small.
 enable_language(RC)
 
 function(show_windows_resources target)
-  cmake_parse_arguments(RES "" "DESCRIPTION;LEVEL" "" ${ARGN})
+  cmake_parse_arguments(RES "DPI_UNAWARE" "DESCRIPTION;LEVEL" "" ${ARGN})
   if(NOT RES_LEVEL)
     set(RES_LEVEL asInvoker)
   endif()
@@ -27,6 +32,13 @@ function(show_windows_resources target)
   set(SHOW_RES_FILE "${output}${suffix}")
   set(SHOW_RES_DESCRIPTION "${RES_DESCRIPTION}")
   set(SHOW_RES_LEVEL ${RES_LEVEL})
+  if(RES_DPI_UNAWARE)
+    set(SHOW_RES_DPI_AWARE false)
+    set(SHOW_RES_DPI_AWARENESS unaware)
+  else()
+    set(SHOW_RES_DPI_AWARE true/pm)
+    set(SHOW_RES_DPI_AWARENESS "PerMonitorV2, PerMonitor")
+  endif()
   set(SHOW_RES_COPYRIGHT "Copyright (c) 2026 The showsaver developers")
   set(SHOW_RES_VERSION4 "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
   set(SHOW_RES_VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")

@@ -178,6 +178,7 @@ const std::set<std::string> kSystemDlls = {
 struct TProgram {
   const char* File;
   uint16_t Subsystem;  // 2 a window program, 3 a console program
+  bool DpiAware = true;  // per monitor; else the system scales its windows
 };
 
 class PeFiles : public ::testing::TestWithParam<TProgram> {};
@@ -212,7 +213,8 @@ TEST_P(PeFiles, SystemImportsManifestIconVersionNoDebug) {
 
   const auto manifest = pe.Resource(kRtManifest);
   ASSERT_TRUE(manifest) << p.File;
-  EXPECT_NE(manifest->find("PerMonitorV2"), std::string::npos);
+  EXPECT_EQ(manifest->find("PerMonitorV2") != std::string::npos, p.DpiAware) << p.File;
+  EXPECT_EQ(manifest->find(">unaware</dpiAwareness>") != std::string::npos, !p.DpiAware) << p.File;
   EXPECT_NE(manifest->find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
   EXPECT_NE(manifest->find("requestedExecutionLevel level=\"asInvoker\""), std::string::npos);
 
@@ -228,7 +230,8 @@ TEST_P(PeFiles, SystemImportsManifestIconVersionNoDebug) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, PeFiles,
                          ::testing::Values(TProgram{"showsaver.scr", 2}, TProgram{"showuninst.exe", 2},
-                                           TProgram{"showpack.exe", 3}, TProgram{"showsetup.exe", 2}),
+                                           TProgram{"showpack.exe", 3}, TProgram{"showsetup.exe", 2},
+                                           TProgram{"showmaker.exe", 2, false}),
                          [](const auto& info) {
                            std::string name = info.param.File;
                            std::replace(name.begin(), name.end(), '.', '_');

@@ -2,23 +2,40 @@
 #include <FL/Fl.H>
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
+#include <string>
+#include <vector>
 
+#include "tools/showmaker/MakerSystem.h"
 #include "tools/showmaker/MakerWindow.h"
 #include "tools/showpack/ShowBuild.h"
+#include "tools/showpack/ShowSystem.h"
 
 int main(int argc, char** argv) {
-  if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))) {
-    std::fprintf(argc == 2 ? stdout : stderr, "usage: showmaker [SHOW.json]\n");
-    return argc == 2 ? 0 : 2;
+  // UTF-8 on both systems: on Windows from the system's wide command line,
+  // so that a description's path may hold any character.
+  const std::vector<std::string> args = show::pack::ProgramArguments(argc, argv);
+  const bool help = args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
+  if (args.size() > 1 || help) {
+    std::fprintf(help ? stdout : stderr, "usage: showmaker [SHOW.json]\n");
+    return help ? 0 : 2;
   }
   // A build cut short by the end of the program leaves no temporary files.
   show::pack::RemoveTempFilesOnSignals();
   Fl::scheme("gtk+");
   Fl::visual(FL_DOUBLE | FL_RGB);
+  show::maker::UseProgramIcon();
   show::maker::TMakerWindow window;
-  if (argc == 2) window.OpenFile(argv[1]);
+  // The programs a built show is given lie beside this one. They are looked
+  // up once, here: a build looks for them on its own thread, while the
+  // process's own path may be pointed elsewhere for a moment (an engine
+  // finds its show through it).
+  const std::string own = show::pack::OwnFolder();
+  if (!own.empty()) {
+    window.Saver = own + show::pack::SaverProgram;
+    window.Uninstaller = own + show::pack::UninstallerProgram;
+  }
+  if (args.size() == 1) window.OpenFile(args[0]);
   window.show();
   try {
     return Fl::run();

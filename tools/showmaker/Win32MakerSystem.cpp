@@ -1,0 +1,20 @@
+#include "tools/showmaker/MakerSystem.h"
+
+#include <windows.h>
+
+#include <FL/Fl_Window.H>
+
+namespace show::maker {
+
+void UseProgramIcon() {
+  // Icon 1 of the program's resources, at the sizes of the title bar and of
+  // the task switcher; the system frees them with the process.
+  const HINSTANCE self = GetModuleHandleW(nullptr);
+  auto icon = [self](int w, int h) {
+    return static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(1), IMAGE_ICON, w, h, LR_DEFAULTCOLOR));
+  };
+  Fl_Window::default_icons(icon(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)),
+                           icon(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
+}
+
+}  // namespace show::maker
