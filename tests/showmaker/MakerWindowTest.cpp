@@ -200,6 +200,10 @@ TEST_F(MakerWindowTest, ShowMadeInTheWindowBuildsAsShowpackBuildsItsDescription)
     win->EffectBoxes[k]->value(1);
     win->EffectBoxes[k]->do_callback();
   }
+  // The example plays the effect pointed at.
+  win->EffectBoxes[15]->handle(FL_ENTER);
+  EXPECT_EQ(win->EffectSample->Effect(), 16);
+  EXPECT_STREQ(win->EffectName->label(), "Window Close");
   Screenshot(*win, "showmaker-effects.png");
   // Music, chosen as the file chooser gives it.
   test::WriteFile(dir.File("tune.wav"), std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
@@ -221,6 +225,9 @@ TEST_F(MakerWindowTest, ShowMadeInTheWindowBuildsAsShowpackBuildsItsDescription)
   Type(win->CopyrightInput, "© 2026 The Millers");
   EXPECT_FALSE(win->MessageIsError()) << win->Message();
   EXPECT_TRUE(win->Modified());
+  // The preview runs the show as it stands.
+  Pump([&] { return win->Preview->State() == maker::TShowPreview::TState::Running && !win->Preview->Pending(); });
+  EXPECT_EQ(win->Preview->State(), maker::TShowPreview::TState::Running) << win->Preview->Message();
   Screenshot(*win, "showmaker-show.png");
 
   // Ctrl+S asks where, and the name gets its extension.
@@ -532,7 +539,7 @@ TEST_F(MakerWindowTest, ChangesKeptByTheAutosaveAreOfferedBack) {
 TEST_F(MakerWindowTest, LayoutFollowsTheWindowsSize) {
   auto win = Open();
   win->AddPictures({Photo("beach.jpg"), Photo("tower.jpg"), Photo("harbour.jpg")});
-  for (const auto& [w, h] : {std::pair{980, 700}, std::pair{1600, 1000}}) {
+  for (const auto& [w, h] : {std::pair{980, 700}, std::pair{1280, 800}}) {
     win->size(w, h);
     Pump([&] { return win->w() == w && win->h() == h; }, 5);
     ASSERT_EQ(win->w(), w);

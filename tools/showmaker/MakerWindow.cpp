@@ -29,6 +29,7 @@ constexpr pack::TCaptionFrom kNoCaptions = pack::TCaptionFrom::None;
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -284,6 +285,26 @@ std::string StoredLines(const std::string& text) {
 
 }  // namespace
 
+// ---- The effects' boxes -------------------------------------------------------------
+
+namespace {
+
+// An effect's box shows its effect in the example when pointed at.
+class TEffectBox : public Fl_Check_Button {
+ public:
+  using Fl_Check_Button::Fl_Check_Button;
+  int handle(int event) override {
+    if (event == FL_ENTER || (event == FL_FOCUS && Fl::focus() != this)) {
+      for (int k = 0; k < kEffectCount; ++k)
+        if (std::strcmp(label(), EffectNames[k]) == 0) static_cast<TMakerWindow*>(window())->ShowEffect(k + 1);
+      if (event == FL_ENTER) return 1;
+    }
+    return Fl_Check_Button::handle(event);
+  }
+};
+
+}  // namespace
+
 // ---- The slide list --------------------------------------------------------------
 
 TSlideList::TSlideList(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {}
@@ -402,6 +423,8 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
     const auto picked = win->Choose(TChoose::Folder);
     if (!picked.empty()) win->AddFolder(picked[0]);
   });
+  PlayButton = ToolButton("Play Full Screen");
+  PlayButton->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->PlayFullScreen(); });
   BuildButton = ToolButton("Build Show...");
   BuildButton->color(kAccent);
   BuildButton->labelcolor(FL_WHITE);
@@ -452,9 +475,7 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
 
   // The preview.
   previewCard_ = Card("Preview");
-  previewArea_ = new Fl_Box(0, 0, 10, 10);
-  previewArea_->box(FL_FLAT_BOX);
-  previewArea_->color(FL_BLACK);
+  Preview = new TShowPreview(0, 0, 10, 10);
   previewCard_->end();
 
   // The pages.
@@ -537,15 +558,14 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
 
   EffectsPage = Page("Effects");
   for (int k = 0; k < kEffectCount; ++k) {
-    EffectBoxes[k] = new Fl_Check_Button(0, 0, 10, 22, EffectNames[k]);
+    EffectBoxes[k] = new TEffectBox(0, 0, 10, 22, EffectNames[k]);
     EffectBoxes[k]->labelsize(kFontSize + 1);
     EffectBoxes[k]->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->OnEffectChanged(w); });
   }
-  EffectSampleArea = new Fl_Box(0, 0, 10, 10);
-  EffectSampleArea->box(FL_FLAT_BOX);
-  EffectSampleArea->color(FL_BLACK);
-  EffectSampleArea->align(FL_ALIGN_BOTTOM);
-  StyleText(EffectSampleArea);
+  EffectSample = new TEffectSample(0, 0, 10, 10);
+  EffectName = new Fl_Box(0, 0, 10, 20);
+  EffectName->align(FL_ALIGN_INSIDE | FL_ALIGN_CENTER);
+  StyleText(EffectName);
   allEffects_ = ToolButton("All");
   allEffects_->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->SetEveryEffect(true); });
   noEffects_ = ToolButton("None");
@@ -623,6 +643,7 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
     if (win->RequestClose()) win->hide();
   });
   ShowProject();
+  ShowEffect(1);
   Report("Add pictures to begin, or open a show.", false);
 }
 
@@ -646,6 +667,7 @@ void TMakerWindow::Layout() {
   place(addButton_, 120);
   place(folderButton_, 110);
   BuildButton->resize(W - kMargin - 130, barY, 130, kButtonHeight);
+  PlayButton->resize(W - kMargin - 130 - 8 - 140, barY, 140, kButtonHeight);
 
   // Body: the slides at the left, the preview and the pages at the right.
   const int top = barY + kButtonHeight + 14;
@@ -670,16 +692,8 @@ void TMakerWindow::Layout() {
   const int pagesY = bottom - pagesH;
   previewCard_->resize(rightX, top, rightW, pagesY - 12 - top);
   previewCard_->child(0)->resize(rightX + 12, top + 8, 100, 20);
-  {
-    // The screen's shape, as large as the card holds.
-    const int areaW = rightW - 24, areaH = previewCard_->h() - 36 - 12;
-    int pw = areaW, ph = pw * Fl::h() / std::max(1, Fl::w());
-    if (ph > areaH) {
-      ph = areaH;
-      pw = ph * Fl::w() / std::max(1, Fl::h());
-    }
-    previewArea_->resize(rightX + 12 + (areaW - pw) / 2, top + 36, std::max(pw, 1), std::max(ph, 1));
-  }
+  // The pane fits the screen's shape into itself.
+  Preview->resize(rightX + 12, top + 36, rightW - 24, std::max(1, previewCard_->h() - 36 - 12));
 
   Pages->resize(rightX, pagesY, rightW, pagesH);
   const int px = rightX + 16, py = pagesY + 30, pw = rightW - 32;
@@ -718,7 +732,8 @@ void TMakerWindow::Layout() {
   const int colW = (pw - sampleW - 16) / 2;
   for (int k = 0; k < kEffectCount; ++k)
     EffectBoxes[k]->resize(px + (k / 10) * colW, py + (k % 10) * 24, colW, 22);
-  EffectSampleArea->resize(px + pw - sampleW, py + 4, sampleW, sampleW * 3 / 4);
+  EffectSample->resize(px + pw - sampleW, py + 4, sampleW, sampleW * 3 / 4);
+  EffectName->resize(px + pw - sampleW, py + 4 + sampleW * 3 / 4 + 2, sampleW, 20);
   allEffects_->resize(px + pw - sampleW, py + 4 + sampleW * 3 / 4 + 30, 70, kButtonHeight);
   noEffects_->resize(px + pw - sampleW + 76, py + 4 + sampleW * 3 / 4 + 30, 70, kButtonHeight);
 
@@ -801,6 +816,7 @@ void TMakerWindow::Changed() {
     modified_ = true;
     ShowTitle();
   }
+  Preview->Update(project_, Folder());
   // The autosave follows once the changes pause.
   autosaveDue_ = true;
   Fl::remove_timeout(AutosaveCb, this);
@@ -888,6 +904,7 @@ void TMakerWindow::ShowProject() {
   CopyrightInput->value(pack::RecordText(s.Copyright).c_str());
   PlayMusic(false);
   ShowMusic();
+  Preview->Update(project_, Folder());
   SlideList->value(0);
   ShowSlides();
   if (!project_.Slides.empty()) SlideList->value(1);
@@ -1009,7 +1026,7 @@ void TMakerWindow::OnEffectChanged(Fl_Widget* w) {
   for (int k = 0; k < kEffectCount; ++k)
     if (EffectBoxes[k] == w) {
       project_.Settings.Effects[k] = EffectBoxes[k]->value() != 0;
-      EffectSampleArea->copy_label(EffectNames[k]);
+      ShowEffect(k + 1);
       Changed();
     }
 }
@@ -1391,6 +1408,40 @@ void TMakerWindow::FinishBuild() {
     Report("The show is built: " + scr + " (run it with /s to see it).", false);
   }
   if (!scr.empty()) ShowUses(pack::SaverUses(pack::Utf8Of(std::filesystem::absolute(pack::PathOf(scr)))));
+}
+
+// ---- Playing full screen -----------------------------------------------------------
+
+bool TMakerWindow::Playing() const { return play_ && play_->Running(); }
+
+bool TMakerWindow::PlayFullScreen() {
+  if (Playing()) return false;
+  PlayMusic(false);
+  play_ = std::make_unique<TFullScreenPlay>(Saver);
+  play_->OnProgress = [this](size_t number, size_t count, const std::string& file) {
+    Report("Preparing picture " + std::to_string(number) + " of " + std::to_string(count) + ": " + BaseName(file),
+           false);
+  };
+  play_->OnPlaying = [this] {
+    Preview->SetPaused(true);
+    Report("Playing full screen: a key or the mouse brings you back.", false);
+  };
+  play_->OnEnd = [this](const std::string& error) {
+    Preview->SetPaused(false);
+    PlayButton->activate();
+    if (error.empty()) Report("Back from full screen.", false);
+    else Report(error + (error.back() == '.' ? "" : "."), true);
+  };
+  if (!play_->Start(project_, Folder())) return false;
+  PlayButton->deactivate();
+  Report("Preparing the show to play full screen...", false);
+  return true;
+}
+
+void TMakerWindow::ShowEffect(int effect) {
+  if (effect < 1 || effect > kEffectCount) return;
+  EffectSample->SetEffect(effect);
+  EffectName->copy_label(EffectNames[effect - 1]);
 }
 
 // ---- Where the built show is used ---------------------------------------------------

@@ -6,6 +6,8 @@
 // answering. The window resizes; its layout is computed in one place.
 #pragma once
 
+#include "tools/showmaker/EffectSample.h"
+#include "tools/showmaker/ShowPreview.h"
 #include "tools/showpack/ShowProject.h"
 #include "tools/showpack/ShowSystem.h"
 
@@ -119,6 +121,12 @@ class TMakerWindow : public Fl_Double_Window {
   // them by itself.
   void OfferAutosave();
   bool StartBuild(const std::string& folder);
+  // Plays the show as it stands full screen with the saver; the window
+  // comes back when the saver ends. False when a play is under way.
+  bool PlayFullScreen();
+  bool Playing() const;
+  // Shows effect k (1 to 20) in the live example.
+  void ShowEffect(int effect);
   void CancelBuild();
   bool Building() const;
   // Asks about unsaved changes (and ends a build); true when the window
@@ -146,7 +154,8 @@ class TMakerWindow : public Fl_Double_Window {
   Fl_Button* EveryLookButton;
   Fl_Choice* NewCaptionsChoice;  // none, file name, date taken
   Fl_Check_Button* EffectBoxes[20];
-  Fl_Box* EffectSampleArea;  // where the live example of the effect goes
+  TEffectSample* EffectSample;  // the live example of the effect pointed at
+  Fl_Box* EffectName;
   Fl_Box* MusicName;
   Fl_Button *MusicChooseButton = nullptr, *MusicRemoveButton = nullptr, *MusicPlayButton = nullptr;
   Fl_Check_Button* MusicOnCheck;
@@ -161,6 +170,8 @@ class TMakerWindow : public Fl_Double_Window {
   Fl_Input* CompanyInput;
   Fl_Input* CopyrightInput;
   Fl_Button* BuildButton;
+  Fl_Button* PlayButton;  // play full screen
+  TShowPreview* Preview;
   Fl_Button* CancelButton;
   Fl_Progress* ProgressBar;
 
@@ -197,7 +208,7 @@ class TMakerWindow : public Fl_Double_Window {
   Fl_Box* status_;
   Fl_Box* slidesHeading_;
   Fl_Group *slidesCard_, *previewCard_;
-  Fl_Box* previewArea_;
+  std::unique_ptr<TFullScreenPlay> play_;
   Fl_Button *removeButton_, *upButton_, *downButton_;
   Fl_Widget* sortButton_;
   Fl_Button *openButton_, *saveButton_, *saveAsButton_, *addButton_, *folderButton_;
