@@ -2,7 +2,15 @@
 // PosixMakerSystem.cpp answers on Linux, Win32MakerSystem.cpp on Windows.
 #pragma once
 
+#include <memory>
+
+#include "platform/SoundBackend.h"
+
 namespace show::maker {
+
+// The back end the show's music is heard through while it is made, as the
+// saver plays it: SDL_mixer on Linux, the multimedia library on Windows.
+std::unique_ptr<TSoundBackend> MakeSoundBackend();
 
 // Gives the program's windows its icon (on Windows the icon among its
 // resources; on Linux the desktop entry names it, so nothing is done).

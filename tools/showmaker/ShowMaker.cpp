@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
   Fl::scheme("gtk+");
   Fl::visual(FL_DOUBLE | FL_RGB);
   show::maker::UseProgramIcon();
+  // The music is heard as the show will play it.
+  const std::unique_ptr<show::TSoundBackend> sound = show::maker::MakeSoundBackend();
+  show::SetDefaultSoundBackend(sound.get());
   show::maker::TMakerWindow window;
   // The programs a built show is given lie beside this one. They are looked
   // up once, here: a build looks for them on its own thread, while the
@@ -35,12 +38,18 @@ int main(int argc, char** argv) {
     window.Saver = own + show::pack::SaverProgram;
     window.Uninstaller = own + show::pack::UninstallerProgram;
   }
-  if (args.size() == 1) window.OpenFile(args[0]);
   window.show();
+  // A show given is opened (with its autosave offered); without one, the
+  // changes of a show never saved are offered back.
+  if (args.size() == 1) window.OpenFile(args[0]);
+  else window.OfferAutosave();
+  int code = 0;
   try {
-    return Fl::run();
+    code = Fl::run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "showmaker: %s\n", e.what());
-    return 1;
+    code = 1;
   }
+  show::SetDefaultSoundBackend(nullptr);
+  return code;
 }

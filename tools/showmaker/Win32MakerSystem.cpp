@@ -4,7 +4,11 @@
 
 #include <FL/Fl_Window.H>
 
+#include "platform/win32/MciSound.h"
+
 namespace show::maker {
+
+std::unique_ptr<TSoundBackend> MakeSoundBackend() { return std::make_unique<TMciSoundBackend>(); }
 
 void UseProgramIcon() {
   // Icon 1 of the program's resources, at the sizes of the title bar and of
