@@ -78,10 +78,10 @@ pack::TRgbImage SampleEvening(int32_t width, int32_t height) {
       if (d < sunR) p = 0xFFF1C4;
       else if (d < sunR * 1.8) p = Mix(0xFFE0A0, sky, (d - sunR) / (sunR * 0.8));
       // Two ranges of hills, the nearer darker.
-      const double far = 0.66 + 0.06 * std::sin(u * 7.0 + 1.0) + 0.03 * std::sin(u * 17.0);
-      const double near = 0.78 + 0.07 * std::sin(u * 4.0 + 2.5) + 0.02 * std::sin(u * 23.0);
-      if (v > near) p = Mix(0x2A1A3A, 0x160E22, (v - near) / (1.0 - near));
-      else if (v > far) p = 0x5A3558;
+      const double farHills = 0.66 + 0.06 * std::sin(u * 7.0 + 1.0) + 0.03 * std::sin(u * 17.0);
+      const double nearHills = 0.78 + 0.07 * std::sin(u * 4.0 + 2.5) + 0.02 * std::sin(u * 23.0);
+      if (v > nearHills) p = Mix(0x2A1A3A, 0x160E22, (v - nearHills) / (1.0 - nearHills));
+      else if (v > farHills) p = 0x5A3558;
       image.Pixels[static_cast<size_t>(y) * width + x] = p;
     }
   }
