@@ -47,28 +47,54 @@ class ShowmakerWine : public ::testing::Test {
     delete xvfb_;
     xvfb_ = nullptr;
   }
+  void SetUp() override {
+    // A landscape, a portrait the camera stored on its side, a busy picture.
+    fs::create_directories(dir.File("Фото"));
+    test::WriteFile(dir.File("Фото/пляж.jpg"), pack::EncodeJpeg(test::Quarters(64, 48), 92));
+    test::WriteFile(dir.File("Фото/башня.jpg"),
+                    test::WithExif(pack::EncodeJpeg(test::AsCameraStores(test::Quarters(48, 64), 6), 92), 6));
+    test::WriteFile(dir.File("Фото/гавань.jpg"), pack::EncodeJpeg(test::Busy(80, 48), 88));
+  }
+  // The show's description at `path`, its pictures named from there as
+  // `photos` + file name.
+  void WriteDescription(const std::string& path, const std::string& photos) {
+    test::WriteFile(path, R"({
+      "name": "Été à la mer", "file": "Été", "description": "Deux semaines\r\nau bord de la mer",
+      "url": "https://example.org/ete", "company": "Les Martin", "copyright": "© 2026 Les Martin",
+      "background": "#203040", "fit": "screen", "interval": 7, "effects": ["Slide Left", "Zoom In"],
+      "title_screen": true,
+      "slides": [{"image": ")" + photos + R"(пляж.jpg"},
+                 {"image": ")" + photos + R"(башня.jpg", "caption": {"text": "La tour", "size": 28,
+                                                               "color": "#FFCC00", "placement": "top-left"}},
+                 {"image": ")" + photos + R"(гавань.jpg", "caption": {"text": "Le port"}}]})");
+  }
   static test::Xvfb* xvfb_;
   test::TempDir dir;
 };
 
 test::Xvfb* ShowmakerWine::xvfb_ = nullptr;
 
+// showmaker.exe itself starts as a window program and opens the
+// description its argument names, in a folder outside the ANSI code page:
+// the window's title names the file.
+TEST_F(ShowmakerWine, ProgramOpensTheDescriptionItIsGiven) {
+  fs::create_directories(dir.File("Ελλάδα"));
+  WriteDescription(dir.File("Ελλάδα/Été.json"), "../Фото/");
+  test::Process maker("/usr/bin/wine", {test::wine::kWinBin + "/showmaker.exe", WinPath(dir.File("Ελλάδα/Été.json"))},
+                      test::wine::WineEnv());
+  std::string found;
+  for (auto until = std::chrono::steady_clock::now() + 60s; found.empty() && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(200ms);
+    found = test::Capture("xdotool search --name 'Été\\.json' 2>/dev/null");
+  }
+  const std::string titles = test::Capture(
+      "for w in $(xdotool search --name . 2>/dev/null); do xdotool getwindowname $w; done 2>/dev/null");
+  EXPECT_NE(found, "") << "no window names the description; the windows: " << titles;
+  test::Capture("WINEPREFIX=" + test::ShellQuote(test::wine::kPrefix) + " wineserver -k 2>/dev/null");
+}
+
 TEST_F(ShowmakerWine, OpensADescriptionAndBuildsTheShowShowpackBuilds) {
-  // A landscape, a portrait the camera stored on its side, a busy picture.
-  fs::create_directories(dir.File("Фото"));
-  test::WriteFile(dir.File("Фото/пляж.jpg"), pack::EncodeJpeg(test::Quarters(64, 48), 92));
-  test::WriteFile(dir.File("Фото/башня.jpg"),
-                  test::WithExif(pack::EncodeJpeg(test::AsCameraStores(test::Quarters(48, 64), 6), 92), 6));
-  test::WriteFile(dir.File("Фото/гавань.jpg"), pack::EncodeJpeg(test::Busy(80, 48), 88));
-  test::WriteFile(dir.File("Été.json"), std::string(R"({
-    "name": "Été à la mer", "file": "Été", "description": "Deux semaines\r\nau bord de la mer",
-    "url": "https://example.org/ete", "company": "Les Martin", "copyright": "© 2026 Les Martin",
-    "background": "#203040", "fit": "screen", "interval": 7, "effects": ["Slide Left", "Zoom In"],
-    "title_screen": true,
-    "slides": [{"image": "Фото/пляж.jpg"},
-               {"image": "Фото/башня.jpg", "caption": {"text": "La tour", "size": 28, "color": "#FFCC00",
-                                                       "placement": "top-left"}},
-               {"image": "Фото/гавань.jpg", "caption": {"text": "Le port"}}]})"));
+  WriteDescription(dir.File("Été.json"), "Фото/");
 
   // The references: showpack.exe, which takes the saver and the uninstaller
   // from its own folder, and the Linux showpack, whose setup of the show is
