@@ -71,6 +71,13 @@ TEST(MakerOnWindows, OpensADescriptionAndBuildsItsShowIntoAFolderOfAnyName) {
   EXPECT_STREQ(win.CaptionInput->value(), "La tour");
   EXPECT_FALSE(win.Modified());
 
+  // The preview runs the show on Windows too. It settles first: starting
+  // its engine points the process's own path at its show for a moment,
+  // while the build below looks beside the program for the setup's stub.
+  using TState = maker::TShowPreview::TState;
+  EXPECT_TRUE(Pump([&] { return win.Preview->State() != TState::Building && !win.Preview->Pending(); }, 60));
+  EXPECT_EQ(win.Preview->State(), TState::Running) << win.Preview->Message();
+
   // Built with the saver and the uninstaller beside this program, as
   // showmaker.exe takes those beside itself.
   const std::string out = dir + "\\Готово Ελλάδα";
