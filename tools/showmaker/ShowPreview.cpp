@@ -36,8 +36,7 @@ constexpr double kPollSeconds = 0.05;
 // The preview's transitions last as long as the saver's do by default, and
 // the next slide is composed while the window goes on answering.
 const TShowPacing kPreviewPacing{1000, true};
-// The preview's pictures: no larger than the screen, stored a little
-// lighter than a show's.
+// The preview's pictures are stored a little lighter than a show's.
 constexpr int kPreviewQuality = 85;
 
 // A sentence: the message with a full stop when it has none.
@@ -200,9 +199,13 @@ void TShowPreview::StartJob() {
   plan.FileName = kPreviewName;
   plan.SoundFile.clear();
   screen_ = ScreenSize();
+  // The preview fits every picture to the screen, so a smaller one gives
+  // the same layout: half the screen's size (and never less than the
+  // pane) is plenty for a pane, and decoding at a quarter of a camera's
+  // size or less takes half the time.
   pack::TPhotoOptions photos;
-  photos.MaxWidth = screen_.Width;
-  photos.MaxHeight = screen_.Height;
+  photos.MaxWidth = std::max(screen_.Width / 2, w());
+  photos.MaxHeight = std::max(screen_.Height / 2, h());
   photos.Quality = kPreviewQuality;
 
   job_ = std::make_unique<TJob>();
@@ -339,7 +342,9 @@ void TShowPreview::ScheduleEngine() {
 
 void TShowPreview::EngineCb(void* pane) {
   auto* self = static_cast<TShowPreview*>(pane);
-  if (!self->engine_) return;
+  // Hidden (another page, a window made an icon), the show waits until
+  // the pane is shown again.
+  if (!self->engine_ || !self->visible_r()) return;
   if (self->timers_.FireDue() > 0) self->redraw();
   self->ScheduleEngine();
 }
@@ -353,6 +358,12 @@ void TShowPreview::SetPaused(bool paused) {
   if (paused) StopEngine();
   else if (state_ == TState::Running) StartEngine();
   redraw();
+}
+
+int TShowPreview::handle(int event) {
+  if (event == FL_SHOW) ScheduleEngine();
+  else if (event == FL_HIDE) Fl::remove_timeout(EngineCb, this);
+  return Fl_Widget::handle(event);
 }
 
 void TShowPreview::resize(int x, int y, int w, int h) {

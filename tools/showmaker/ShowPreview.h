@@ -47,9 +47,9 @@ class TShowPreview : public Fl_Widget {
 
   // The show changed (folder: the description's, for its relative paths;
   // empty when unsaved). Once no change has come for SettleSeconds the show
-  // is built again and the preview starts from its beginning. When only
-  // texts, colours or settings changed, the pictures of the last build
-  // serve again.
+  // is built again, its pictures at most half the screen's size, and the
+  // preview starts from its beginning. When only texts or settings changed,
+  // the pictures of the last build serve again.
   void Update(const pack::TShowProject& project, const std::string& folder);
   double SettleSeconds = 0.5;
 
@@ -89,6 +89,7 @@ class TShowPreview : public Fl_Widget {
   void SetPaused(bool paused);
 
   void draw() override;
+  int handle(int event) override;
   void resize(int x, int y, int w, int h) override;
 
  private:

@@ -116,8 +116,22 @@ std::string SaverUseLines(const std::string& scr) {
 }
 
 std::string OwnFolder() {
-  if (ExeName().empty()) SetExeName(nullptr);
-  return ExtractFilePath(ExeName());
+  // Asked of the system once, not taken from ExeName: showmaker's preview
+  // names its show there for as long as it makes an engine, while a build
+  // on another thread may look here.
+  static const std::string folder = [] {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+      if (n == 0) return std::string();
+      if (n < path.size()) {
+        path.resize(n);
+        return ExtractFilePath(Utf8(path));
+      }
+      path.resize(path.size() * 2);
+    }
+  }();
+  return folder;
 }
 
 const char* const SaverProgram = "showsaver.scr";
