@@ -96,18 +96,16 @@ TEST_F(ShowmakerWine, ProgramOpensTheDescriptionItIsGiven) {
 TEST_F(ShowmakerWine, OpensADescriptionAndBuildsTheShowShowpackBuilds) {
   WriteDescription(dir.File("Été.json"), "Фото/");
 
-  // The references: showpack.exe, which takes the saver and the uninstaller
-  // from its own folder, and the Linux showpack, whose setup of the show is
-  // the one every system makes.
-  const test::TRun linux =
-      test::Showpack({"build", dir.File("Été.json"), "-o", dir.File("linux"), "--saver", SHOWSAVER_EXE, "--uninstaller",
-                      SHOWUNINST_EXE, "--setup", "--windows", test::wine::kWinBin});
+  // The references: showpack.exe, which takes the saver, the uninstaller and
+  // the setup's stub from its own folder, and the Linux showpack.
+  const test::TRun linux = test::Showpack({"build", dir.File("Été.json"), "-o", dir.File("linux"), "--saver",
+                                           SHOWSAVER_EXE, "--uninstaller", SHOWUNINST_EXE});
   ASSERT_EQ(linux.Code, 0) << linux.Err;
   std::string cmd;
   for (const auto& [name, value] : test::wine::WineEnv()) cmd += name + "=" + test::ShellQuote(value) + " ";
   cmd += "wine " + test::ShellQuote(test::wine::kWinBin + "/showpack.exe") + " build " +
          test::ShellQuote(WinPath(dir.File("Été.json"))) + " -o " + test::ShellQuote(WinPath(dir.File("windows"))) +
-         " >/dev/null 2>" + test::ShellQuote(dir.File("showpack.err")) + " </dev/null";
+         " --setup >/dev/null 2>" + test::ShellQuote(dir.File("showpack.err")) + " </dev/null";
   const int packed = std::system(cmd.c_str());
   const std::vector<unsigned char> packErr = ReadFile(dir.File("showpack.err"));
   ASSERT_EQ(packed, 0) << std::string(packErr.begin(), packErr.end());
@@ -133,16 +131,15 @@ TEST_F(ShowmakerWine, OpensADescriptionAndBuildsTheShowShowpackBuilds) {
   EXPECT_TRUE(fs::exists(shot));
 
   // The show's files (no temporary one left), each the same as
-  // showpack.exe writes (its setup as the Linux one); its data as on Linux;
-  // the programs copied from beside the maker.
+  // showpack.exe writes; its data as on Linux; the programs copied from
+  // beside the maker.
   const std::string built = dir.File("Готово Ελλάδα");
   ASSERT_TRUE(fs::is_directory(built));
   const std::set<std::string> made = Names(built), windows = Names(dir.File("windows"));
   for (const char* file : {"Été.epc", "Été.epi", "Été.scr", "showuninst.exe"}) EXPECT_TRUE(made.count(file)) << file;
   for (const std::string& file : made) {
-    const std::string from = windows.count(file) ? "windows/" : file == "Été-setup.exe" ? "linux/" : "";
-    ASSERT_NE(from, "") << file << " is not a file of the show";
-    EXPECT_TRUE(ReadFile(built + "/" + file) == ReadFile(dir.File(from + file))) << file << " differs";
+    ASSERT_TRUE(windows.count(file)) << file << " is not a file of the show";
+    EXPECT_TRUE(ReadFile(built + "/" + file) == ReadFile(dir.File("windows/" + file))) << file << " differs";
   }
   for (const char* file : {"Été.epc", "Été.epi"})
     EXPECT_TRUE(ReadFile(built + "/" + file) == ReadFile(dir.File(std::string("linux/") + file))) << file;
