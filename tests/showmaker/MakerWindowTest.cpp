@@ -158,11 +158,11 @@ TEST_F(MakerWindowTest, ShowMadeInTheWindowBuildsAsShowpackBuildsItsDescription)
   win->AddPictures(win->Choose(TChoose::Pictures));
   ASSERT_EQ(Names(*win), (std::vector<std::string>{"tower.jpg", "beach.jpg", "harbour.jpg"}));
 
-  // The beach first: Ctrl+Up in the list, then the tower below the harbour
-  // with the Move Down button's action.
+  // The beach first: Ctrl+Left in the strip, then the tower below the
+  // harbour with the Move Down button's action.
   win->Select(1);
-  Fl::focus(win->SlideList);
-  Press(*win, XK_Up, ControlMask);
+  Fl::focus(win->Slides);
+  Press(*win, XK_Left, ControlMask);
   EXPECT_EQ(Names(*win), (std::vector<std::string>{"beach.jpg", "tower.jpg", "harbour.jpg"}));
   EXPECT_EQ(win->Selected(), 0);
   win->Select(1);
@@ -326,7 +326,7 @@ TEST_F(MakerWindowTest, DescriptionShowpackWroteOpensWithItsValues) {
   EXPECT_STREQ(win->CompanyInput->value(), "The Club");
   EXPECT_STREQ(win->CopyrightInput->value(), "(c) The Club");
   EXPECT_EQ(static_cast<uint32_t>(win->Project().Settings.BackColor), 0x996633u);
-  EXPECT_EQ(win->SlideList->size(), 2);
+  EXPECT_EQ(win->Slides->Count(), 2);
   win->Select(1);
   EXPECT_STREQ(win->CaptionInput->value(), "Our tower");
   EXPECT_FALSE(win->Modified());
@@ -417,7 +417,7 @@ TEST_F(MakerWindowTest, FilesAndFoldersDroppedOnTheListBecomeSlides) {
   std::string uris = "file://" + Photo("beach.jpg") + "\r\nfile://" + dir.File("more") + "\r\n";
   Fl::e_text = uris.data();
   Fl::e_length = static_cast<int>(uris.size());
-  EXPECT_EQ(win->SlideList->handle(FL_PASTE), 1);
+  EXPECT_EQ(win->Slides->handle(FL_PASTE), 1);
   Fl::e_text = nullptr;
   Fl::e_length = 0;
   EXPECT_FALSE(win->MessageIsError()) << win->Message();
@@ -551,8 +551,8 @@ TEST_F(MakerWindowTest, LayoutFollowsTheWindowsSize) {
       EXPECT_LE(c->x() + c->w(), w) << (c->label() ? c->label() : "");
       EXPECT_LE(c->y() + c->h(), h) << (c->label() ? c->label() : "");
     }
-    EXPECT_LE(win->SlideList->x() + win->SlideList->w(), win->Pages->x());
-    EXPECT_GT(win->SlideList->h(), h / 2);
+    EXPECT_LE(win->Slides->x() + win->Slides->w(), win->Pages->x());
+    EXPECT_GT(win->Slides->h(), h / 2);
     EXPECT_EQ(win->Pages->x() + win->Pages->w(), w - 16);
     for (Fl_Widget* field : {static_cast<Fl_Widget*>(win->NameInput), static_cast<Fl_Widget*>(win->CaptionInput),
                              static_cast<Fl_Widget*>(win->DescriptionInput)})

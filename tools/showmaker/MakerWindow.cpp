@@ -305,9 +305,7 @@ class TEffectBox : public Fl_Check_Button {
 
 }  // namespace
 
-// ---- The slide list --------------------------------------------------------------
-
-TSlideList::TSlideList(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {}
+// ---- Dropped files ---------------------------------------------------------------
 
 std::vector<std::string> DroppedFiles(const std::string& text) {
   std::vector<std::string> files;
@@ -339,32 +337,6 @@ std::vector<std::string> DroppedFiles(const std::string& text) {
     files.push_back(path);
   }
   return files;
-}
-
-int TSlideList::handle(int event) {
-  switch (event) {
-    // Files dragged from a file manager arrive as a paste of their URIs.
-    case FL_DND_ENTER:
-    case FL_DND_DRAG:
-    case FL_DND_RELEASE: return 1;
-    case FL_DND_LEAVE: return 1;
-    case FL_PASTE:
-      if (OnDrop) OnDrop(DroppedFiles(Fl::event_text() ? std::string(Fl::event_text(), Fl::event_length()) : ""));
-      return 1;
-    default: break;
-  }
-  if (event == FL_KEYBOARD) {
-    const int key = Fl::event_key();
-    if ((Fl::event_state() & FL_CTRL) && (key == FL_Up || key == FL_Down)) {
-      if (OnMove) OnMove(key == FL_Up ? -1 : 1);
-      return 1;
-    }
-    if (key == FL_Delete) {
-      if (OnRemove) OnRemove();
-      return 1;
-    }
-  }
-  return Fl_Hold_Browser::handle(event);
 }
 
 // ---- The build on its thread --------------------------------------------------------
@@ -440,19 +412,22 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
   slidesHeading_ = new Fl_Box(0, 0, 10, 20);
   slidesHeading_->align(FL_ALIGN_INSIDE | FL_ALIGN_RIGHT);
   StyleText(slidesHeading_);
-  SlideList = new TSlideList(0, 0, 10, 10);
-  SlideList->textsize(kFontSize + 1);
-  SlideList->box(FL_BORDER_BOX);
-  SlideList->selection_color(kAccent);
-  static const int kColumns[] = {32, 190, 0};
-  SlideList->column_widths(kColumns);
-  SlideList->column_char('\t');
-  // Long captions are cut at the list's edge rather than scrolled to.
-  SlideList->has_scrollbar(Fl_Browser_::VERTICAL);
-  SlideList->callback([](Fl_Widget* w, void*) { static_cast<TMakerWindow*>(w->window())->ShowSelection(); });
-  SlideList->OnMove = [this](int by) { MoveSelected(by); };
-  SlideList->OnRemove = [this] { RemoveSelected(); };
-  SlideList->OnDrop = [this](const std::vector<std::string>& files) { AddPaths(files); };
+  Slides = new TSlideStrip(0, 0, 10, 10);
+  Slides->OnSelect = [this](int) { ShowSelection(); };
+  // The strip has moved or removed the slide already; the show follows.
+  Slides->OnMove = [this](int from, int to) {
+    pack::MoveSlide(project_, static_cast<size_t>(from), static_cast<size_t>(to));
+    Changed();
+    ShowSlides();
+    ShowSelection();
+  };
+  Slides->OnRemove = [this](int index) {
+    pack::RemoveSlide(project_, static_cast<size_t>(index));
+    Changed();
+    ShowSlides();
+    ShowSelection();
+  };
+  Slides->OnDrop = [this](const std::vector<std::string>& files) { AddPaths(files); };
   removeButton_ = ToolButton("Remove");
   removeButton_->callback(Call<&TMakerWindow::RemoveSelected>);
   upButton_ = ToolButton("Move Up");
@@ -680,7 +655,7 @@ void TMakerWindow::Layout() {
   slidesCard_->child(0)->resize(kMargin + 12, top + 8, 100, 20);  // the heading
   slidesHeading_->resize(kMargin + 120, top + 8, leftW - 132, 20);
   const int rowY = bottom - 12 - kButtonHeight;
-  SlideList->resize(kMargin + 12, top + 36, leftW - 24, rowY - 8 - (top + 36));
+  Slides->resize(kMargin + 12, top + 36, leftW - 24, rowY - 8 - (top + 36));
   x = kMargin + 12;
   for (auto [b, width] : {std::pair<Fl_Widget*, int>{removeButton_, 84}, {upButton_, 84}, {downButton_, 96},
                           {sortButton_, 70}}) {
@@ -824,19 +799,10 @@ void TMakerWindow::Changed() {
 }
 
 void TMakerWindow::ShowSlides() {
-  const int keep = SlideList->value();
-  SlideList->clear();
-  for (size_t i = 0; i < project_.Slides.size(); ++i) {
-    // "@." keeps an '@' in a name from being read as a format.
-    std::string line = std::to_string(i + 1) + "\t@." + BaseName(project_.Slides[i].Image);
-    const std::string caption = pack::CaptionText(project_, i);
-    if (!caption.empty()) {
-      std::string oneLine = caption.substr(0, caption.find_first_of("\r\n"));
-      line += "\t@C39@i@." + oneLine;
-    }
-    SlideList->add(line.c_str());
-  }
-  if (keep > 0) SlideList->value(std::min(keep, SlideList->size()));
+  std::vector<TStripItem> items;
+  for (size_t i = 0; i < project_.Slides.size(); ++i)
+    items.push_back({project_.Slides[i].Image, BaseName(project_.Slides[i].Image), pack::CaptionText(project_, i)});
+  Slides->SetSlides(items);
   const std::string count =
       std::to_string(project_.Slides.size()) + " of " + std::to_string(pack::kMaxSlides) + " slides";
   slidesHeading_->copy_label(count.c_str());
@@ -905,9 +871,8 @@ void TMakerWindow::ShowProject() {
   PlayMusic(false);
   ShowMusic();
   Preview->Update(project_, Folder());
-  SlideList->value(0);
   ShowSlides();
-  if (!project_.Slides.empty()) SlideList->value(1);
+  Slides->Select(project_.Slides.empty() ? -1 : 0);
   ShowSelection();
   ShowTitle();
 }
@@ -1069,7 +1034,7 @@ void TMakerWindow::PlayMusic(bool play) {
 }
 
 void TMakerWindow::Select(int index) {
-  SlideList->value(index < 0 ? 0 : index + 1);
+  Slides->Select(index);
   ShowSelection();
 }
 

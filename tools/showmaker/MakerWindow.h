@@ -8,6 +8,7 @@
 
 #include "tools/showmaker/EffectSample.h"
 #include "tools/showmaker/ShowPreview.h"
+#include "tools/showmaker/SlideStrip.h"
 #include "tools/showpack/ShowProject.h"
 #include "tools/showpack/ShowSystem.h"
 
@@ -16,7 +17,6 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Multiline_Input.H>
 #include <FL/Fl_Progress.H>
@@ -50,17 +50,6 @@ enum class TSaveAnswer { Save, Discard, Cancel };
 // ("file:///home/me/a%20b.jpg", one a line, '#' lines comments) or, from
 // some programs, plain paths. Other schemes are left out.
 std::vector<std::string> DroppedFiles(const std::string& text);
-
-// The slide list: Ctrl+Up and Ctrl+Down move the selected slide, Delete
-// removes it, and files dropped on it are added.
-class TSlideList : public Fl_Hold_Browser {
- public:
-  TSlideList(int x, int y, int w, int h);
-  int handle(int event) override;
-  std::function<void(int by)> OnMove;
-  std::function<void()> OnRemove;
-  std::function<void(const std::vector<std::string>& files)> OnDrop;
-};
 
 class TMakerWindow : public Fl_Double_Window {
  public:
@@ -97,7 +86,7 @@ class TMakerWindow : public Fl_Double_Window {
   void MoveSelected(int by);
   void Sort(pack::TSortBy by);
   void Select(int index);  // from 0; -1: none
-  int Selected() const { return SlideList->value() - 1; }
+  int Selected() const { return Slides->Selected(); }
   void SetBackground(TColor color);
   // The selected slide's caption look, from the caption page's controls
   // (font, size, style, colour, placement); with `every`, every slide's.
@@ -141,7 +130,7 @@ class TMakerWindow : public Fl_Double_Window {
   bool MessageIsError() const { return error_; }
 
   // The controls, for the tests to type into.
-  TSlideList* SlideList;
+  TSlideStrip* Slides;
   Fl_Tabs* Pages;
   Fl_Group *ShowPage, *CaptionPage, *EffectsPage, *MusicPage, *TitlePage;
   Fl_Multiline_Input* CaptionInput;
