@@ -200,10 +200,16 @@ TEST_F(MakerWindowTest, ShowMadeInTheWindowBuildsAsShowpackBuildsItsDescription)
     win->EffectBoxes[k]->value(1);
     win->EffectBoxes[k]->do_callback();
   }
-  // The example plays the effect pointed at.
+  // The example plays the effect pointed at, from the first slide (the
+  // beach's red quarter at its top left) to the second.
+  Pump([&] { return win->Slides->Shown() == 3; });
   win->EffectBoxes[15]->handle(FL_ENTER);
   EXPECT_EQ(win->EffectSample->Effect(), 16);
   EXPECT_STREQ(win->EffectName->label(), "Window Close");
+  const TBitmap& first = win->EffectSample->First();
+  const uint32_t topLeft = first.Pixel(first.Width() / 4, first.Height() / 4);
+  EXPECT_GT(topLeft >> 16 & 0xFF, 200u) << std::hex << topLeft;
+  EXPECT_LT(topLeft >> 8 & 0xFF, 60u) << std::hex << topLeft;
   Screenshot(*win, "showmaker-effects.png");
   // Music, chosen as the file chooser gives it.
   test::WriteFile(dir.File("tune.wav"), std::string("RIFF\x24\0\0\0WAVEfmt ", 16));

@@ -1405,6 +1405,24 @@ bool TMakerWindow::PlayFullScreen() {
 
 void TMakerWindow::ShowEffect(int effect) {
   if (effect < 1 || effect > kEffectCount) return;
+  // The example brings the show's second slide over its first once their
+  // thumbnails are made; the drawn pictures until then.
+  if (project_.Slides.size() >= 2) {
+    const TThumbnailPtr a = Slides->Thumbnails().Find(project_.Slides[0].Image);
+    const TThumbnailPtr b = Slides->Thumbnails().Find(project_.Slides[1].Image);
+    const std::string pair = project_.Slides[0].Image + '\n' + project_.Slides[1].Image;
+    if (a && b && !a->Broken && !b->Broken && pair != samplePair_) {
+      auto rgb = [](const TThumbnail& t) {
+        pack::TRgbImage image{t.Width, t.Height, {}};
+        image.Pixels.reserve(static_cast<size_t>(t.Width) * static_cast<size_t>(t.Height));
+        for (size_t i = 0; i + 2 < t.Rgb.size(); i += 3)
+          image.Pixels.push_back(uint32_t{t.Rgb[i]} << 16 | uint32_t{t.Rgb[i + 1]} << 8 | t.Rgb[i + 2]);
+        return image;
+      };
+      EffectSample->SetPictures(rgb(*a), rgb(*b));
+      samplePair_ = pair;
+    }
+  }
   EffectSample->SetEffect(effect);
   EffectName->copy_label(EffectNames[effect - 1]);
 }

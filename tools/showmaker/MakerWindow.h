@@ -198,6 +198,7 @@ class TMakerWindow : public Fl_Double_Window {
   Fl_Box* slidesHeading_;
   Fl_Group *slidesCard_, *previewCard_;
   std::unique_ptr<TFullScreenPlay> play_;
+  std::string samplePair_;  // the slides the effect example shows
   Fl_Button *removeButton_, *upButton_, *downButton_;
   Fl_Widget* sortButton_;
   Fl_Button *openButton_, *saveButton_, *saveAsButton_, *addButton_, *folderButton_;
