@@ -290,37 +290,41 @@ class SlideStripTest : public ::testing::Test {
     }
   }
 
-  // The left button pressed at one point of the window, moved through the
-  // others and released at the last.
-  void Drag(const std::vector<std::pair<int, int>>& points, const std::string& screenshot = "") {
-    for (size_t i = 0; i < points.size(); ++i) {
-      XEvent e{};
-      const auto [x, y] = points[i];
-      if (i == 0) {
-        e.xbutton.type = ButtonPress;
-        e.xbutton.button = Button1;
-        e.xbutton.x = x;
-        e.xbutton.y = y;
-        e.xbutton.same_screen = True;
-        Send(e, ButtonPressMask);
-      } else {
-        e.xmotion.type = MotionNotify;
-        e.xmotion.state = Button1Mask;
-        e.xmotion.x = x;
-        e.xmotion.y = y;
-        e.xmotion.same_screen = True;
-        Send(e, PointerMotionMask | Button1MotionMask);
-      }
-    }
-    if (!screenshot.empty()) Screenshot(screenshot);
+  // The left button, pressed, moved with it held and released at points
+  // of the window.
+  void ButtonDown(int x, int y) {
+    XEvent e{};
+    e.xbutton.type = ButtonPress;
+    e.xbutton.button = Button1;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.same_screen = True;
+    Send(e, ButtonPressMask);
+  }
+  void MoveTo(int x, int y) {
+    XEvent e{};
+    e.xmotion.type = MotionNotify;
+    e.xmotion.state = Button1Mask;
+    e.xmotion.x = x;
+    e.xmotion.y = y;
+    e.xmotion.same_screen = True;
+    Send(e, PointerMotionMask | Button1MotionMask);
+  }
+  void ButtonUp(int x, int y) {
     XEvent e{};
     e.xbutton.type = ButtonRelease;
     e.xbutton.button = Button1;
     e.xbutton.state = Button1Mask;
-    e.xbutton.x = points.back().first;
-    e.xbutton.y = points.back().second;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
     e.xbutton.same_screen = True;
     Send(e, ButtonReleaseMask);
+  }
+  // Pressed at the first point, moved through the others, released at the last.
+  void Drag(const std::vector<std::pair<int, int>>& points) {
+    ButtonDown(points.front().first, points.front().second);
+    for (size_t i = 1; i < points.size(); ++i) MoveTo(points[i].first, points[i].second);
+    ButtonUp(points.back().first, points.back().second);
   }
 
   // The middle of a cell, or a point at a fraction of its width.
@@ -488,40 +492,28 @@ TEST_F(SlideStripTest, DraggingASlideReportsWhereItGoes) {
   ASSERT_TRUE(strip->CellBox(1, prevX, unused, unused, unused));
   const int gapMiddle = (prevX + w + x) / 2;
   const uint32_t before = WindowPixel(gapMiddle, y + h / 2);
-  uint32_t during = 0;
-  {
-    XEvent e{};
-    e.xbutton.type = ButtonPress;
-    e.xbutton.button = Button1;
-    e.xbutton.x = fx;
-    e.xbutton.y = fy;
-    e.xbutton.same_screen = True;
-    Send(e, ButtonPressMask);
-    for (const auto& [mx, my] : {std::pair{fx + 10, fy}, std::pair{tx, ty}}) {
-      XEvent m{};
-      m.xmotion.type = MotionNotify;
-      m.xmotion.state = Button1Mask;
-      m.xmotion.x = mx;
-      m.xmotion.y = my;
-      m.xmotion.same_screen = True;
-      Send(m, PointerMotionMask | Button1MotionMask);
-    }
-    during = WindowPixel(gapMiddle, y + h / 2);
-    Screenshot("slide-strip-drag.png");
-    XEvent r{};
-    r.xbutton.type = ButtonRelease;
-    r.xbutton.button = Button1;
-    r.xbutton.state = Button1Mask;
-    r.xbutton.x = tx;
-    r.xbutton.y = ty;
-    r.xbutton.same_screen = True;
-    Send(r, ButtonReleaseMask);
-  }
+  ButtonDown(fx, fy);
+  MoveTo(fx + 10, fy);
+  MoveTo(tx, ty);
+  const uint32_t during = WindowPixel(gapMiddle, y + h / 2);
+  Screenshot("slide-strip-drag.png");
+  ButtonUp(tx, ty);
   EXPECT_NE(before, during);
   EXPECT_TRUE(Near(during, 0x3584E4, 8)) << std::hex << during;
   EXPECT_EQ(log.back(), "move 0 1");
   Settle();
-  EXPECT_EQ(WindowPixel(gapMiddle, y + h / 2), before) << "the mark stays after the drop";
+  EXPECT_EQ(WindowPixel(gapMiddle, y + h / 2), before) << "the mark is still drawn after the drop";
+
+  // The owner takes the dragged slide away meanwhile (a file chooser's
+  // answer, an opened show): the drop moves nothing.
+  Reset(-1);
+  const auto [lx, ly] = In(5);
+  ButtonDown(lx, ly);
+  MoveTo(fx, fy);
+  strip->SetSlides({items.begin(), items.begin() + 3});
+  ButtonUp(fx, fy);
+  EXPECT_EQ(log.back(), "select 5");
+  EXPECT_EQ(strip->Count(), 3);
 }
 
 TEST_F(SlideStripTest, FilesDroppedFromAFileManagerAreReported) {

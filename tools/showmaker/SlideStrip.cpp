@@ -104,6 +104,8 @@ TSlideStrip::~TSlideStrip() {
 // ---- The slides ---------------------------------------------------------------------
 
 void TSlideStrip::SetSlides(const std::vector<TStripItem>& slides) {
+  // A drag under way ends when its slide is gone.
+  if (pressed_ >= static_cast<int>(slides.size())) EndDrag();
   std::vector<TCell> cells(slides.size());
   // Cells of the same picture keep their images.
   std::unordered_multimap<std::string, size_t> old;
@@ -391,7 +393,7 @@ int TSlideStrip::handle(int event) {
         const int from = pressed_, at = InsertionAt(Fl::event_x(), Fl::event_y());
         EndDrag();
         // Dropped onto its own place (before itself or after itself): no move.
-        if (at != from && at != from + 1) {
+        if (from >= 0 && from < Count() && at != from && at != from + 1) {
           selected_ = from;
           MoveSelection(at > from ? at - 1 : at);
         }
