@@ -67,7 +67,7 @@ class PreviewTest : public ::testing::Test {
     test::WriteFile(Photo("quarters.jpg"), pack::EncodeJpeg(test::Quarters(64, 48), 95));
     test::WriteFile(Photo("busy.jpg"), pack::EncodeJpeg(test::Busy(80, 48), 90));
     // JPEG's start, then nothing a decoder can read.
-    test::WriteFile(Photo("broken.jpg"), std::string("\xFF\xD8\xFF\xE0 not a picture", 20));
+    test::WriteFile(Photo("broken.jpg"), std::string("\xFF\xD8\xFF\xE0 not a picture"));
   }
 
   std::string Photo(const std::string& name) const { return dir.File("photos/" + name); }
