@@ -2,6 +2,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,9 +25,15 @@ Xvfb::Xvfb(int width, int height) {
   if (::pipe(fds) != 0) throw std::runtime_error("cannot start Xvfb: pipe");
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   const std::string fd = std::to_string(fds[1]);
+  const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
     ::close(fds[0]);
+    // A test that dies (a sanitizer's abort) takes its server along: left
+    // running, the server would hold the test's output open and keep the
+    // test runner waiting for it.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
     ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
              "-noreset", "-ac", static_cast<char*>(nullptr));
     ::_exit(127);
