@@ -8,12 +8,14 @@
 #include <FL/Fl_Double_Window.H>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,7 +154,7 @@ TEST(ThumbnailsTest, UnreadablePicturesAreMarkedBrokenWithTheirReason) {
   }
 }
 
-TEST(ThumbnailsTest, WorkersDecodeEachPictureOnceAndClearDropsWhatWasAsked) {
+TEST(ThumbnailsTest, WorkersDecodeEachPictureOnceInTheOrderPreferredAndClearDropsWhatWasAsked) {
   test::TempDir dir;
   std::vector<std::string> paths;
   for (int i = 0; i < 4; ++i) {
@@ -182,6 +184,30 @@ TEST(ThumbnailsTest, WorkersDecodeEachPictureOnceAndClearDropsWhatWasAsked) {
     EXPECT_EQ(std::max(t->Width, t->Height), 96);
   }
   EXPECT_TRUE(thumbs.TakeDone().empty());
+
+  // A picture preferred is made before those asked for earlier. One
+  // worker, held once it has made a picture until the preference is given.
+  {
+    std::mutex held;
+    held.lock();
+    TThumbnailer one(96, 1);
+    one.SetNotify([&] {
+      held.lock();
+      held.unlock();
+    });
+    std::vector<std::string> queue;
+    for (int i = 0; i < 6; ++i) queue.push_back(dir.File("copy" + std::to_string(i) + ".jpg"));
+    for (const auto& p : queue) fs::copy_file(paths[0], p);
+    for (const auto& p : queue) one.Request(p);
+    one.Prefer(queue.back());
+    held.unlock();
+    WaitIdle(one);
+    std::vector<std::string> order;
+    for (const auto& t : one.TakeDone()) order.push_back(t->Path);
+    ASSERT_EQ(order.size(), queue.size());
+    // The worker may have begun on the first before the preference.
+    EXPECT_TRUE(order[0] == queue.back() || (order[0] == queue[0] && order[1] == queue.back())) << order[0];
+  }
 
   // After Clear nothing asked before arrives, and a picture is read anew.
   for (int i = 0; i < 40; ++i) thumbs.Request(dir.File("more" + std::to_string(i) + ".jpg"));
@@ -272,7 +298,10 @@ class SlideStripTest : public ::testing::Test {
     e.xany.display = fl_display;
     e.xany.window = fl_xid(win.get());
     XSendEvent(fl_display, e.xany.window, True, mask, &e);
-    XFlush(fl_display);
+    // The server has sent it back once XSync returns: handled before going on.
+    XSync(fl_display, False);
+    while (Fl::check() && XPending(fl_display)) {
+    }
     Settle();
   }
 

@@ -2,6 +2,7 @@
 
 // Before fl_draw.H, which brings in Xlib and its macros (None, Status).
 #include "tools/showmaker/MakerWindow.h"
+#include "tools/showpack/ShowPhotos.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Tooltip.H>
@@ -58,6 +59,29 @@ std::string Elide(const std::string& text, double width) {
   return text.substr(0, lo < starts.size() ? starts[lo] : 0) + kEllipsis;
 }
 
+// RGB pixels (3 bytes each) shrunk to w x h by averaging, as showpack
+// shrinks photographs. (FLTK's own smooth scaling reads and writes past
+// its arrays in the version Debian ships.)
+std::vector<uint8_t> ShrinkRgb(const uint8_t* rgb, int32_t width, int32_t height, int32_t w, int32_t h) {
+  pack::TRgbImage image;
+  image.Width = width;
+  image.Height = height;
+  image.Pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (uint32_t& p : image.Pixels) {
+    p = static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
+    rgb += 3;
+  }
+  const pack::TRgbImage small = pack::Shrink(image, w, h);
+  std::vector<uint8_t> out;
+  out.reserve(small.Pixels.size() * 3);
+  for (const uint32_t p : small.Pixels) {
+    out.push_back(static_cast<uint8_t>(p >> 16));
+    out.push_back(static_cast<uint8_t>(p >> 8));
+    out.push_back(static_cast<uint8_t>(p));
+  }
+  return out;
+}
+
 // A caption on one line.
 std::string OneLine(const std::string& text) {
   std::string out;
@@ -76,7 +100,6 @@ TSlideStrip::TSlideStrip(int x, int y, int w, int h, int32_t thumbSize)
   // lock taken once on this thread.
   static const bool locked = (Fl::lock(), true);
   (void)locked;
-  Fl_RGB_Image::RGB_scaling(FL_RGB_SCALING_BILINEAR);
   box(FL_FLAT_BOX);
   color(kBackground);
   scrollbar_ = new Fl_Scrollbar(x + w - Fl::scrollbar_size() - 1, y + 1, Fl::scrollbar_size(), h - 2);
@@ -118,6 +141,7 @@ void TSlideStrip::SetSlides(const std::vector<TStripItem>& slides) {
       TCell& was = cells_[it->second];
       c.Thumb = was.Thumb;
       c.Image = std::move(was.Image);
+      c.ScaledRgb = std::move(was.ScaledRgb);
       c.Scaled = std::move(was.Scaled);
       old.erase(it);
     }
@@ -525,7 +549,9 @@ void TSlideStrip::DrawCell(int index, int cx, int cy) {
   const int bx = cx + kInset, by = cy + kInset;
   const TThumbnail* t = c.Thumb.get();
   if (!t) {
-    // Still coming: an empty box with three dots.
+    // Still coming: made next, since it is in sight.
+    thumbs_->Prefer(c.Item.Path);
+    // An empty box with three dots meanwhile.
     fl_color(kBox);
     fl_rectf(bx, by, l.BoxW, l.BoxH);
     fl_color(kBoxLine);
@@ -553,7 +579,11 @@ void TSlideStrip::DrawCell(int index, int cx, int cy) {
     const int ih = std::max(1, static_cast<int>(t->Height * scale + 0.5));
     Fl_Image* image = c.Image.get();
     if (iw != t->Width || ih != t->Height) {
-      if (!c.Scaled || c.Scaled->w() != iw || c.Scaled->h() != ih) c.Scaled.reset(c.Image->copy(iw, ih));
+      if (!c.Scaled || c.Scaled->w() != iw || c.Scaled->h() != ih) {
+        c.Scaled.reset();
+        c.ScaledRgb = ShrinkRgb(t->Rgb.data(), t->Width, t->Height, iw, ih);
+        c.Scaled = std::make_unique<Fl_RGB_Image>(c.ScaledRgb.data(), iw, ih, 3);
+      }
       image = c.Scaled.get();
     }
     const int ix = bx + (l.BoxW - iw) / 2, iy = by + (l.BoxH - ih) / 2;

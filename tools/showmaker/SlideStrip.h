@@ -74,7 +74,9 @@ class TSlideStrip : public Fl_Group {
     TStripItem Item;
     TThumbnailPtr Thumb;
     std::unique_ptr<Fl_RGB_Image> Image;   // over Thumb's pixels
-    std::unique_ptr<Fl_Image> Scaled;      // when the box is smaller
+    // When the box is smaller: the thumbnail shrunk, and an image over it.
+    std::vector<uint8_t> ScaledRgb;
+    std::unique_ptr<Fl_RGB_Image> Scaled;
   };
   struct TLayout {
     int X = 0, Y = 0, W = 0, H = 0;   // the visible area

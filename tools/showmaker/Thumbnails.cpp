@@ -140,6 +140,15 @@ void TThumbnailer::Request(const std::string& path) {
   wake_.notify_one();
 }
 
+void TThumbnailer::Prefer(const std::string& path) {
+  std::lock_guard<std::mutex> hold(lock_);
+  const auto it = std::find(queue_.begin(), queue_.end(), path);
+  if (it == queue_.begin() || it == queue_.end()) return;
+  std::string moved = std::move(*it);
+  queue_.erase(it);
+  queue_.push_front(std::move(moved));
+}
+
 TThumbnailPtr TThumbnailer::Find(const std::string& path) const {
   std::lock_guard<std::mutex> hold(lock_);
   const auto it = cache_.find(path);

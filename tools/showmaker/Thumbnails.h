@@ -57,6 +57,9 @@ class TThumbnailer {
   // made before, or asked for already, is not decoded again: Find gives
   // its thumbnail once made.
   void Request(const std::string& path);
+  // Moves a picture asked for, and not begun yet, to the front of the
+  // queue: the strip asks this for the slides it shows.
+  void Prefer(const std::string& path);
   // The thumbnail of a picture when it is made; null until then.
   TThumbnailPtr Find(const std::string& path) const;
   // The thumbnails finished since the last call, in the order they were.
