@@ -60,8 +60,11 @@ std::string Elide(const std::string& text, double width) {
 }
 
 // RGB pixels (3 bytes each) shrunk to w x h by averaging, as showpack
-// shrinks photographs. (FLTK's own smooth scaling reads and writes past
-// its arrays in the version Debian ships.)
+// shrinks photographs. Not FLTK's Fl_RGB_Image::copy: its smooth scaling
+// is a setting of the whole process, and with it on, bench_maker lost its
+// X connection in every run while thumbnails arrived during scrolling
+// (copy itself reads and writes within its arrays under valgrind; the
+// cause was not found).
 std::vector<uint8_t> ShrinkRgb(const uint8_t* rgb, int32_t width, int32_t height, int32_t w, int32_t h) {
   pack::TRgbImage image;
   image.Width = width;
