@@ -13,6 +13,11 @@
 // - all_shown_s (the time reported): until the last thumbnail is drawn.
 // - peak_rss_MB: the process's peak resident memory (VmHWM), and
 //   added_rss_MB: how much of it came with the photographs.
+//
+// BM_AddPhotosToWindow adds the 255 a show holds to the maker's own window
+// (AddPictures, as the file chooser gives them), where the preview also
+// builds its copy of the show meanwhile; it reports the same figures, and
+// preview_s: until the preview runs the show of all of them.
 // The photographs are made once into $TMPDIR/showmaker-bench-photos (in a
 // child process, so that making them does not count in the peak) and are
 // read from the page cache.
@@ -36,6 +41,7 @@
 #include "samples/Pictures.h"
 #include "tests/showpack/PictureFiles.h"
 #include "tests/support/TestSupport.h"
+#include "tools/showmaker/MakerWindow.h"
 #include "tools/showmaker/SlideStrip.h"
 
 using namespace show;
@@ -106,6 +112,22 @@ double StatusMB(const char* key) {
   return 0;
 }
 
+// One private X server for the program: FLTK keeps its connection to the
+// first for the life of the process. Empty, or why there is none.
+std::string StartServer() {
+  static std::unique_ptr<test::Xvfb> server;
+  static std::string error;
+  if (!server && error.empty()) {
+    try {
+      server = std::make_unique<test::Xvfb>(1280, 800);
+      Fl::scheme("gtk+");
+    } catch (const std::exception& e) {
+      error = std::string("no private X server (Xvfb): ") + e.what();
+    }
+  }
+  return error;
+}
+
 void BM_AddPhotos(benchmark::State& state) {
   const std::string folder = PhotoFolder();
   if (!fs::exists(folder + "/complete")) {
@@ -118,14 +140,10 @@ void BM_AddPhotos(benchmark::State& state) {
   // Read once, so that every run finds them in the page cache.
   for (const auto& item : items) (void)test::ReadFile(item.Path).size();
 
-  std::unique_ptr<test::Xvfb> xvfb;
-  try {
-    xvfb = std::make_unique<test::Xvfb>(1280, 800);
-  } catch (const std::exception& e) {
-    state.SkipWithError((std::string("no private X server (Xvfb): ") + e.what()).c_str());
+  if (const std::string error = StartServer(); !error.empty()) {
+    state.SkipWithError(error.c_str());
     return;
   }
-  Fl::scheme("gtk+");
 
   for (auto _ : state) {
     // The strip as the maker's window holds it: a column of 376 pixels.
@@ -187,5 +205,70 @@ void BM_AddPhotos(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AddPhotos)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_AddPhotosToWindow(benchmark::State& state) {
+  const std::string folder = PhotoFolder();
+  if (!fs::exists(folder + "/complete")) {
+    state.SkipWithError(("cannot make the photographs in " + folder).c_str());
+    return;
+  }
+  constexpr int kSlides = 255;
+  std::vector<std::string> paths;
+  for (int i = 0; i < kSlides; ++i) paths.push_back(folder + "/" + PhotoName(i));
+  for (const auto& path : paths) (void)test::ReadFile(path).size();
+
+  if (const std::string error = StartServer(); !error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const std::string data = fs::temp_directory_path().string() + "/showmaker-bench-data";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+
+  for (auto _ : state) {
+    auto win = std::make_unique<maker::TMakerWindow>();
+    win->AskSave = [](const std::string&) { return maker::TSaveAnswer::Discard; };
+    win->show();
+    const auto mapped = Clock::now() + std::chrono::seconds(10);
+    while (!win->shown() && Clock::now() < mapped) Fl::wait(0.01);
+    for (int i = 0; i < 10; ++i) Fl::wait(0.01);
+    const double rssBefore = StatusMB("VmRSS:");
+
+    std::vector<double> gaps;
+    const auto start = Clock::now();
+    win->AddPictures(paths);
+    auto last = Clock::now();
+    gaps.push_back(std::chrono::duration<double, std::milli>(last - start).count());
+    double shownAt = 0, previewAt = 0;
+    const auto giveUp = start + std::chrono::minutes(5);
+    while (Clock::now() < giveUp && (shownAt == 0 || previewAt == 0)) {
+      Fl::wait(0.005);
+      const auto now = Clock::now();
+      gaps.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+      last = now;
+      const double at = std::chrono::duration<double>(now - start).count();
+      if (shownAt == 0 && win->Slides->Shown() == kSlides) shownAt = at;
+      if (previewAt == 0 && win->Preview->State() == maker::TShowPreview::TState::Running && !win->Preview->Pending())
+        previewAt = at;
+    }
+    if (shownAt == 0 || previewAt == 0) {
+      state.SkipWithError("the thumbnails or the preview did not come within 5 minutes");
+      return;
+    }
+    state.SetIterationTime(shownAt);
+    std::vector<double> sorted = gaps;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["blocked_max_ms"] = sorted.back();
+    state.counters["blocked_p99_ms"] = sorted[sorted.size() * 99 / 100];
+    state.counters["all_shown_s"] = shownAt;
+    state.counters["preview_s"] = previewAt;
+    state.counters["peak_rss_MB"] = StatusMB("VmHWM:");
+    state.counters["added_rss_MB"] = StatusMB("VmHWM:") - rssBefore;
+    win->hide();
+    win.reset();
+    Fl::wait(0.01);
+  }
+  fs::remove_all(data);
+}
+BENCHMARK(BM_AddPhotosToWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
