@@ -410,6 +410,10 @@ TEST(DroppedFiles, TakesTheFilesOfAUriListOrPlainPaths) {
       {"# a comment\nhttps://example.org/x.jpg\nfile:///x/100%.jpg\n\n", {"/x/100%.jpg"}},
       {"/plain/path one.jpg\n/plain/two.png", {"/plain/path one.jpg", "/plain/two.png"}},
       {"file://", {}},
+      // What a drop on Windows gives, and a Windows URI.
+      {"C:\\Photos\\a.jpg\n\\\\nas\\share\\b.jpg\nfile:///D:/My%20Photos/c.jpg",
+       {"C:\\Photos\\a.jpg", "\\\\nas\\share\\b.jpg", "D:/My Photos/c.jpg"}},
+      {"C:relative.jpg", {}},
   };
   for (const TCase& c : cases) EXPECT_EQ(maker::DroppedFiles(c.text), c.files) << c.text;
 }

@@ -262,13 +262,6 @@ std::string AddedCaption(int from, const std::string& path) {
 
 std::string BaseName(const std::string& path) { return ExtractFileName(path); }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The saver breaks lines at "\r\n", as Windows writes them; a text box
 // shows a "\r" as a mark. Boxes hold "\n" alone.
 std::string ShownLines(const std::string& text) {
@@ -304,40 +297,6 @@ class TEffectBox : public Fl_Check_Button {
 };
 
 }  // namespace
-
-// ---- Dropped files ---------------------------------------------------------------
-
-std::vector<std::string> DroppedFiles(const std::string& text) {
-  std::vector<std::string> files;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '/') {
-      files.push_back(line);
-      continue;
-    }
-    // file://HOST/PATH, the host empty or this machine's name (RFC 8089).
-    if (line.rfind("file://", 0) != 0) continue;
-    const size_t slash = line.find('/', 7);
-    if (slash == std::string::npos) continue;
-    std::string path;
-    for (size_t i = slash; i < line.size(); ++i) {
-      if (line[i] == '%' && i + 2 < line.size() && HexDigit(line[i + 1]) >= 0 && HexDigit(line[i + 2]) >= 0) {
-        path += static_cast<char>(HexDigit(line[i + 1]) * 16 + HexDigit(line[i + 2]));
-        i += 2;
-      } else {
-        path += line[i];
-      }
-    }
-    files.push_back(path);
-  }
-  return files;
-}
 
 // ---- The build on its thread --------------------------------------------------------
 

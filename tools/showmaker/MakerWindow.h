@@ -46,10 +46,6 @@ void ShowSaverUses(const std::vector<pack::TSaverUse>& uses);
 // The answer to "save the changes?".
 enum class TSaveAnswer { Save, Discard, Cancel };
 
-// The files of a drop from a file manager: its text is a URI list
-// ("file:///home/me/a%20b.jpg", one a line, '#' lines comments) or, from
-// some programs, plain paths. Other schemes are left out.
-std::vector<std::string> DroppedFiles(const std::string& text);
 
 class TMakerWindow : public Fl_Double_Window {
  public:

@@ -21,6 +21,11 @@
 
 namespace show::maker {
 
+// The files of a drop from a file manager: its text is a URI list
+// ("file:///home/me/a%20b.jpg", one a line, '#' lines comments) or, from
+// some programs and on Windows, plain paths. Other schemes are left out.
+std::vector<std::string> DroppedFiles(const std::string& text);
+
 struct TStripItem {
   std::string Path;     // the picture, as the thumbnailer reads it
   std::string Name;     // shown under it, usually the file name
