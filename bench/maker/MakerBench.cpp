@@ -112,6 +112,40 @@ double StatusMB(const char* key) {
   return 0;
 }
 
+// Shows the window and lets its first drawing pass.
+void ShowSettled(Fl_Window& win) {
+  win.show();
+  const auto mapped = Clock::now() + std::chrono::seconds(10);
+  while (!win.shown() && Clock::now() < mapped) Fl::wait(0.01);
+  for (int i = 0; i < 10; ++i) Fl::wait(0.01);
+}
+
+// The gaps between the loop's turns, the first from the start to the end of
+// the call that gave the pictures.
+class TLoopGaps {
+ public:
+  explicit TLoopGaps(Clock::time_point start) : last_(start) {}
+  // A turn ended now; how long since the start.
+  double Turn(Clock::time_point start) {
+    const auto now = Clock::now();
+    gaps_.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
+    last_ = now;
+    return std::chrono::duration<double>(now - start).count();
+  }
+  void Report(benchmark::State& state, double rssBefore) const {
+    std::vector<double> sorted = gaps_;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["blocked_max_ms"] = sorted.back();
+    state.counters["blocked_p99_ms"] = sorted[sorted.size() * 99 / 100];
+    state.counters["peak_rss_MB"] = StatusMB("VmHWM:");
+    state.counters["added_rss_MB"] = StatusMB("VmHWM:") - rssBefore;
+  }
+
+ private:
+  Clock::time_point last_;
+  std::vector<double> gaps_;
+};
+
 // One private X server for the program: FLTK keeps its connection to the
 // first for the life of the process. Empty, or why there is none.
 std::string StartServer() {
@@ -150,26 +184,21 @@ void BM_AddPhotos(benchmark::State& state) {
     auto win = std::make_unique<Fl_Double_Window>(980, 660, "bench");
     auto* strip = new maker::TSlideStrip(28, 94, 376, 420);
     win->end();
-    win->show();
-    const auto mapped = Clock::now() + std::chrono::seconds(10);
-    while (!win->shown() && Clock::now() < mapped) Fl::wait(0.01);
-    for (int i = 0; i < 10; ++i) Fl::wait(0.01);
+    ShowSettled(*win);
     const double rssBefore = StatusMB("VmRSS:");
 
-    std::vector<double> gaps;
     const auto start = Clock::now();
+    TLoopGaps gaps(start);
     strip->SetSlides(items);
-    auto last = Clock::now();
-    gaps.push_back(std::chrono::duration<double, std::milli>(last - start).count());
+    gaps.Turn(start);
     auto nextMove = start + std::chrono::milliseconds(50);
     int selected = 0;
     const auto giveUp = start + std::chrono::minutes(5);
     bool allShown = false;
     while (Clock::now() < giveUp) {
       Fl::wait(0.005);
+      gaps.Turn(start);
       const auto now = Clock::now();
-      gaps.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-      last = now;
       if (allShown) break;  // the turn that drew the last thumbnails is counted
       allShown = strip->Shown() == kPhotos;
       if (now >= nextMove) {
@@ -189,14 +218,9 @@ void BM_AddPhotos(benchmark::State& state) {
     int broken = 0;
     for (int i = 0; i < kPhotos; ++i) broken += strip->IsBroken(i) ? 1 : 0;
     state.SetIterationTime(seconds);
-    std::vector<double> sorted = gaps;
-    std::sort(sorted.begin(), sorted.end());
-    state.counters["blocked_max_ms"] = sorted.back();
-    state.counters["blocked_p99_ms"] = sorted[sorted.size() * 99 / 100];
+    gaps.Report(state, rssBefore);
     state.counters["all_shown_s"] = seconds;
     state.counters["per_photo_ms"] = seconds * 1000 / kPhotos;
-    state.counters["peak_rss_MB"] = StatusMB("VmHWM:");
-    state.counters["added_rss_MB"] = StatusMB("VmHWM:") - rssBefore;
     state.counters["decoded"] = static_cast<double>(strip->Thumbnails().Decoded());
     state.counters["broken"] = broken;
     win->hide();
@@ -227,25 +251,18 @@ void BM_AddPhotosToWindow(benchmark::State& state) {
   for (auto _ : state) {
     auto win = std::make_unique<maker::TMakerWindow>();
     win->AskSave = [](const std::string&) { return maker::TSaveAnswer::Discard; };
-    win->show();
-    const auto mapped = Clock::now() + std::chrono::seconds(10);
-    while (!win->shown() && Clock::now() < mapped) Fl::wait(0.01);
-    for (int i = 0; i < 10; ++i) Fl::wait(0.01);
+    ShowSettled(*win);
     const double rssBefore = StatusMB("VmRSS:");
 
-    std::vector<double> gaps;
     const auto start = Clock::now();
+    TLoopGaps gaps(start);
     win->AddPictures(paths);
-    auto last = Clock::now();
-    gaps.push_back(std::chrono::duration<double, std::milli>(last - start).count());
+    gaps.Turn(start);
     double shownAt = 0, previewAt = 0;
     const auto giveUp = start + std::chrono::minutes(5);
     while (Clock::now() < giveUp && (shownAt == 0 || previewAt == 0)) {
       Fl::wait(0.005);
-      const auto now = Clock::now();
-      gaps.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-      last = now;
-      const double at = std::chrono::duration<double>(now - start).count();
+      const double at = gaps.Turn(start);
       if (shownAt == 0 && win->Slides->Shown() == kSlides) shownAt = at;
       if (previewAt == 0 && win->Preview->State() == maker::TShowPreview::TState::Running && !win->Preview->Pending())
         previewAt = at;
@@ -255,14 +272,9 @@ void BM_AddPhotosToWindow(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(shownAt);
-    std::vector<double> sorted = gaps;
-    std::sort(sorted.begin(), sorted.end());
-    state.counters["blocked_max_ms"] = sorted.back();
-    state.counters["blocked_p99_ms"] = sorted[sorted.size() * 99 / 100];
+    gaps.Report(state, rssBefore);
     state.counters["all_shown_s"] = shownAt;
     state.counters["preview_s"] = previewAt;
-    state.counters["peak_rss_MB"] = StatusMB("VmHWM:");
-    state.counters["added_rss_MB"] = StatusMB("VmHWM:") - rssBefore;
     win->hide();
     win.reset();
     Fl::wait(0.01);
