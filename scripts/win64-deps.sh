@@ -64,7 +64,9 @@ fi
 # that version, else from the first of Debian's current suites that does
 # (an index older than the archive names a version already gone from it).
 # Those suites' source indexes live in DIR/apt and leave the system's apt
-# configuration alone.
+# configuration alone. A mirror may serve an index past its Valid-Until
+# date (a frozen copy of the archive): it is taken still, its signature and
+# every file's checksum checked as always.
 fltk_source() {
   local src uri suite apt
   src=$(find "$dir/src" -maxdepth 1 -type d -name "fltk1.3-*" | head -n 1)
@@ -77,7 +79,7 @@ fltk_source() {
       printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' "$uri" "$suite" \
         /usr/share/keyrings/debian-archive-keyring.gpg >"$apt/fltk.sources"
       local options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt"
-        -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
+        -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o Acquire::Check-Valid-Until=false)
       if apt-get -qq "${options[@]}" update >>"$dir/source-fltk1.3.log" 2>&1 &&
         (cd "$dir/src" && apt-get -qq "${options[@]}" source fltk1.3 >>"$dir/source-fltk1.3.log" 2>&1); then
         break
