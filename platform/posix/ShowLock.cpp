@@ -1,0 +1,94 @@
+#include "platform/ShowLock.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace show {
+
+namespace {
+
+// The desktop the show is on: a Wayland session's display names it (an X11
+// show under XWayland belongs to the same desktop), else the X display.
+std::string DesktopKey() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* x = std::getenv("DISPLAY");
+  std::string key = wayland && *wayland ? wayland : x && *x ? x : "none";
+  for (char& c : key) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                       c == '-' || c == '_';
+    if (!plain) c = '_';
+  }
+  return key;
+}
+
+// A folder only this user can write to: the runtime folder systemd and the
+// desktops give every session, else one of our own under /tmp, refused
+// unless it is a real folder of ours that nobody else may enter.
+std::string LockFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime == '/') return runtime;
+  const std::string folder = "/tmp/showsaver-" + std::to_string(::getuid());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & 077) != 0)
+    return {};
+  return folder;
+}
+
+// The whole file, as an open-file-description lock: it belongs to the open
+// file, not the process's other descriptors, and goes when the last
+// descriptor of it closes, at the latest when the process ends.
+struct flock WholeFile(short type) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  return range;
+}
+
+int OpenLockFile() {
+  const std::string path = ShowLockPath();
+  if (path.empty()) return -1;
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+}  // namespace
+
+std::string ShowLockPath() {
+  const std::string folder = LockFolder();
+  return folder.empty() ? std::string() : folder + "/showsaver-show-" + DesktopKey() + ".lock";
+}
+
+TShowLock::TShowLock() {
+  fd_ = OpenLockFile();
+  if (fd_ < 0) {
+    taken_ = true;
+    return;
+  }
+  struct flock range = WholeFile(F_WRLCK);
+  int r;
+  do r = ::fcntl(fd_, F_OFD_SETLK, &range);
+  while (r != 0 && errno == EINTR);
+  // Only a lock held elsewhere refuses the show; any other failure lets it run.
+  taken_ = r == 0 || (errno != EAGAIN && errno != EACCES);
+}
+
+TShowLock::~TShowLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FullScreenShowRunning() {
+  const int fd = OpenLockFile();
+  if (fd < 0) return false;
+  // Asked, not taken: a show starting meanwhile still gets it.
+  struct flock range = WholeFile(F_WRLCK);
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
+}  // namespace show

@@ -1,0 +1,89 @@
+// The one-show lock: the first holder keeps it, a second is refused while it
+// lives, and the lock goes with its holder, also when the holder is killed.
+#include "platform/ShowLock.h"
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#endif
+
+namespace show {
+namespace {
+
+#ifndef _WIN32
+// Each case on a desktop of its own, so that runs side by side and a show
+// on the machine's real desktop do not meet.
+class ShowLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("DISPLAY", (":lock-test-" + std::to_string(::getpid())).c_str(), 1);
+  }
+};
+#else
+using ShowLockTest = ::testing::Test;
+#endif
+
+TEST_F(ShowLockTest, TheFirstShowKeepsItUntilItEnds) {
+  EXPECT_FALSE(FullScreenShowRunning());
+  {
+    TShowLock first;
+    ASSERT_TRUE(first.Taken());
+    EXPECT_TRUE(FullScreenShowRunning());
+    TShowLock second;
+    EXPECT_FALSE(second.Taken());
+    // Asking did not take it from the first.
+    EXPECT_TRUE(FullScreenShowRunning());
+  }
+  EXPECT_FALSE(FullScreenShowRunning());
+  TShowLock after;
+  EXPECT_TRUE(after.Taken());
+}
+
+#ifndef _WIN32
+TEST_F(ShowLockTest, AKilledShowLeavesItFree) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TShowLock lock;
+    const char c = lock.Taken() ? 'y' : 'n';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+    ::pause();
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  EXPECT_TRUE(FullScreenShowRunning());
+  EXPECT_FALSE(TShowLock().Taken());
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_FALSE(FullScreenShowRunning());
+  EXPECT_TRUE(TShowLock().Taken());
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+TEST_F(ShowLockTest, DesktopsHaveLocksOfTheirOwn) {
+  TShowLock first;
+  ASSERT_TRUE(first.Taken());
+  const std::string firstPath = ShowLockPath();
+  ::setenv("WAYLAND_DISPLAY", "wayland-lock-test/../x", 1);
+  const std::string other = ShowLockPath();
+  EXPECT_NE(other, firstPath);
+  // A display name cannot lead the file out of its folder.
+  EXPECT_EQ(other.find("/../"), std::string::npos);
+  EXPECT_FALSE(FullScreenShowRunning());
+  EXPECT_TRUE(TShowLock().Taken());
+}
+#endif
+
+}  // namespace
+}  // namespace show
