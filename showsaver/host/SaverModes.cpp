@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/ShowLock.h"
 #include "platform/SysUtils.h"
+#include "showsaver/host/ErrorText.h"
 
 namespace show {
 
@@ -54,6 +56,14 @@ void RunPreview(TSaverWindows& windows) {
 }
 
 void RunFullScreen(TDesktop& desktop, TSaverWindows& windows) {
+  // One show on screen at a time: a second one (a key binding and an idle
+  // daemon both starting it, a double click) ends at once and leaves the
+  // screen to the first.
+  const TShowLock lock;
+  if (!lock.Taken()) {
+    LogToStderr("showsaver: a show is already on screen; this one ends");
+    return;
+  }
   desktop.SetScreenSaverRunning(true);
   // The notice is withdrawn however the loop ends.
   struct Withdraw {

@@ -42,6 +42,8 @@ void HideFromTaskbar(TDesktop& desktop);
 TSaverMode ParseMode();
 void RunSettings(TDesktop& desktop, TSaverWindows& windows);
 void RunPreview(TSaverWindows& windows);
+// The full-screen show, unless one already runs on this desktop (ShowLock.h):
+// then it ends at once, with a line on stderr.
 void RunFullScreen(TDesktop& desktop, TSaverWindows& windows);
 // Whether arg is one of the daemon's switches that select smHack.
 bool IsHackSwitch(const std::string& arg);

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "platform/ShowLock.h"
 #include "platform/SysUtils.h"
 
 namespace show {
@@ -182,6 +187,19 @@ TEST(FullScreen, NoticeIsWithdrawnAlsoWhenTheLoopEndsByAnError) {
   d.log = &log;
   EXPECT_THROW(RunFullScreen(d, w), Exception);
   EXPECT_EQ(log, (std::vector<std::string>{"running on", "running off"}));
+}
+
+TEST(FullScreen, ASecondShowEndsAtOnceAndTheFirstKeepsTheScreen) {
+#ifndef _WIN32
+  // A desktop of this test's own, so that other shows do not meet it.
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::setenv("DISPLAY", (":modes-test-" + std::to_string(::getpid())).c_str(), 1);
+#endif
+  const TShowLock first;
+  ASSERT_TRUE(first.Taken());
+  const RunResult r = RunWith({"/s"});
+  EXPECT_EQ(r.mode, smRun);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"hide"}));
 }
 
 }  // namespace
