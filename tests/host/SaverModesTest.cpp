@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include "platform/ShowLock.h"
 #include "platform/SysUtils.h"
+#include "tests/support/TestSupport.h"
 
 namespace show {
 namespace {
@@ -191,9 +189,9 @@ TEST(FullScreen, NoticeIsWithdrawnAlsoWhenTheLoopEndsByAnError) {
 
 TEST(FullScreen, ASecondShowEndsAtOnceAndTheFirstKeepsTheScreen) {
 #ifndef _WIN32
-  // A desktop of this test's own, so that other shows do not meet it.
-  ::unsetenv("WAYLAND_DISPLAY");
-  ::setenv("DISPLAY", (":modes-test-" + std::to_string(::getpid())).c_str(), 1);
+  // A runtime folder of this test's own, so that other shows do not meet it.
+  const test::TempDir runtime;
+  ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
 #endif
   const TShowLock first;
   ASSERT_TRUE(first.Taken());

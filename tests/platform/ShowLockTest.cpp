@@ -10,20 +10,24 @@
 #include <unistd.h>
 
 #include <cstdlib>
+
+#include "tests/support/TestSupport.h"
 #endif
 
 namespace show {
 namespace {
 
 #ifndef _WIN32
-// Each case on a desktop of its own, so that runs side by side and a show
-// on the machine's real desktop do not meet.
+// Each case in a runtime folder of its own, so that runs side by side and a
+// show on the machine's real desktop do not meet.
 class ShowLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ::setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("DISPLAY", (":lock-test-" + std::to_string(::getpid())).c_str(), 1);
+    ::setenv("DISPLAY", ":0", 1);
   }
+  test::TempDir runtime_;
 };
 #else
 using ShowLockTest = ::testing::Test;
@@ -75,6 +79,7 @@ TEST_F(ShowLockTest, DesktopsHaveLocksOfTheirOwn) {
   TShowLock first;
   ASSERT_TRUE(first.Taken());
   const std::string firstPath = ShowLockPath();
+  EXPECT_EQ(firstPath, runtime_.Path() + "/showsaver-show-_0.lock");
   ::setenv("WAYLAND_DISPLAY", "wayland-lock-test/../x", 1);
   const std::string other = ShowLockPath();
   EXPECT_NE(other, firstPath);
