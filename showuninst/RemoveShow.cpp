@@ -63,7 +63,7 @@ std::vector<std::string> CollectShowFiles(const std::string& folder, const std::
 // A folder that took a collected name's place meanwhile stays.
 int DeleteShowFile(const std::string& path) { return RemoveFile(path); }
 
-TRemovalReport RemoveShowFiles(const TDeleteFile& deleteFile) {
+TRemovalReport CheckShowArguments() {
   TRemovalReport report;
   if (ParamCount() != 1) {
     report.Outcome = TRemovalReport::roWrongArguments;
@@ -73,10 +73,13 @@ TRemovalReport RemoveShowFiles(const TDeleteFile& deleteFile) {
   report.Folder = ExtractFilePath(ExeName());
   // A name with a separator, "..", a wildcard, or no name at all would reach
   // files and entries that are not the show's.
-  if (!IsSafeShowName(report.Name)) {
-    report.Outcome = TRemovalReport::roNotAShowName;
-    return report;
-  }
+  if (!IsSafeShowName(report.Name)) report.Outcome = TRemovalReport::roNotAShowName;
+  return report;
+}
+
+TRemovalReport RemoveShowFiles(const TDeleteFile& deleteFile) {
+  TRemovalReport report = CheckShowArguments();
+  if (report.Outcome != TRemovalReport::roRemoved) return report;
   const std::string& name = report.Name;
   const std::string& folder = report.Folder;
   std::vector<std::string> names = CollectShowFiles(folder, name, RecordedFiles(name));

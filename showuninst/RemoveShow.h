@@ -66,6 +66,12 @@ struct TRemovalReport {
 int DeleteShowFile(const std::string& path);
 using TDeleteFile = std::function<int(const std::string& path)>;
 
+// The program's arguments, checked before the user is asked anything:
+// roWrongArguments or roNotAShowName (with Name) when they are not exactly
+// one show name that IsSafeShowName accepts, else roRemoved with Name and
+// Folder, the removal still to be done. Looks at no file.
+TRemovalReport CheckShowArguments();
+
 // With exactly one argument, a show name that IsSafeShowName accepts: deletes
 // the files CollectShowFiles finds for it in the program's own folder, with
 // the ones its uninstall entry records (all names are collected before the

@@ -28,15 +28,14 @@ TLabel* MakeLabel(int x, int y, int w, int h, const char* text, TColor color, in
   return label;
 }
 
-// A message for the user: on the standard error, and in a message box with
-// the program's title.
-void Report(const std::string& text) {
+}  // namespace
+
+void ReportToUser(const std::string& text) {
+  Fl_Window::default_xclass("showuninst");
   std::fprintf(stderr, "showuninst: %s\n", text.c_str());
   fl_message_title(AppTitle);
   fl_alert("%s", text.c_str());
 }
-
-}  // namespace
 
 TfrmMain::TfrmMain() : TDialogWindow(252, 123, "Orvik") {
   // The message boxes too are the program's windows.
@@ -97,7 +96,7 @@ void TfrmMain::btnOKClick() {
   const std::string& text = answer.Text;
   // The confirmation goes; what could not be removed is said after it.
   hide();
-  if (!text.empty()) Report(text);
+  if (!text.empty()) ReportToUser(text);
 }
 
 void TfrmMain::btnCancelClick() {

@@ -1,6 +1,8 @@
 // The uninstaller's confirmation dialog (FLTK).
 #pragma once
 
+#include <string>
+
 #include "platform/fltk/Controls.h"
 
 namespace show {
@@ -8,6 +10,10 @@ namespace show {
 // The title of the program, shown on its task-bar entry and as the caption
 // of error messages.
 extern const char* const AppTitle;
+
+// A message for the user: on the standard error, and in a message box with
+// the program's title (the display must be open).
+void ReportToUser(const std::string& text);
 
 class TfrmMain : public TDialogWindow {
  public:

@@ -84,9 +84,9 @@ class UninstE2ETest : public ::testing::Test {
     }
   }
 
-  // Starts the copied program with the arguments and waits for its dialog.
-  // Its standard error goes to Stderr().
-  void Start(const std::vector<std::string>& args) {
+  // Starts the copied program with the arguments. Its standard error goes
+  // to Stderr().
+  void Launch(const std::vector<std::string>& args) {
     ScopedEnv xdg("XDG_DATA_HOME", tmp_.File("data").c_str());
     std::vector<char*> argv = {exe_.data()};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -101,6 +101,11 @@ class UninstE2ETest : public ::testing::Test {
       ::_exit(127);
     }
     ASSERT_GT(pid_, 0);
+  }
+
+  // The same, and waits for its dialog.
+  void Start(const std::vector<std::string>& args) {
+    ASSERT_NO_FATAL_FAILURE(Launch(args));
     window_ = Capture("timeout 20 xdotool search --sync --onlyvisible --name '^Orvik$' | head -n1");
     ASSERT_FALSE(window_.empty()) << "the dialog did not appear";
   }
@@ -211,27 +216,62 @@ TEST_F(UninstE2ETest, AFileThatCannotBeDeletedIsReportedAndKeepsTheEntry) {
   EXPECT_TRUE(fs::exists(tmp_.File(kEntryPath + "Show/UninstallString")));
 }
 
-// A name with no show, no name or two: nothing is removed, and the box and
-// the standard error say why.
+// A name with no show, no name or two, a name that is none: nothing is
+// removed, and the box and the standard error say why. Arguments that name
+// no show are said at once, before the user is asked to confirm anything.
 TEST_F(UninstE2ETest, NothingRemovedIsSaid) {
   const struct {
     std::vector<std::string> args;
+    bool asks;  // the confirmation comes first
     std::string said;
+    std::string screenshot;
   } cases[] = {
-      {{"Nope"}, "showuninst: Nothing to remove: there is no show named \"Nope\" here:\nno file of it in " + app_ + "/"},
-      {{}, "showuninst: Nothing removed: showuninst takes the show's name as its only argument"},
-      {{"Show", "Other"}, "showuninst: Nothing removed: showuninst takes the show's name as its only argument"},
+      {{"Nope"},
+       true,
+       "showuninst: Nothing to remove: there is no show named \"Nope\" here:\nno file of it in " + app_ + "/",
+       "showuninst-no-show.png"},
+      {{}, false, "showuninst: Nothing removed: showuninst takes the show's name as its only argument", ""},
+      {{"Vacances", "\xC3\xA9t\xC3\xA9"},
+       false,
+       "showuninst: Nothing removed: showuninst takes the show's name as its only argument.\n"
+       "Quote a name with blanks: showuninst \"My Show\"\n",
+       "showuninst-wrong-arguments.png"},
+      {{"*"}, false, "showuninst: Nothing removed: \"*\" is not a show's name.", ""},
   };
   const auto before = Snapshot(tmp_.Path());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);
-    ASSERT_NO_FATAL_FAILURE(Start(c.args));
-    PressKey("Return");
-    ASSERT_NO_FATAL_FAILURE(CloseMessageBox(c.args.size() == 1 ? "showuninst-no-show.png" : ""));
+    if (c.asks) {
+      ASSERT_NO_FATAL_FAILURE(Start(c.args));
+      PressKey("Return");
+    } else {
+      ASSERT_NO_FATAL_FAILURE(Launch(c.args));
+      // The box is up (CloseMessageBox waits for it) and no confirmation
+      // came before it or beside it.
+      const std::string box =
+          Capture("timeout 20 xdotool search --sync --onlyvisible --name '^Uninstall Screen Saver$' | head -n1");
+      ASSERT_FALSE(box.empty()) << "no message box";
+      EXPECT_EQ(Capture("xdotool search --onlyvisible --name '^Orvik$'"), "");
+    }
+    ASSERT_NO_FATAL_FAILURE(CloseMessageBox(c.screenshot));
     EXPECT_EQ(WaitExit(), 2);
     EXPECT_EQ(Stderr().rfind(c.said, 0), 0u) << Stderr();
     EXPECT_EQ(Snapshot(tmp_.Path()), before);
   }
+}
+
+// Without a display, arguments that name no show are said on the standard
+// error as they are with one, not as a display that is missing.
+TEST_F(UninstE2ETest, WrongArgumentsWithoutADisplayAreSaid) {
+  const std::string err = logs_.File("no-display.txt");
+  const int status = std::system(("env -u DISPLAY " + Quote(exe_) + " Vacances \xC3\xA9t\xC3\xA9 2>" + Quote(err)).c_str());
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const auto bytes = test::ReadFile(err);
+  const std::string said(bytes.begin(), bytes.end());
+  EXPECT_EQ(said.rfind("showuninst: Nothing removed: showuninst takes the show's name as its only argument", 0), 0u)
+      << said;
+  EXPECT_TRUE(fs::exists(app_ + "/Show.epi"));
 }
 
 // The dialog's look: a screenshot for people, the panel's and the form's
