@@ -360,6 +360,53 @@ TEST_F(ShowPack, InspectRefusesWhatIsNoShow) {
   }
 }
 
+// A damaged container does not hide the settings: they are printed, then
+// the container's error names it, and the exit code says that it failed.
+TEST_F(ShowPack, InspectOfACutContainerPrintsTheSettingsThenItsError) {
+  ASSERT_EQ(Build(WriteDescription(FullDescription()), dir.File("out")).Code, 0);
+  const std::string epi = dir.File("out/Garden.epi");
+  const Bytes whole = ReadFile(epi);
+  for (const size_t size : {whole.size() - 1, whole.size() / 2, size_t{10}, size_t{0}}) {
+    SCOPED_TRACE(size);
+    WriteFile(epi, Bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(size)));
+    const TRun r = Showpack({"inspect", dir.File("out/Garden.epc")});
+    EXPECT_EQ(r.Code, 1);
+    for (const char* part : {"Name:           \"Garden Show\"", "Slides:         6", "Slide Up, Zoom Out, Blind Verti",
+                             "Slide 6:", "(cannot be read)"})
+      EXPECT_NE(r.Out.find(part), std::string::npos) << part << "\n" << r.Out;
+    EXPECT_EQ(r.Err.rfind("showpack: " + epi + ": ", 0), 0u) << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    // A description of it is refused whole: its pictures cannot be had.
+    const TRun json = Showpack({"inspect", dir.File("out/Garden.epc"), "--json", "--extract", dir.File("x")});
+    EXPECT_EQ(json.Code, 1);
+    EXPECT_EQ(json.Out, "");
+    EXPECT_EQ(json.Err.rfind("showpack: " + epi + ": ", 0), 0u) << json.Err;
+  }
+}
+
+// --json names each slide's picture as a file: without --extract those
+// files would not exist, so it is refused, naming the option, and nothing
+// is written anywhere.
+TEST_F(ShowPack, InspectJsonWithoutExtractIsRefused) {
+  ASSERT_EQ(Build(WriteDescription(FullDescription()), dir.File("out")).Code, 0);
+  auto files = [&] {
+    std::vector<std::string> all;
+    for (const auto& e : fs::recursive_directory_iterator(dir.Path())) all.push_back(e.path().string());
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  const auto before = files();
+  const TRun r = Showpack({"inspect", dir.File("out/Garden.epc"), "--json"});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find("showpack: " + dir.File("out/Garden.epc") + ": --json names each slide's picture as a file"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Err.find("give --extract DIR"), std::string::npos) << r.Err;
+  EXPECT_EQ(files(), before);
+  EXPECT_FALSE(fs::exists("slide001.jpg"));
+}
+
 // ---- Refusals --------------------------------------------------------------------
 
 struct TBadCase {

@@ -94,6 +94,9 @@ struct TReadShow {
   Bytes Container;
   TContainerIndex Index;
   std::string SoundPath;      // empty: none beside the settings file
+  // Why the container could not be read; empty when it was (or there is
+  // none). The settings are read all the same.
+  std::string ContainerError;
 };
 
 // The settings file, refused unless it has a settings record's size.
@@ -122,8 +125,23 @@ TReadShow ReadShow(const TInspectOptions& o) {
   if (show.ContainerPath.empty() && FileExists(ChangeFileExt(o.Settings, ".epi")))
     show.ContainerPath = ChangeFileExt(o.Settings, ".epi");
   if (!show.ContainerPath.empty()) {
-    show.Container = ReadWholeFile(show.ContainerPath, "container");
-    show.Index = ReadContainerIndex(show.Container, show.ContainerPath);
+    try {
+      show.Container = ReadWholeFile(show.ContainerPath, "container");
+      show.Index = ReadContainerIndex(show.Container, show.ContainerPath);
+      // A container cut short may still end in bytes that read as an index
+      // (four zero bytes are an empty one): it must hold every slide.
+      const size_t slides = show.Settings.ImageCount;
+      size_t pictures = 0;
+      while (pictures < show.Index.Entries.size() && show.Index.Entries[pictures].Length > 0) ++pictures;
+      if (pictures < slides)
+        throw EShowPack(show.ContainerPath + ": the show has " + std::to_string(slides) + " slides, the container " +
+                        std::to_string(pictures) + " pictures; it is damaged or cut short: build the show or copy "
+                        "it again");
+    } catch (const EShowPack& e) {
+      show.ContainerError = e.what();
+      show.Container.clear();
+      show.Index = {};
+    }
   }
   const TSaverSettings& s = show.Settings;
   const std::string soundExt = FixedText(s.SoundExt);
@@ -160,19 +178,6 @@ TDescribedFiles ExtractFiles(const TReadShow& show, const TInspectOptions& o) {
     WriteBytes(copy, sound.data(), sound.size());
     files.Sound = copy;
   }
-  return files;
-}
-
-// Without extracting: the names the pictures would have, and the sound
-// file where it lies.
-TDescribedFiles NameFiles(const TReadShow& show) {
-  TDescribedFiles files;
-  const auto& entries = show.Index.Entries;
-  for (int i = 0; i < show.Settings.ImageCount; ++i) {
-    const std::string ext = i < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(i)].Ext : ".jpg";
-    files.Images.push_back(SlideFileName(i + 1, ext));
-  }
-  files.Sound = show.SoundPath;
   return files;
 }
 
@@ -245,14 +250,31 @@ void PrintContainer(const TReadShow& show, std::ostream& out) {
 void InspectShow(const TInspectOptions& o, std::ostream& out) {
   const TReadShow show = ReadShow(o);
   if (o.AsJson) {
-    TDescribedFiles files = o.ExtractDir.empty() ? NameFiles(show) : ExtractFiles(show, o);
+    // A description must name pictures that are there: they lie only inside
+    // the container until --extract writes them. Refused before anything is
+    // written, so that no description names files that do not exist and no
+    // picture is written where the user did not ask.
+    if (show.Settings.ImageCount > 0 && o.ExtractDir.empty())
+      throw EShowPack(o.Settings + ": --json names each slide's picture as a file, and the pictures lie inside the "
+                                   "container; give --extract DIR to write them there (slide001.jpg, ...) and name "
+                                   "them");
+    if (!show.ContainerError.empty()) throw EShowPack(show.ContainerError);
+    TDescribedFiles files;
+    if (!o.ExtractDir.empty()) files = ExtractFiles(show, o);
+    else files.Sound = show.SoundPath;
     files.FileName = ExtractFileName(ChangeFileExt(o.Settings, ""));
     out << DescribeShow(show.Settings, files).dump(2) << "\n";
     return;
   }
-  if (!o.ExtractDir.empty()) ExtractFiles(show, o);
+  if (!o.ExtractDir.empty() && show.ContainerError.empty()) ExtractFiles(show, o);
   PrintSettings(show, o.Settings, out);
   PrintCaptions(show.Settings, out);
+  if (!show.ContainerError.empty()) {
+    // What could be read is shown; the container's fault ends the report.
+    out << "Container:      " << show.ContainerPath << " (cannot be read)\n";
+    out.flush();
+    throw EShowPack(show.ContainerError);
+  }
   PrintContainer(show, out);
 }
 
