@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Cp1252.h"
 #include "platform/Jpeg.h"
 #include "showsaver/showfiles/CaUnpackImages.h"
 #include "showsaver/showfiles/SaverSettings.h"
@@ -305,28 +306,122 @@ TEST_F(PhotoFolder, FolderRefusals) {
     fs::create_hard_link(dir.File("many/p1.jpg"), dir.File("many/p" + std::to_string(i) + ".jpg"));
   fs::create_directory(dir.File("Sn\xC3\xB8 \xE2\x98\x83"));  // a name Windows-1252 cannot hold
   WriteFile(dir.File("Sn\xC3\xB8 \xE2\x98\x83/a.jpg"), pack::EncodeJpeg(img, 90));
+  // A copy that never got its bytes, beside a good picture.
+  fs::create_directory(dir.File("cut"));
+  WriteFile(dir.File("cut/a.jpg"), pack::EncodeJpeg(img, 90));
+  WriteFile(dir.File("cut/b.jpg"), std::string());
   struct TCase {
     std::string From;
     std::vector<std::string> Options;
     std::string Error;
   };
   const std::vector<TCase> cases = {
-      {dir.File("many"), {}, "holds 256 pictures; a show holds at most 255 (the 256th in order is " +
-                                 dir.File("many/p256.jpg")},
       {dir.File("Sn\xC3\xB8 \xE2\x98\x83"), {}, "(Windows-1252) cannot hold (the first is U+2603); give --name NAME"},
+      {dir.File("many"), {"--name", "Sn\xC3\xB8 \xE2\x98\x83"}, "--name: \"Sn\xC3\xB8 \xE2\x98\x83\" has letters"},
       {dir.File("photos"), {}, "holds no picture (JPEG, PNG, BMP, GIF, TIFF, WebP or HEIC)"},
       {dir.File("many/*.gif"), {}, "no file matches"},
+      // As a shell leaves a quoted pattern: the "~" is no folder.
+      {"~/Pictures/2024/*.jpg", {}, "showpack: no file matches \"~/Pictures/2024/*.jpg\"; the shell reads \"~\" as "
+                                    "your home folder only outside quotes: ~/'Pictures/2024/*.jpg'\n"},
+      {dir.File("cut"), {}, "showpack: " + dir.File("cut/b.jpg") + " is empty (0 bytes)\n"},
       {dir.File("show.json"), {"--sort", "time"}, "go with a folder of pictures"},
   };
   WriteFile(dir.File("show.json"), std::string("{}"));
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.From);
     const TRun r = Build(c.From, dir.File("out"), c.Options);
     EXPECT_EQ(r.Code, 1) << c.From;
     EXPECT_NE(r.Err.find(c.Error), std::string::npos) << r.Err;
+    // What the user gave is named, not the fields of the description made
+    // for it.
+    for (const char* field : {"slides", "\"file\"", "name (used"}) EXPECT_EQ(r.Err.find(field), std::string::npos) << r.Err;
     EXPECT_FALSE(fs::exists(dir.File("out")));
   }
+  // A description that names more than 255 pictures is refused as before:
+  // it can say which it means.
+  WriteFile(dir.File("many.json"), std::string(R"({"name": "Many", "effects": "all", "slides": {"from": "many"}})"));
+  const TRun r = Build(dir.File("many.json"), dir.File("out"));
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_NE(r.Err.find("slides.from: \"many\" holds 256 pictures; a show holds at most 255 (the 256th in order is " +
+                       dir.File("many/p256.jpg")),
+            std::string::npos)
+      << r.Err;
+  EXPECT_FALSE(fs::exists(dir.File("out")));
   // The same folder builds with a name of its own.
   EXPECT_EQ(Build(dir.File("Sn\xC3\xB8 \xE2\x98\x83"), dir.File("out"), {"--name", "Snow"}).Code, 0);
+}
+
+// A folder of more photographs than a show holds gives its first 255 in the
+// order asked for, and one line says how many were left out and how to
+// choose.
+TEST_F(PhotoFolder, AFolderOfMoreThan255PicturesGivesItsFirst255) {
+  TRgbImage img;
+  img.Width = img.Height = 8;
+  img.Pixels.assign(64, 0x808080);
+  fs::create_directory(dir.File("many"));
+  WriteFile(dir.File("many/p1.jpg"), pack::EncodeJpeg(img, 90));
+  for (int i = 2; i <= 300; ++i)
+    fs::create_hard_link(dir.File("many/p1.jpg"), dir.File("many/p" + std::to_string(i) + ".jpg"));
+  struct TCase {
+    std::string From;
+    std::string Left;  // the note's end
+  };
+  const std::vector<TCase> cases = {
+      {dir.File("many"), "left out 45, from " + dir.File("many/p256.jpg") + " on"},
+      {dir.File("many/p*.jpg"), "left out 45, from " + dir.File("many/p256.jpg") + " on"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.From);
+    const TRun r = Build(c.From, dir.File("out"), {"--captions", "file-name", "--name", "Many"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Err, "showpack: " + c.From + ": 300 pictures, more than the 255 a show holds: took the first 255 by "
+                     "name and " + c.Left + "; choose others with --sort, a pattern such as 'photos/2024*.jpg', "
+                     "or a description that lists the slides\n");
+    const TBuilt built = ReadShow(dir.File("out"), "Many");
+    ASSERT_EQ(built.Settings.ImageCount, 255);
+    EXPECT_EQ(built.Pictures.size(), 255u);
+    EXPECT_EQ(FixedText(built.Settings.Captions[0].Text), "p1");
+    EXPECT_EQ(FixedText(built.Settings.Captions[254].Text), "p255");
+    fs::remove_all(dir.File("out"));
+  }
+}
+
+// A folder whose name has letters the show's code page lacks names the show
+// in Latin letters, as captions made from file names are, with one line
+// saying so; --name chooses another, without that line.
+TEST_F(PhotoFolder, AFolderNameInOtherLettersNamesTheShowInLatinLetters) {
+  TRgbImage img;
+  img.Width = img.Height = 8;
+  img.Pixels.assign(64, 0x808080);
+  struct TCase {
+    std::string Folder, Name;
+  };
+  const std::vector<TCase> cases = {
+      {"\xD0\x9B\xD0\xB5\xD1\x82\xD0\xBE 2024", "Leto 2024"},        // Лето 2024
+      {"\xD0\x96\xD0\xA3\xD0\x9A", "ZHUK"},                          // ЖУК
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xC3\xB3" "dz"},                 // Łódź: ó stays
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string folder = dir.File(c.Folder);
+    fs::create_directory(folder);
+    WriteFile(folder + "/a.jpg", pack::EncodeJpeg(img, 90));
+    const std::string out = dir.File("out " + c.Name);
+    const TRun r = Build(folder, out);
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Err, "showpack: " + folder + ": the show's name made from the folder's name had letters the show's "
+                     "code page (Windows-1252) cannot hold, written in Latin letters: \"" + c.Name +
+                     "\" (give --name NAME for another)\n");
+    const TBuilt built = ReadShow(out, c.Name);
+    std::string name;
+    ASSERT_TRUE(Utf8ToCp1252(c.Name, name));
+    EXPECT_EQ(FixedText(built.Settings.Name), name);
+    EXPECT_EQ(built.Settings.ImageCount, 1);
+  }
+  const TRun named = Build(dir.File(cases[0].Folder), dir.File("named"), {"--name", "Summer"});
+  ASSERT_EQ(named.Code, 0) << named.Err;
+  EXPECT_EQ(named.Err, "");
+  EXPECT_TRUE(fs::exists(dir.File("named/Summer.epc")));
 }
 
 // ---- --max-size ----------------------------------------------------------------

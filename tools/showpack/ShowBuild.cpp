@@ -1,5 +1,6 @@
 #include "tools/showpack/ShowBuild.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "tools/showpack/ShowContainer.h"
 #include "tools/showpack/ShowFormats.h"
 #include "tools/showpack/ShowImages.h"
+#include "tools/showpack/ShowLetters.h"
 #include "tools/showpack/ShowProgress.h"
 #include "tools/showpack/ShowSystem.h"
 #include "tools/showsetup/SetupPayload.h"
@@ -233,16 +235,59 @@ std::string PicturesRefused(const std::vector<std::string>& refused) {
   return text;
 }
 
+// The name of the folder the pictures were given in (for a pattern, that of
+// the folder it lies in); "Pictures" when it has none a show could take.
+std::string GivenFolderName(const TBuildOptions& options) {
+  fs::path where = fs::absolute(PathOf(options.Description)).lexically_normal();
+  if (IsPattern(options.Description) || !where.has_filename()) where = where.parent_path();
+  while (IsPattern(Utf8Of(where.filename()))) where = where.parent_path();
+  const std::string name = Utf8Of(where.filename());
+  return name.empty() || name[0] == '.' || name[0] == '-' ? "Pictures" : name;
+}
+
+// The show's name made from the folder's: in Latin letters where the show's
+// code page lacks them, as captions made from file names are. A letter with
+// no Latin form ("?") leaves the name as it is, for its refusal to name the
+// letter.
+std::string NameFromFolder(const std::string& folderName) {
+  bool changed = false;
+  const std::string plain = PlainLetters(folderName, &changed);
+  if (!changed || std::count(plain.begin(), plain.end(), '?') != std::count(folderName.begin(), folderName.end(), '?'))
+    return folderName;
+  return plain;
+}
+
 // The plan of a show made of a folder or pattern of pictures; errors name
-// the pictures given.
+// the pictures given and the option that changes them, not the fields of
+// the description made for them.
 TShowPlan FolderPlan(const TBuildOptions& options) {
-  try {
-    return ParseDescription(FolderDescription(options), "");
-  } catch (const EShowPack& e) {
-    std::string text = options.Description + ": " + e.what();
-    if (std::string(e.what()).rfind("name", 0) == 0) text += "; give --name NAME";
-    throw EShowPack(text);
+  const std::string folderName = GivenFolderName(options);
+  std::string note;
+  if (options.Name.empty()) {
+    const std::string name = NameFromFolder(folderName);
+    try {
+      CheckShowName(name, options.Description + ": the folder's name");
+    } catch (const EShowPack& e) {
+      throw EShowPack(std::string(e.what()) + "; give --name NAME");
+    }
+    if (name != folderName)
+      note = options.Description + ": the show's name made from the folder's name had letters the show's code page "
+                                   "(Windows-1252) cannot hold, written in Latin letters: \"" + name +
+             "\" (give --name NAME for another)";
+  } else {
+    CheckShowName(options.Name, "--name");
   }
+  TShowPlan plan;
+  try {
+    plan = ParseDescription(FolderDescription(options), "", TPicturesGiven::OnCommandLine);
+  } catch (const EShowPack& e) {
+    // The folder's own refusals name it already, after an empty field.
+    const std::string what = e.what();
+    if (what.rfind(": ", 0) == 0) throw EShowPack(what.substr(2));
+    throw EShowPack(options.Description + ": " + what);
+  }
+  if (!note.empty()) plan.Notes.insert(plan.Notes.begin(), note);
+  return plan;
 }
 
 uint64_t FileSize(const std::string& path) {
@@ -254,15 +299,7 @@ uint64_t FileSize(const std::string& path) {
 }  // namespace
 
 Json FolderDescription(const TBuildOptions& options) {
-  std::string name = options.Name;
-  if (name.empty()) {
-    // The folder's own name (for a pattern, that of the folder it lies in).
-    fs::path where = fs::absolute(PathOf(options.Description)).lexically_normal();
-    if (IsPattern(options.Description) || !where.has_filename()) where = where.parent_path();
-    while (IsPattern(Utf8Of(where.filename()))) where = where.parent_path();
-    name = Utf8Of(where.filename());
-    if (name.empty() || name[0] == '.' || name[0] == '-') name = "Pictures";
-  }
+  const std::string name = options.Name.empty() ? NameFromFolder(GivenFolderName(options)) : options.Name;
   Json slides;
   slides["from"] = options.Description;
   slides["sort"] = options.Sort == TSortBy::Time ? "time" : "name";

@@ -263,7 +263,8 @@ void ParseCaption(const Json& c, const std::string& path, TSlideCaption& cap) {
 
 // "slides": {"from": FOLDER or PATTERN, "sort": "name" | "time",
 // "captions": "none" | "file-name" | "description", "caption": {style}}.
-void ParseFolderSlides(const Json& f, const std::string& baseDir, bool lossless, TShowPlan& plan) {
+void ParseFolderSlides(const Json& f, const std::string& baseDir, bool lossless, TPicturesGiven given,
+                       TShowPlan& plan) {
   CheckKeys(f, "slides", {"from", "sort", "captions", "caption", "lossless"});
   const Json* from = Find(f, "from");
   if (!from) Fail("slides.from", "missing: a folder of pictures or a pattern such as \"photos/*.jpg\"");
@@ -287,11 +288,25 @@ void ParseFolderSlides(const Json& f, const std::string& baseDir, bool lossless,
   }
   if (auto* v = Find(f, "lossless")) lossless = GetBool(*v, "slides.lossless");
 
-  const std::vector<TFolderPicture> pictures =
-      ListPictures(Resolve(baseDir, where), sort, captions, "slides.from", &plan.Notes);
-  if (pictures.size() > 255)
+  const bool onCommandLine = given == TPicturesGiven::OnCommandLine;
+  std::vector<TFolderPicture> pictures =
+      ListPictures(Resolve(baseDir, where), sort, captions, onCommandLine ? "" : "slides.from", &plan.Notes);
+  if (pictures.size() > 255 && !onCommandLine)
     Fail("slides.from", "\"" + where + "\" holds " + std::to_string(pictures.size()) +
                             " pictures; a show holds at most 255 (the 256th in order is " + pictures[255].Path + ")");
+  if (pictures.size() > 255) {
+    // A folder of photographs given as it is: the show is made of the first
+    // ones, and the user told which stayed out and how to choose others.
+    const size_t left = pictures.size() - 255;
+    plan.Notes.push_back(where + ": " + std::to_string(pictures.size()) +
+                         " pictures, more than the 255 a show holds: took the first 255 " +
+                         (sort == TSortBy::Time ? "by the time taken" : "by name") + " and left out " +
+                         std::to_string(left) + (left == 1 ? " (" : ", from ") + pictures[255].Path +
+                         (left == 1 ? ")" : " on") +
+                         "; choose others with --sort, a pattern such as 'photos/2024*.jpg', or a description "
+                         "that lists the slides");
+    pictures.resize(255);
+  }
   TSaverSettings& s = plan.Settings;
   s.ImageCount = static_cast<uint8_t>(pictures.size());
   for (size_t i = 0; i < pictures.size(); ++i) {
@@ -422,7 +437,7 @@ void ParseSlideList(const Json& slides, const std::string& baseDir, bool lossles
 
 }  // namespace
 
-TShowPlan ParseDescription(const Json& doc, const std::string& baseDir) {
+TShowPlan ParseDescription(const Json& doc, const std::string& baseDir, TPicturesGiven given) {
   if (!doc.is_object()) Fail("description", "must be a JSON object");
   CheckKeys(doc, "", {"name", "file", "description", "url", "company", "copyright", "background", "fit",
                       "interval", "order", "effects", "title_screen", "sound", "sound_ext", "sound_on",
@@ -437,7 +452,7 @@ TShowPlan ParseDescription(const Json& doc, const std::string& baseDir) {
   if (auto* v = Find(doc, "lossless")) lossless = GetBool(*v, "lossless");
   const Json* slides = Find(doc, "slides");
   if (!slides) Fail("slides", "missing");
-  if (slides->is_object()) ParseFolderSlides(*slides, baseDir, lossless, plan);
+  if (slides->is_object()) ParseFolderSlides(*slides, baseDir, lossless, given, plan);
   else if (slides->is_array()) ParseSlideList(*slides, baseDir, lossless, plan);
   else Fail("slides", "must be a list, or an object naming a folder");
   return plan;
@@ -458,6 +473,12 @@ TSlideCaption DefaultCaption() {
 
 void PutRecordText(char* dest, size_t size, const std::string& utf8, const std::string& field) {
   PutText(dest, size, utf8, field);
+}
+
+void CheckShowName(const std::string& name, const std::string& field) {
+  char record[100];
+  PutText(record, sizeof record, name, field);
+  CheckFileName(name, field);
 }
 
 TShowPlan ReadDescription(const std::string& path) {

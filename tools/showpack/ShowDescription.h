@@ -57,8 +57,17 @@ struct TShowPlan {
 // from the file's folder. Raises EShowPack.
 TShowPlan ReadDescription(const std::string& path);
 
+// Where the pictures of "slides": {"from": ...} were named: in a
+// description, or on the command line in place of one (showpack build
+// PICTURES). Given on the command line, a folder's refusals name the folder
+// alone (no field of a description), and a folder of more than 255
+// pictures gives its first 255 in order with a note saying how many were
+// left out, where a description's is refused.
+enum class TPicturesGiven { InDescription, OnCommandLine };
+
 // The same for a parsed description; baseDir ends with '/' or is empty.
-TShowPlan ParseDescription(const Json& doc, const std::string& baseDir);
+TShowPlan ParseDescription(const Json& doc, const std::string& baseDir,
+                           TPicturesGiven given = TPicturesGiven::InDescription);
 
 // The files a description written by inspect refers to.
 struct TDescribedFiles {
@@ -88,5 +97,10 @@ TSlideCaption DefaultCaption();
 // page lacks or a text longer than `size` is refused naming `field`.
 // Raises EShowPack.
 void PutRecordText(char* dest, size_t size, const std::string& utf8, const std::string& field);
+
+// A show's name as a description's "name" is checked when it also names the
+// show's files: at most 100 Windows-1252 characters, a plain file name.
+// Raises EShowPack naming `field`.
+void CheckShowName(const std::string& name, const std::string& field);
 
 }  // namespace show::pack

@@ -124,7 +124,15 @@ std::vector<TFolderPicture> ListPictures(const std::string& from, TSortBy sort, 
   std::vector<std::string> others;  // files of the folder that are no pictures
   if (IsPattern(from)) {
     paths = MatchingFiles(from);
-    if (paths.empty()) throw EShowPack(field + ": no file matches \"" + from + "\"");
+    if (paths.empty()) {
+      // A quoted pattern keeps its "~", which only the shell reads as the
+      // home folder.
+      const bool tilde = from.rfind("~/", 0) == 0;
+      throw EShowPack(field + ": no file matches \"" + from + "\"" +
+                      (tilde ? "; the shell reads \"~\" as your home folder only outside quotes: ~/'" +
+                                   from.substr(2) + "'"
+                             : ""));
+    }
   } else {
     std::error_code ec;
     if (!fs::is_directory(PathOf(from), ec)) throw EShowPack(field + ": \"" + from + "\" is not a folder");

@@ -108,6 +108,9 @@ TImageInfo CheckImage(const Bytes& bytes, const std::string& name) {
       break;
     }
     case TImageKind::Unknown:
+      // A file that was never written (a copy cut off before its first
+      // byte) is no unknown kind of picture.
+      if (bytes.empty()) throw EShowPack(name + " is empty (0 bytes)");
       throw EShowPack(name + ": not a picture showpack reads (" + PictureKinds + ")");
   }
   if (info.Width <= 0 || info.Height <= 0) throw EShowPack(name + ": the image has no pixels");
