@@ -1,6 +1,7 @@
 #include "platform/x11/X11App.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -89,9 +90,65 @@ void TX11App::Guarded(F&& f) {
   }
 }
 
+bool TX11App::TakeInput(TX11Window& window, bool grabbed) {
+  inputWindow_ = &window;
+  rawInput_ = false;
+  if (grabbed) return true;
+  int event = 0, error = 0;
+  if (!XQueryExtension(display_, "XInputExtension", &xiOpcode_, &event, &error)) return false;
+  // Raw events reach every client that selects them only from 2.1 on; before,
+  // only the grabbing one.
+  int major = 2, minor = 2;
+  if (XIQueryVersion(display_, &major, &minor) != Success || (major == 2 && minor < 1)) return false;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawKeyPress);
+  XISetMask(bits, XI_RawMotion);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+  XFlush(display_);
+  rawInput_ = true;
+  return true;
+}
+
+// A raw key or move, as the core event the show's window would have had.
+void TX11App::DispatchRaw(XEvent& event) {
+  if (!XGetEventData(display_, &event.xcookie)) return;
+  const int type = event.xcookie.evtype;
+  const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+  XEvent core{};
+  core.xany.window = DefaultRootWindow(display_);
+  if (type == XI_RawKeyPress) {
+    core.type = KeyPress;
+    core.xkey.keycode = static_cast<unsigned>(raw->detail);
+  } else if (type == XI_RawMotion) {
+    // Where the pointer is now: a raw move carries the device's motion, not
+    // the position, and a motion that left it where it was is no move.
+    Window root, child;
+    int x, y;
+    unsigned mask;
+    core.type = MotionNotify;
+    XQueryPointer(display_, core.xany.window, &root, &child, &core.xmotion.x_root, &core.xmotion.y_root, &x, &y,
+                  &mask);
+    core.xmotion.x = core.xmotion.x_root;
+    core.xmotion.y = core.xmotion.y_root;
+  }
+  XFreeEventData(display_, &event.xcookie);
+  if (core.type) inputWindow_->HandleEvent(core);
+}
+
 void TX11App::Dispatch(XEvent& event) {
+  const bool input = event.type == KeyPress || event.type == MotionNotify;
+  if (rawInput_) {
+    if (event.type == GenericEvent && event.xcookie.extension == xiOpcode_) DispatchRaw(event);
+    // Core input also arrives once the other show has let go of the grab:
+    // it is the raw event's twin.
+    if (input) return;
+  }
   const auto it = windows_.find(event.xany.window);
-  if (it != windows_.end()) it->second->HandleEvent(event);
+  if (it != windows_.end())
+    it->second->HandleEvent(event);
+  else if (input && inputWindow_)
+    inputWindow_->HandleEvent(event);  // reported on the grab window
 }
 
 void TX11App::HandleEvents() {

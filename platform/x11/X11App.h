@@ -49,6 +49,20 @@ class TX11App {
   // carry _NET_WM_STATE_SKIP_TASKBAR. Set before the windows are made.
   bool SkipTaskbar = false;
 
+  // Makes window the one that takes the show's input, however the server
+  // reports it. grabbed: the program holds the keyboard and pointer grab on
+  // the root window (TX11Desktop::SetScreenSaverRunning); a key or move that
+  // the server then reports on the root (the focus or the pointer on a
+  // window of another program: a window manager's, another show's) is the
+  // window's own. Not grabbed (another program held the keyboard): the
+  // program reads every key and move through XInput 2's raw events, which
+  // the server sends to whoever asks, grab or no grab, and no longer the
+  // core events of its windows (a move would count twice); so the input
+  // that ends another show ends this one too. Returns false when the server
+  // has no XInput 2.1 to read them.
+  bool TakeInput(TX11Window& window, bool grabbed);
+  // Whether the input comes through XInput 2's raw events (TakeInput).
+  bool RawInput() const { return rawInput_; }
   // Called with an error that escaped an event or timer handler; the loop
   // goes on afterwards. Without a handler the message goes to stderr.
   std::function<void(const std::exception&)> OnException;
@@ -58,6 +72,7 @@ class TX11App {
   void AddWindow(unsigned long id, TX11Window* window) { windows_[id] = window; }
   void RemoveWindow(unsigned long id) { windows_.erase(id); }
   void Dispatch(XEvent& event);
+  void DispatchRaw(XEvent& event);
   void HandleEvents();
   void FireTimers();
   void PresentWindows();
@@ -72,6 +87,9 @@ class TX11App {
   std::map<unsigned long, TX11Window*> windows_;
   int (*previousHandler_)(Display*, void*) = nullptr;
   bool endOnSignals_ = false;
+  TX11Window* inputWindow_ = nullptr;
+  bool rawInput_ = false;
+  int xiOpcode_ = -1;
 };
 
 }  // namespace show

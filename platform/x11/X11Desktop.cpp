@@ -46,10 +46,13 @@ void TX11Desktop::SetScreenSaverRunning(bool running) {
   Display* d = Dpy();
   const Window root = DefaultRootWindow(d);
   if (running) {
-    XGrabKeyboard(d, root, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    // Refused (AlreadyGrabbed) while another program holds the keyboard:
+    // another show, a menu, a daemon.
+    holdsInput_ = XGrabKeyboard(d, root, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
     XGrabPointer(d, root, True, PointerMotionMask | ButtonPressMask | ButtonReleaseMask, GrabModeAsync,
                  GrabModeAsync, None, None, CurrentTime);
   } else {
+    holdsInput_ = false;
     XUngrabPointer(d, CurrentTime);
     XUngrabKeyboard(d, CurrentTime);
   }

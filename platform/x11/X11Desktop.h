@@ -29,12 +29,16 @@ class TX11Desktop : public TDesktop {
   // that no other program takes input from under the show; the program's own
   // windows still receive their events.
   void SetScreenSaverRunning(bool running) override;
+  // Whether the keyboard grab of SetScreenSaverRunning(true) was had: false
+  // while another program held the keyboard then.
+  bool HoldsInput() const { return holdsInput_; }
 
   Display* Dpy();
 
  private:
   Display* display_ = nullptr;
   bool hiddenFromTaskbar_ = false;
+  bool holdsInput_ = false;
 };
 
 }  // namespace show

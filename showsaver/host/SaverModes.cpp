@@ -61,7 +61,7 @@ void RunFullScreen(TDesktop& desktop, TSaverWindows& windows) {
   // screen to the first.
   const TShowLock lock;
   if (!lock.Taken()) {
-    LogToStderr("showsaver: a show is already on screen; this one ends");
+    LogToStderr("a show is already on screen; this one ends");
     return;
   }
   desktop.SetScreenSaverRunning(true);

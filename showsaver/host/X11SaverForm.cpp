@@ -85,11 +85,17 @@ void RunX11Hack(Display* display, TWindowId window, const TErrorLog& log) {
   app.Run();
 }
 
-void RunX11FullScreen(Display* display, bool skipTaskbar, const TErrorLog& log, TScreenSaverFactory factory) {
+void RunX11FullScreen(Display* display, bool skipTaskbar, bool holdsInput, const TErrorLog& log,
+                      TScreenSaverFactory factory) {
   const TRect monitor = SetScreenFromDisplay(display);
   TX11App app(display);
   app.SkipTaskbar = skipTaskbar;
   TX11Window window(app, DefaultRoot(display), monitor, TX11WindowKind::FullScreen);
+  // Input ends this show also when another program holds the keyboard, and
+  // wherever the server reports it.
+  if (!app.TakeInput(window, holdsInput))
+    log("the keyboard is held by another program and the X server cannot share it (XInput 2.1); only this "
+        "show's own windows end it");
   TX11FormWindow formWindow(window, monitor.Left, monitor.Top);
   RunFullScreenForm(app, window, formWindow, std::move(factory), log,
                     [&](TCaSaverForm& form) { return CoverOtherMonitors(app, display, form); });

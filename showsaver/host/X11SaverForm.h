@@ -17,10 +17,12 @@ using TErrorReport = std::function<void(const std::exception&)>;
 
 // The full-screen show: a window over the whole display, started when it is
 // first mapped, ended by the user or the window manager. With skipTaskbar
-// its windows carry _NET_WM_STATE_SKIP_TASKBAR. An error that escapes a
+// its windows carry _NET_WM_STATE_SKIP_TASKBAR. holdsInput: the program
+// holds the keyboard and pointer grab on the root (TX11App::TakeInput says
+// how the show reads its input either way). An error that escapes a
 // handler is drawn on the window (TCaSaverForm::ReportError); log gets its
 // line once, and one line for each halt of the show.
-void RunX11FullScreen(Display* display, bool skipTaskbar, const TErrorLog& log,
+void RunX11FullScreen(Display* display, bool skipTaskbar, bool holdsInput, const TErrorLog& log,
                       TScreenSaverFactory factory = NewScreenSaverMain);
 
 // The preview inside host: a child window of the host's size that starts

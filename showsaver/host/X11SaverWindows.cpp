@@ -29,7 +29,7 @@ void TX11SaverWindows::RunPreviewWindow(TWindowId host) {
 // (the daemons log it; a box could not be answered under a daemon, which
 // holds the keyboard and the mouse).
 void TX11SaverWindows::RunFullScreenWindow() {
-  RunX11FullScreen(desktop_.Dpy(), desktop_.HiddenFromTaskbar(), LogToStderr);
+  RunX11FullScreen(desktop_.Dpy(), desktop_.HiddenFromTaskbar(), desktop_.HoldsInput(), LogToStderr);
 }
 
 void TX11SaverWindows::RunHackWindow(TWindowId window) { RunX11Hack(desktop_.Dpy(), window, LogToStderr); }
