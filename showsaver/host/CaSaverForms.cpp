@@ -55,7 +55,7 @@ void TCaSaverForm::ReportError(const std::exception& e) {
   if (FDismissed) return;
   if (!FErrorShown && FContext.ErrorLog) FContext.ErrorLog(ErrorLine(e));
   FErrorShown = true;
-  DrawErrorBox(FWindow.Canvas(), ApplicationTitle(), ErrorReportText(e.what()));
+  DrawErrorBox(FWindow.Canvas(), ApplicationTitle(), ErrorReportText(e.what()), ErrorFileLine(e));
 }
 
 void TCaSaverForm::StopSaver() {

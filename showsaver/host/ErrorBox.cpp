@@ -4,10 +4,18 @@
 #include <cmath>
 
 #include "platform/Cp1252.h"
+#include "platform/SysUtils.h"
 
 namespace show {
 
 const char* const SPressAKey = "Press a key to close.";
+const char* const SRebuildTheShow = "Rebuild the show or copy it again.";
+
+std::string ErrorFileLine(const std::exception& e) {
+  const auto* known = dynamic_cast<const Exception*>(&e);
+  if (!known || known->Where().empty()) return {};
+  return ExtractFileName(known->Where()) + ": " + SRebuildTheShow;
+}
 
 namespace {
 
@@ -84,9 +92,11 @@ std::vector<std::string> WrapText(TCanvas& canvas, const std::string& text, int3
   return lines;
 }
 
-TRect DrawErrorBox(TCanvas& canvas, const std::string& utf8Caption, const std::string& utf8Text) {
+TRect DrawErrorBox(TCanvas& canvas, const std::string& utf8Caption, const std::string& utf8Text,
+                   const std::string& utf8FileLine) {
   const std::string caption = Utf8ToCp1252Lossy(utf8Caption);
   const std::string text = Utf8ToCp1252Lossy(utf8Text);
+  const std::string fileLine = Utf8ToCp1252Lossy(utf8FileLine);
   const TRect area = canvas.ClipRect();
   canvas.Font.SetName("Arial");
   canvas.Font.Style = 0;
@@ -101,7 +111,9 @@ TRect DrawErrorBox(TCanvas& canvas, const std::string& utf8Caption, const std::s
   // canvas less its margins.
   const int32_t maxText = std::max(lineH, std::min(canvas.TextWidth(std::string(45, 'n')),
                                                    area.Width() - 4 * margin - iconSize));
-  const std::vector<std::string> lines = WrapText(canvas, text, maxText);
+  std::vector<std::string> lines = WrapText(canvas, text, maxText);
+  // The file's line starts a line of its own below the message.
+  for (const std::string& l : WrapText(canvas, fileLine, maxText)) lines.push_back(l);
   int32_t textW = canvas.TextWidth(SPressAKey);
   for (const std::string& l : lines) textW = std::max(textW, canvas.TextWidth(l));
   textW = std::min(textW, maxText);

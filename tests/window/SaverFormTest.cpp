@@ -14,6 +14,7 @@
 #include "showsaver/engine/CbScreenSaver.h"
 #include "showsaver/host/CaSaverForms.h"
 #include "showsaver/host/ErrorBox.h"
+#include "showsaver/host/ErrorText.h"
 #include "showsaver/host/SaverModes.h"
 #include "showsaver/host/TransitionPacing.h"
 
@@ -188,6 +189,49 @@ TEST_F(SaverFormTest, AFailedStartIsDrawnOnTheWindowLoggedOnceAndAKeyStillEndsTh
   EXPECT_TRUE(form.Dismissed());
   EXPECT_EQ(window_.closes, 1);
   EXPECT_EQ(lines.size(), 1u);
+}
+
+// The box names the show's file the error was met in, by its base name, and
+// says what to do, in one line of its own under the message.
+TEST_F(SaverFormTest, TheErrorBoxNamesTheFileAndSaysWhatToDo) {
+  mode_ = smRun;
+  TCaSaverForm form(window_, Factory(), Context());
+  ERangeError error(SRangeError);
+  error.SetWhere("/home/me/shows/Vacances \u00e9t\u00e9.epi");
+  form.ReportError(error);
+
+  TBitmap expected, withoutFile;
+  for (TBitmap* b : {&expected, &withoutFile}) b->SetSize(kScreen.Width, kScreen.Height);
+  const std::string line = "Vacances \u00e9t\u00e9.epi: Rebuild the show or copy it again.";
+  const TRect box = DrawErrorBox(expected.Canvas(), ApplicationTitle(), "Range check error.", line);
+  const TRect plain = DrawErrorBox(withoutFile.Canvas(), ApplicationTitle(), "Range check error.");
+  int differ = 0;
+  for (int y = 0; y < kScreen.Height; ++y)
+    for (int x = 0; x < kScreen.Width; ++x) differ += window_.bitmap.Pixel(x, y) != expected.Pixel(x, y);
+  EXPECT_EQ(differ, 0) << "the window does not show the box with the file's line";
+  // One line more than the design's box, and wider for it; nothing else moves.
+  EXPECT_GT(box.Height(), plain.Height());
+  EXPECT_GE(box.Width(), plain.Width());
+}
+
+TEST(ErrorFileLine, NamesTheFileByItsBaseNameOnlyWhenTheErrorKnowsIt) {
+  struct Case {
+    const char* where;  // nullptr: a plain std::runtime_error
+    std::string line;
+  };
+  const std::string todo = ": Rebuild the show or copy it again.";
+  for (const Case& c : {Case{"/home/me/shows/Vacances \u00e9t\u00e9.epi", "Vacances \u00e9t\u00e9.epi" + todo},
+                        Case{"/shows/Sunset.epi, slide 3", "Sunset.epi, slide 3" + todo},
+                        Case{"Sunset.epc", "Sunset.epc" + todo}, Case{"", ""}, Case{nullptr, ""}}) {
+    SCOPED_TRACE(c.where ? c.where : "(runtime_error)");
+    if (!c.where) {
+      EXPECT_EQ(ErrorFileLine(std::runtime_error("Range check error")), c.line);
+      continue;
+    }
+    EFOpenError e("Cannot open file");
+    e.SetWhere(c.where);
+    EXPECT_EQ(ErrorFileLine(e), c.line);
+  }
 }
 
 TEST_F(SaverFormTest, TheEnginesHaltsGoToTheLog) {
