@@ -1,6 +1,7 @@
 #include "showsaver/host/SaverModes.h"
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "platform/ShowLock.h"
@@ -55,6 +56,14 @@ void RunPreview(TSaverWindows& windows) {
   windows.RunPreviewWindow(host);
 }
 
+void ReportMissingShowFiles(const std::function<void(const std::string&)>& log) {
+  const std::string settings = ChangeFileExt(ExeName(), ".epc");
+  const std::string images = ChangeFileExt(ExeName(), ".epi");
+  const std::string advice = "; start a show by its NAME.scr, beside its NAME.epc and NAME.epi";
+  if (!FileExists(settings)) log(settings + ": no such file, so the show runs without its settings" + advice);
+  if (!FileExists(images)) log(images + ": no such file, so the slides show without their pictures" + advice);
+}
+
 void RunFullScreen(TDesktop& desktop, TSaverWindows& windows) {
   // One show on screen at a time: a second one (a key binding and an idle
   // daemon both starting it, a double click) ends at once and leaves the
@@ -64,6 +73,7 @@ void RunFullScreen(TDesktop& desktop, TSaverWindows& windows) {
     LogToStderr("a show is already on screen; this one ends");
     return;
   }
+  ReportMissingShowFiles(LogToStderr);
   desktop.SetScreenSaverRunning(true);
   // The notice is withdrawn however the loop ends.
   struct Withdraw {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/Desktop.h"
@@ -45,6 +46,10 @@ void RunPreview(TSaverWindows& windows);
 // The full-screen show, unless one already runs on this desktop (ShowLock.h):
 // then it ends at once, with a line on stderr.
 void RunFullScreen(TDesktop& desktop, TSaverWindows& windows);
+// One line to log for each show file missing beside the program (NAME.epc,
+// NAME.epi), naming it: the show then runs as the engine's rules say (black,
+// or slides without pictures), and the user learns why.
+void ReportMissingShowFiles(const std::function<void(const std::string&)>& log);
 // Whether arg is one of the daemon's switches that select smHack.
 bool IsHackSwitch(const std::string& arg);
 // The daemon mode: -window-id ID (or --window-id ID) anywhere on the line

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/ShowLock.h"
 #include "platform/SysUtils.h"
@@ -198,6 +205,39 @@ TEST(FullScreen, ASecondShowEndsAtOnceAndTheFirstKeepsTheScreen) {
   const RunResult r = RunWith({"/s"});
   EXPECT_EQ(r.mode, smRun);
   EXPECT_EQ(r.log, (std::vector<std::string>{"hide"}));
+}
+
+// A show file missing beside the program is named on the log, each once;
+// the show still runs (the windows are asked for).
+TEST(FullScreen, MissingShowFilesAreNamed) {
+  struct Case {
+    bool epc, epi;
+    std::vector<std::string> said;
+  };
+  const std::string dir = ::testing::TempDir() + "missing-files-" + std::to_string(::getpid());
+#ifdef _WIN32
+  _mkdir(dir.c_str());
+#else
+  ::mkdir(dir.c_str(), 0700);
+#endif
+  const std::string base = dir + "/Sunset";
+  const std::string advice = "; start a show by its NAME.scr, beside its NAME.epc and NAME.epi";
+  const std::string noEpc = base + ".epc: no such file, so the show runs without its settings" + advice;
+  const std::string noEpi = base + ".epi: no such file, so the slides show without their pictures" + advice;
+  for (const Case& c : {Case{true, true, {}}, Case{false, true, {noEpc}}, Case{true, false, {noEpi}},
+                        Case{false, false, {noEpc, noEpi}}}) {
+    SCOPED_TRACE(std::to_string(c.epc) + std::to_string(c.epi));
+    for (const auto& [there, ext] : {std::pair{c.epc, ".epc"}, std::pair{c.epi, ".epi"}}) {
+      std::remove((base + ext).c_str());
+      if (there) std::fclose(std::fopen((base + ext).c_str(), "wb"));
+    }
+    SetExeName((base + ".scr").c_str());
+    std::vector<std::string> said;
+    ReportMissingShowFiles([&](const std::string& line) { said.push_back(line); });
+    EXPECT_EQ(said, c.said);
+  }
+  for (const char* ext : {".epc", ".epi"}) std::remove((base + ext).c_str());
+  std::remove(dir.c_str());
 }
 
 }  // namespace
