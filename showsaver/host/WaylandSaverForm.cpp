@@ -18,12 +18,20 @@ namespace {
 
 using TWaylandFormWindow = TFormWindowOf<TWaylandWindow>;
 
-TWaylandOutput* ShowOutput(const TWaylandApp& app) {
+// The output SHOW_OUTPUT names, else the first; a name that matches none is
+// said in the log with the names there are.
+TWaylandOutput* ShowOutput(const TWaylandApp& app, const TErrorLog& log) {
   const std::vector<TWaylandOutput*> outputs = app.Outputs();
   if (outputs.empty()) return nullptr;
-  if (const char* name = std::getenv("SHOW_OUTPUT"); name && *name)
-    for (TWaylandOutput* o : outputs)
+  if (const char* name = std::getenv("SHOW_OUTPUT"); name && *name) {
+    std::string names;
+    for (TWaylandOutput* o : outputs) {
       if (o->Name == name) return o;
+      names += (names.empty() ? "" : ", ") + (o->Name.empty() ? std::string("(unnamed)") : o->Name);
+    }
+    log("SHOW_OUTPUT=" + std::string(name) + " names no output; the outputs are " + names +
+        "; the show is on " + (outputs.front()->Name.empty() ? std::string("the first") : outputs.front()->Name));
+  }
   return outputs.front();
 }
 
@@ -91,7 +99,7 @@ std::unique_ptr<TWaylandApp> WaylandForFullScreen() {
 void RunWaylandFullScreen(TWaylandApp& app, const TErrorLog& log, TScreenSaverFactory factory) {
   if (!app.HasLayerShell())
     throw Exception("the Wayland compositor offers no layer-shell surfaces: unset SHOW_BACKEND to show on X11");
-  TWaylandOutput* output = ShowOutput(app);
+  TWaylandOutput* output = ShowOutput(app, log);
   if (!output) throw Exception("the Wayland compositor has no output to show on");
   Screen().Width = output->Width();
   Screen().Height = output->Height();
