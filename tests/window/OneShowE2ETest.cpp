@@ -180,6 +180,37 @@ TEST_P(OneShowE2E, TwoShowsThatBothRunEndOnTheFourthMouseMove) {
   ExpectScreenLeft();
 }
 
+// A show without its files runs as the rules say (black without settings
+// and pictures, the slides' backgrounds without pictures) and says which
+// file it runs without.
+TEST_P(OneShowE2E, AShowWithoutItsFilesSaysWhichOnStandardError) {
+  struct Case {
+    const char* name;
+    bool epc;
+    uint32_t middle;  // the screen's middle
+  };
+  const std::string advice = "; start a show by its NAME.scr, beside its NAME.epc and NAME.epi\n";
+  for (const Case& c : {Case{"Nothing", false, 0x000000}, Case{"NoPictures", true, kBackground}}) {
+    SCOPED_TRACE(c.name);
+    const std::string base = dir_->File(std::string("out/") + c.name + Suffix());
+    if (c.epc) test::WriteFile(base + ".epc", test::ReadFile(dir_->File("out/Quad.epc")));
+    ASSERT_EQ(::symlink(SHOWSAVER_EXE, (base + ".scr").c_str()), 0);
+    const std::string folder = dir_->File("runtime-files");
+    ::mkdir(folder.c_str(), 0700);
+    Saver saver(base + ".scr", {"/s"}, "", {{"XDG_RUNTIME_DIR", folder}}, Err(c.name));
+    ASSERT_TRUE(WaitFor([&] { return ShowWindows() == 1; })) << ReadText(Err(c.name));
+    EXPECT_TRUE(WaitFor([&] {
+      return test::WindowPixel(DefaultRootWindow(display_), kScreenW / 2, kScreenH / 2, display_) == c.middle;
+    }));
+    std::string said = c.epc ? "" : "showsaver: " + base + ".epc: no such file, so the show runs without its settings" + advice;
+    said += "showsaver: " + base + ".epi: no such file, so the slides show without their pictures" + advice;
+    EXPECT_EQ(ReadText(Err(c.name)), said);
+    Shell("xdotool key a");
+    EXPECT_EQ(saver.WaitExit(5000ms), 0);
+    ExpectScreenLeft();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, OneShowE2E, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "UnderOpenbox" : "Bare"; });
 
