@@ -41,7 +41,8 @@ bool FullScreenShowRunning();
 #ifndef _WIN32
 // The lock file of this desktop: FOLDER/showsaver-show-KEY.lock, FOLDER the
 // user's runtime folder ($XDG_RUNTIME_DIR, else /tmp/showsaver-UID, made
-// private), KEY the desktop's display name with any character other than a
+// private), KEY the desktop's display name (a Wayland socket's base name, an
+// X display without its screen number) with any character other than a
 // letter, digit, '.', '-' or '_' as '_'. Empty when no folder can be had.
 std::string ShowLockPath();
 #endif

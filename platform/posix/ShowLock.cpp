@@ -13,10 +13,24 @@ namespace {
 
 // The desktop the show is on: a Wayland session's display names it (an X11
 // show under XWayland belongs to the same desktop), else the X display.
+// The same desktop has one key however it is named: a Wayland socket by its
+// full path or by its name in the runtime folder, an X display with or
+// without its screen (":0" and ":0.0").
 std::string DesktopKey() {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const char* x = std::getenv("DISPLAY");
-  std::string key = wayland && *wayland ? wayland : x && *x ? x : "none";
+  std::string key;
+  if (wayland && *wayland) {
+    key = wayland;
+    const size_t slash = key.find_last_of('/');
+    if (slash != std::string::npos && slash + 1 < key.size()) key.erase(0, slash + 1);
+  } else if (x && *x) {
+    key = x;
+    const size_t colon = key.rfind(':'), dot = key.rfind('.');
+    if (colon != std::string::npos && dot != std::string::npos && dot > colon) key.erase(dot);
+  } else {
+    key = "none";
+  }
   for (char& c : key) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
                        c == '-' || c == '_';

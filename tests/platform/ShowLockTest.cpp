@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <tuple>
 
 #include "tests/support/TestSupport.h"
 #endif
@@ -87,6 +89,26 @@ TEST_F(ShowLockTest, DesktopsHaveLocksOfTheirOwn) {
   EXPECT_EQ(other.find("/../"), std::string::npos);
   EXPECT_FALSE(FullScreenShowRunning());
   EXPECT_TRUE(TShowLock().Taken());
+}
+
+// Two shows of one desktop meet at one lock however their environment names
+// it, else both would run.
+TEST_F(ShowLockTest, OneDesktopHasOneLockHoweverItIsNamed) {
+  const std::string pid = std::to_string(::getpid());
+  const std::string x = ":" + pid, wayland = "wayland-lock-" + pid;
+  for (const auto& [name, a, b] :
+       {std::tuple{"X screen", x, x + ".0"}, std::tuple{"Wayland full path", wayland, "/run/user/1000/" + wayland}}) {
+    SCOPED_TRACE(name);
+    const bool isWayland = std::string(name).rfind("Wayland", 0) == 0;
+    const char* variable = isWayland ? "WAYLAND_DISPLAY" : "DISPLAY";
+    ::setenv(variable, a.c_str(), 1);
+    TShowLock first;
+    ASSERT_TRUE(first.Taken());
+    ::setenv(variable, b.c_str(), 1);
+    EXPECT_TRUE(FullScreenShowRunning());
+    EXPECT_FALSE(TShowLock().Taken());
+    ::unsetenv("WAYLAND_DISPLAY");
+  }
 }
 #endif
 
