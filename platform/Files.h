@@ -110,4 +110,11 @@ int RemoveFile(const std::string& path);
 // not tell.
 std::string UserDataFolder();
 
+// Opens /dev/null on whichever of standard input, output and error the
+// starting program left closed (an idle daemon may start its command so).
+// Otherwise the program's next files would take those numbers, and a line
+// meant for stderr, its own or a library's, would land in a show file, a
+// lock or the display connection. Nothing to do on Windows.
+void OpenStandardFilesIfClosed();
+
 }  // namespace show

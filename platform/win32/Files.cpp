@@ -201,4 +201,6 @@ std::string UserDataFolder() {
   return data;
 }
 
+void OpenStandardFilesIfClosed() {}
+
 }  // namespace show

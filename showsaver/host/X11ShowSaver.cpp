@@ -1,6 +1,7 @@
 // showsaver: the screen-saver program.
 #include <memory>
 
+#include "platform/Files.h"
 #include "platform/SoundBackend.h"
 #include "platform/SysUtils.h"
 #include "platform/sdl/SdlSound.h"
@@ -12,6 +13,7 @@
 #include "showsaver/host/X11SaverWindows.h"
 
 int main(int argc, char** argv) {
+  show::OpenStandardFilesIfClosed();
   show::SetExeName(argv[0]);
   show::SetCommandLine(argc, argv);
   try {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -208,6 +210,33 @@ TEST(WriteAll, ReportsTheErrorOfAClosedPipe) {
   EXPECT_EQ(WriteAll(fds[1], "x", 1), EPIPE);
   ::signal(SIGPIPE, old);
   ::close(fds[1]);
+}
+#endif
+
+#ifndef _WIN32
+// A program started with stdout and stderr closed: they are opened on
+// /dev/null, so the next file it opens does not become its stderr.
+TEST(OpenStandardFilesIfClosed, ClosedOnesBecomeDevNullAndLaterFilesGetOtherNumbers) {
+  struct stat null {};
+  ASSERT_EQ(::stat("/dev/null", &null), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(1);
+    ::close(2);
+    OpenStandardFilesIfClosed();
+    int bad = 0;
+    for (int fd = 1; fd <= 2; ++fd) {
+      struct stat st {};
+      if (::fstat(fd, &st) != 0 || st.st_rdev != null.st_rdev) bad |= 1 << fd;
+    }
+    if (::open("/dev/zero", O_RDONLY) < 3) bad |= 8;
+    ::_exit(bad);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "bits: 2 stdout, 4 stderr not /dev/null, 8 a new file took a standard number";
 }
 #endif
 
