@@ -4,10 +4,10 @@
 #   cpack --config build/dev/CPackConfig.cmake -G DEB    showsaver_<version>_amd64.deb
 include(GNUInstallDirs)
 
-install(TARGETS showsaver showuninst showpack showrender showmaker RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS showsaver showuninst showpack showrender showmaker showidle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripping install (--strip, and cpack) strips as Debian does: cmake's own
 # strip leaves the compiler's notes (.comment) in the programs.
-foreach(program showsaver showuninst showpack showrender showmaker)
+foreach(program showsaver showuninst showpack showrender showmaker showidle)
   install(CODE "if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\" COMMAND_ERROR_IS_FATAL ANY)
@@ -15,7 +15,7 @@ foreach(program showsaver showuninst showpack showrender showmaker)
 endforeach()
 
 # Manual pages, compressed as Debian keeps them.
-set(SHOW_MAN_PAGES showsaver showuninst showpack showrender showmaker)
+set(SHOW_MAN_PAGES showsaver showuninst showpack showrender showmaker showidle)
 set(show_man_outputs)
 foreach(page ${SHOW_MAN_PAGES})
   set(src ${PROJECT_SOURCE_DIR}/docs/man/${page}.1)
@@ -32,6 +32,11 @@ install(FILES ${show_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # showmaker in the desktop's menu, with the project's icon.
 install(FILES packaging/showmaker.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/icons/showsaver.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+
+# The idle service's systemd user unit (not enabled: `showidle use` starts
+# the service for the user who chooses a show). ExecStart names the program
+# without a folder, which systemd finds in /usr/bin and /usr/local/bin alike.
+install(FILES packaging/showidle.service DESTINATION lib/systemd/user)
 
 # The demo: its description and the script that builds it with the installed programs.
 install(FILES demo/demo.json DESTINATION ${CMAKE_INSTALL_DATADIR}/showsaver/demo)
@@ -66,7 +71,8 @@ transition effects, with an optional title screen, captions and background
 music. The package holds the screen saver, the uninstaller of a show, the
 authoring tool showpack, which builds a show from a folder of photographs or
 a JSON description, the window showmaker, which makes one without a
-terminal, and the off-screen renderer showrender.")
+terminal, the off-screen renderer showrender, and showidle, the idle service
+that starts the chosen show when a Linux session is idle.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -28,7 +28,8 @@ using namespace std::chrono_literals;
 using test::Capture;
 using test::ShellQuote;
 
-const std::set<std::string> kPrograms = {"showsaver", "showuninst", "showpack", "showrender", "showmaker"};
+const std::set<std::string> kPrograms = {"showsaver", "showuninst", "showpack", "showrender", "showmaker",
+                                          "showidle"};
 
 class PackageTest : public ::testing::Test {
  protected:
@@ -81,7 +82,7 @@ TEST_F(PackageTest, ControlFieldsNameThePackageAndItsRunTimeNeeds) {
   const std::set<std::string> depends = Names(Field("Depends"));
   // Computed from the programs by dpkg-shlibdeps.
   for (const char* library : {"libc6", "libstdc++6", "libjpeg62-turbo", "libcairo2", "libfltk1.3", "libx11-6",
-                              "libxrandr2", "libsdl2-mixer-2.0-0", "libsdl2-2.0-0"})
+                              "libxrandr2", "libsdl2-mixer-2.0-0", "libsdl2-2.0-0", "libsystemd0"})
     EXPECT_TRUE(depends.count(library)) << library << " missing from Depends: " << Field("Depends");
   // Opened at run time, linked by no program.
   for (const char* data : {"fonts-liberation", "fonts-dejavu-core", "timgm6mb-soundfont", "libfluidsynth3"})
@@ -107,6 +108,7 @@ TEST_F(PackageTest, HoldsTheProgramsTheirManualPagesTheDemoTheCopyrightAndTheCha
       {"/usr/share/showsaver/demo/make-demo.sh", "-rwxr-xr-x"},
       {"/usr/share/applications/showmaker.desktop", "-rw-r--r--"},
       {"/usr/share/icons/hicolor/256x256/apps/showsaver.png", "-rw-r--r--"},
+      {"/usr/lib/systemd/user/showidle.service", "-rw-r--r--"},
   };
   for (const std::string& program : kPrograms) {
     expected["/usr/bin/" + program] = "-rwxr-xr-x";

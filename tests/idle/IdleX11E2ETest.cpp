@@ -1,0 +1,206 @@
+// The service on a private X server (-noreset): the idle time brings the
+// show, input ends it; `xset s reset` counts as input; a video player's
+// org.freedesktop.ScreenSaver inhibitor on a private session bus and
+// logind's BlockInhibited on a second private bus (a python3-dbusmock
+// logind) hold it back.
+#include <gtest/gtest.h>
+// Xlib after gtest: its macros (None, Bool) would break gtest's headers.
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/idle/IdleTestKit.h"
+#include "tests/support/Skips.h"
+#include "tests/window/SaverTestKit.h"
+
+namespace show {
+namespace {
+
+using namespace test::idle;
+namespace kit = test::kit;
+
+constexpr int kW = 640, kH = 480;
+constexpr int kIdleSeconds = 2;
+
+class IdleX11E2E : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { xvfb_ = new test::Xvfb(kW, kH); }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+  void SetUp() override {
+    if (test::Capture("command -v xdotool >/dev/null && command -v xset >/dev/null; echo $?") != "0")
+      SHOW_SKIP_OR_FAIL("xdotool or xset is missing (scripts/setup.sh installs them)");
+    // Input now, so that one test's idle time does not carry into the next.
+    Input();
+  }
+  static void Input() { test::Capture("xdotool mousemove_relative -- 1 1 >/dev/null 2>&1"); }
+
+  static test::Xvfb* xvfb_;
+};
+test::Xvfb* IdleX11E2E::xvfb_ = nullptr;
+
+// The real saver: the show's slide fills the screen after the idle time, a
+// pointer move ends it and the service waits for the next idle time.
+TEST_F(IdleX11E2E, IdleBringsTheShowAndInputEndsIt) {
+  IdleSession session;
+  const std::string show = kit::BuildShow(session.Dir(), "Quad");
+  session.Choose(show, kIdleSeconds);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  session.Start();
+  ASSERT_TRUE(session.WaitForLog("started " + show)) << session.Log();
+  EXPECT_TRUE(WaitFor([&] { return kit::ShowsSlide(display, DefaultRootWindow(display), 0, 0, kW, kH); }))
+      << "the slide did not come: " << session.Log();
+  Input();
+  EXPECT_TRUE(session.WaitForLog("show ended")) << session.Log();
+  EXPECT_TRUE(WaitFor([&] { return !kit::ShowsSlide(display, DefaultRootWindow(display), 0, 0, kW, kH); }));
+  // And again after the next idle time.
+  EXPECT_TRUE(session.WaitForLog("started " + show, 1)) << session.Log();
+  Input();
+  EXPECT_TRUE(session.WaitForLog("show ended", 1)) << session.Log();
+  XCloseDisplay(display);
+  session.Service().Signal(SIGTERM);
+  EXPECT_EQ(session.Service().WaitExit(5000ms), 0);
+}
+
+// `xset s reset`, as a video player on bare X11 does, is input: no show
+// while it comes more often than the idle time; then the show comes.
+TEST_F(IdleX11E2E, ScreenSaverResetHoldsTheShowBack) {
+  IdleSession session;
+  StandInShow show(session.Dir());
+  session.Choose(show.Path(), 3);
+  session.Start();
+  ASSERT_TRUE(session.WaitForLog("idle from X11")) << session.Log();
+  for (int i = 0; i < 8; ++i) {
+    test::Capture("xset s reset");
+    std::this_thread::sleep_for(700ms);
+  }
+  EXPECT_EQ(show.Starts(), 0) << session.Log();
+  EXPECT_TRUE(WaitFor([&] { return show.Starts() == 1; })) << session.Log();
+  EXPECT_TRUE(show.Running());
+  Input();
+  EXPECT_TRUE(WaitFor([&] { return !show.Running(); })) << "the show outlived the user's return: " << session.Log();
+}
+
+// A show that cannot run is tried three times and then left, and status
+// names the error; choosing it again tries again.
+TEST_F(IdleX11E2E, AFailingShowIsGivenUpAndStatusSaysWhy) {
+  IdleSession session;
+  const std::string broken = session.Dir().File("Broken.scr");
+  test::WriteFile(broken, "#!/bin/sh\necho 'Cannot open file \"Broken.epc\"' >&2\nexit 1\n");
+  ::chmod(broken.c_str(), 0755);
+  session.Choose(broken, kIdleSeconds);
+  session.Start();
+  ASSERT_TRUE(session.WaitForLog("failed three times")) << session.Log();
+  EXPECT_EQ(IdleSession::Count(session.Log(), "showidle: show failed\n"), 3) << session.Log();
+  std::string env;
+  for (const auto& [name, value] : session.Environment()) env += name + "=" + test::ShellQuote(value) + " ";
+  int status = 0;
+  const std::string said = test::Capture("env " + env + "'" SHOWIDLE_EXE "' status", &status);
+  EXPECT_NE(said.find("service: running"), std::string::npos) << said;
+  EXPECT_NE(said.find("last error: the show failed three times"), std::string::npos) << said;
+  EXPECT_NE(said.find("Cannot open file \"Broken.epc\""), std::string::npos) << said;
+  // Chosen again: tried again at the next idle time.
+  Input();
+  session.Choose(broken, kIdleSeconds);
+  EXPECT_TRUE(session.WaitForLog("showidle: show failed\n", 3)) << session.Log();
+}
+
+// org.freedesktop.ScreenSaver on a private session bus: an inhibitor holds
+// the show back; when it goes (UnInhibit, or its caller leaving the bus) the
+// idle time runs again before the show comes.
+TEST_F(IdleX11E2E, ScreenSaverInhibitorsHoldTheShowBack) {
+  PrivateBus bus;
+  if (!bus.Ready()) SHOW_SKIP_OR_FAIL(bus.Why());
+  IdleSession session;
+  StandInShow show(session.Dir());
+  session.Choose(show.Path(), kIdleSeconds);
+  session.Start(bus.Address());
+  ASSERT_TRUE(WaitFor([&] { return bus.HasOwner("org.freedesktop.ScreenSaver"); })) << session.Log();
+
+  // A player that inhibits, gives its cookie back on SIGUSR1 and stays on
+  // the bus until it is ended.
+  const std::string player = session.Dir().File("player.py");
+  test::WriteFile(player, R"(import dbus, signal, sys
+bus = dbus.bus.BusConnection(sys.argv[1])
+saver = bus.get_object('org.freedesktop.ScreenSaver', '/org/freedesktop/ScreenSaver')
+cookie = saver.Inhibit('player', 'video playing', dbus_interface='org.freedesktop.ScreenSaver')
+print(cookie, flush=True)
+def give_back(*_):
+    saver.UnInhibit(cookie, dbus_interface='org.freedesktop.ScreenSaver')
+    print('given back', flush=True)
+signal.signal(signal.SIGUSR1, give_back)
+while True:
+    signal.pause()
+)");
+  {
+    test::Process holder("/usr/bin/python3", {player, bus.Address()}, {}, session.Dir().File("player.log"));
+    ASSERT_TRUE(session.WaitForLog("held back by player: video playing")) << session.Log();
+    // Idle well past the idle time: nothing starts.
+    ASSERT_TRUE(session.WaitForLog("showidle: idle\n")) << session.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds + 1));
+    EXPECT_EQ(show.Starts(), 0) << session.Log();
+    holder.Signal(SIGUSR1);
+    ASSERT_TRUE(session.WaitForLog("no longer held back")) << session.Log() << Text(session.Dir().File("player.log"));
+    // Not at once: after the idle time, run again.
+    EXPECT_EQ(show.Starts(), 0) << session.Log();
+    EXPECT_TRUE(session.WaitForLog("idle time over again")) << session.Log();
+    EXPECT_TRUE(WaitFor([&] { return show.Starts() == 1; })) << session.Log();
+    Input();
+    EXPECT_TRUE(WaitFor([&] { return !show.Running(); })) << session.Log();
+  }
+  // The caller's exit lets go of its inhibitor.
+  {
+    test::Process holder("/usr/bin/python3", {player, bus.Address()}, {}, session.Dir().File("player.log"));
+    ASSERT_TRUE(session.WaitForLog("held back by player", 1)) << session.Log();
+    holder.Signal(SIGKILL);
+    holder.WaitExit(5000ms);
+    EXPECT_TRUE(session.WaitForLog("no longer held back", 1)) << session.Log();
+    EXPECT_TRUE(WaitFor([&] { return show.Starts() == 2; })) << session.Log();
+  }
+}
+
+// logind's BlockInhibited with "idle" (systemd-inhibit --what=idle), from a
+// python3-dbusmock logind on a second private bus standing for the system
+// bus.
+TEST_F(IdleX11E2E, LogindIdleInhibitorHoldsTheShowBack) {
+  if (test::Capture("/usr/bin/python3 -c 'import dbusmock' 2>&1; echo $?") != "0")
+    SHOW_SKIP_OR_FAIL("python3-dbusmock is missing (scripts/setup.sh installs it)");
+  PrivateBus system;
+  if (!system.Ready()) SHOW_SKIP_OR_FAIL(system.Why());
+  IdleSession session;
+  test::Process logind("/usr/bin/env",
+                       {"DBUS_SYSTEM_BUS_ADDRESS=" + system.Address(), "/usr/bin/python3", "-m", "dbusmock",
+                        "--system", "org.freedesktop.login1", "/org/freedesktop/login1",
+                        "org.freedesktop.login1.Manager"},
+                       {}, session.Dir().File("logind.log"));
+  ASSERT_TRUE(WaitFor([&] { return system.HasOwner("org.freedesktop.login1"); }))
+      << Text(session.Dir().File("logind.log"));
+  const std::string mock = "call --dest org.freedesktop.login1 --object-path /org/freedesktop/login1 --method ";
+  int status = 0;
+  const std::string added = system.Gdbus(mock + "org.freedesktop.DBus.Mock.AddProperty "
+                                                "org.freedesktop.login1.Manager BlockInhibited \"<'sleep:idle'>\"",
+                                         &status);
+  ASSERT_EQ(status, 0) << added;
+
+  StandInShow show(session.Dir());
+  session.Choose(show.Path(), kIdleSeconds);
+  session.Start("", system.Address());
+  ASSERT_TRUE(session.WaitForLog("held back by logind")) << session.Log();
+  ASSERT_TRUE(session.WaitForLog("showidle: idle\n")) << session.Log();
+  std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds + 1));
+  EXPECT_EQ(show.Starts(), 0) << session.Log();
+  // The inhibitor goes: logind says so with PropertiesChanged.
+  const std::string updated = system.Gdbus(mock + "org.freedesktop.DBus.Mock.UpdateProperties "
+                                                  "org.freedesktop.login1.Manager \"{'BlockInhibited': <'sleep'>}\"",
+                                           &status);
+  ASSERT_EQ(status, 0) << updated;
+  EXPECT_TRUE(session.WaitForLog("no longer held back")) << session.Log();
+  EXPECT_TRUE(WaitFor([&] { return show.Starts() == 1; })) << session.Log();
+}
+
+}  // namespace
+}  // namespace show

@@ -1,0 +1,327 @@
+#include "tools/showidle/IdleInstall.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/Files.h"
+#include "platform/ShowLock.h"
+#include "platform/SysUtils.h"
+#include "tools/showidle/IdleConfig.h"
+#include "tools/showidle/IdleStatus.h"
+
+namespace show {
+
+namespace {
+
+// The marker in the files `use` writes, so that `off` removes only ours.
+constexpr const char* kMarker = "X-Showsaver-Idle=true";
+
+int Fail(const std::string& line) {
+  std::fprintf(stderr, "showidle: %s\n", line.c_str());
+  return 1;
+}
+
+std::string ConfigHome() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  return home && *home ? std::string(home) + "/.config" : std::string();
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Runs a program with its output discarded; its exit code, or -1.
+int RunQuiet(const std::vector<std::string>& argv) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    std::vector<char*> a;
+    for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    ::execvp(a[0], a.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string OwnProgram() {
+  char buffer[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return "showidle";
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+// Makes folder and its missing parents, adding the ones made to made.
+bool MakeFolders(const std::string& folder, std::vector<std::string>& made) {
+  for (size_t p = 1; p <= folder.size(); ++p) {
+    if (p != folder.size() && folder[p] != '/') continue;
+    const std::string part = folder.substr(0, p);
+    if (::mkdir(part.c_str(), 0755) == 0) {
+      if (std::find(made.begin(), made.end(), part) == made.end()) made.push_back(part);
+    } else if (errno != EEXIST) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+bool IsOurs(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (ReadWholeFile(path, bytes) != 0) return false;
+  return std::string(bytes.begin(), bytes.end()).find(kMarker) != std::string::npos;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  return WriteFileAtomic(path, text.data(), text.size()) == 0;
+}
+
+// A word of an Exec line, quoted as the desktop entry specification asks
+// where it holds a reserved character.
+std::string ExecWord(const std::string& word) {
+  if (word.find_first_of(" \t\n\"'\\><~|&;$*?#()`%") == std::string::npos) return word;
+  std::string q = "\"";
+  for (char c : word) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') q += '\\';
+    if (c == '%') q += '%';
+    q += c;
+  }
+  return q + "\"";
+}
+
+// The service started now, beside the session, when no unit does it.
+void StartServiceNow(const std::string& program) {
+  const std::string log = IdleRuntimeFolder().empty() ? "/dev/null" : IdleRuntimeFolder() + "/showsaver-idle.log";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    if (::fork() == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(out >= 0 ? out : null, 2);
+      ::execl(program.c_str(), program.c_str(), "run", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::_exit(0);
+  }
+  if (pid > 0) ::waitpid(pid, nullptr, 0);
+}
+
+// Ends the service of this session, when one runs, and waits for its lock
+// to go (up to 5 s).
+void StopRunningService() {
+  TIdleStatus status = ReadIdleStatus();
+  if (!status.Running || status.Pid <= 0) return;
+  ::kill(static_cast<pid_t>(status.Pid), SIGTERM);
+  for (int i = 0; i < 250 && ReadIdleStatus().Running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+}  // namespace
+
+TIdleStartKind ChooseStartKind(const TIdleSession& s) {
+  if (s.GraphicalSessionTarget) return TIdleStartKind::SystemdUnit;
+  if (s.Sway) return TIdleStartKind::SwayExec;
+  return TIdleStartKind::Autostart;
+}
+
+TIdleSession LookAtSession() {
+  TIdleSession s;
+  s.GraphicalSessionTarget = RunQuiet({"systemctl", "--user", "--quiet", "is-active", "graphical-session.target"}) == 0;
+  const char* sock = std::getenv("SWAYSOCK");
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  s.Sway = (sock && *sock) || (desktop && std::strstr(desktop, "sway"));
+  return s;
+}
+
+std::string IdleUnitPath() {
+  const std::string home = ConfigHome();
+  return home.empty() ? home : home + "/systemd/user/showidle.service";
+}
+
+std::string IdleAutostartPath() {
+  const std::string home = ConfigHome();
+  return home.empty() ? home : home + "/autostart/showidle.desktop";
+}
+
+std::string IdleUnitText(const std::string& program) {
+  return "# Written by showidle use; showidle off removes it.\n"
+         "[Unit]\n"
+         "Description=showsaver idle service: the chosen slide show when the session is idle\n"
+         "PartOf=graphical-session.target\n"
+         "After=graphical-session.target\n"
+         "\n"
+         "[Service]\n"
+         "ExecStart=" + ExecWord(program) + " run\n"
+         "Restart=on-failure\n"
+         "RestartSec=5\n"
+         "# " + kMarker + "\n"
+         "\n"
+         "[Install]\n"
+         "WantedBy=graphical-session.target\n";
+}
+
+std::string IdleAutostartText(const std::string& program) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=showsaver idle service\n"
+         "Comment=Starts the chosen slide show when the session is idle\n"
+         "Exec=" + ExecWord(program) + " run\n"
+         "NoDisplay=true\n"
+         "Terminal=false\n"
+         "X-GNOME-Autostart-Phase=Applications\n" +
+         std::string(kMarker) + "\n";
+}
+
+int IdleUse(const std::string& given, int afterSeconds, bool lockAfter) {
+  // The show: a full path, to a program that runs.
+  std::string show = given;
+  if (show.empty() || show[0] != '/') {
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) return Fail(given + ": cannot make it a full path");
+    show = std::string(cwd) + "/" + show;
+  }
+  if (show.find('\n') != std::string::npos) return Fail(given + ": a show's name cannot hold a line break");
+  struct stat st {};
+  if (::stat(show.c_str(), &st) != 0)
+    return Fail(show + ": " + std::strerror(errno) + "; give the NAME.scr that showpack or showmaker built");
+  if (!S_ISREG(st.st_mode) || ::access(show.c_str(), X_OK) != 0)
+    return Fail(show + ": not a show's program; give the NAME.scr that showpack or showmaker built");
+
+  const std::string configPath = IdleConfigPath();
+  if (configPath.empty()) return Fail("neither XDG_CONFIG_HOME nor HOME is set; there is nowhere to keep the choice");
+  TIdleChoice choice;
+  try {
+    choice.Made = ReadIdleChoice(configPath).Made;
+  } catch (const std::exception&) {
+    // No choice yet, or a damaged one: it is replaced whole.
+  }
+  choice.Show = show;
+  choice.AfterSeconds = afterSeconds;
+  choice.LockAfter = lockAfter;
+
+  const TIdleSession session = LookAtSession();
+  const TIdleStartKind kind = ChooseStartKind(session);
+  const std::string program = OwnProgram();
+  if (!MakeFolders(IdleConfigFolder(), choice.Made)) return Fail(IdleConfigFolder() + ": " + std::strerror(errno));
+
+  std::string how;
+  if (kind == TIdleStartKind::SystemdUnit) {
+    const std::string unit = IdleUnitPath();
+    if (!MakeFolders(FolderOf(unit), choice.Made) || !WriteText(unit, IdleUnitText(program)))
+      return Fail(unit + ": cannot write it: " + std::strerror(errno));
+    const std::string wants = FolderOf(unit) + "/graphical-session.target.wants";
+    const bool hadWants = Exists(wants);
+    RunQuiet({"systemctl", "--user", "daemon-reload"});
+    if (RunQuiet({"systemctl", "--user", "enable", "showidle.service"}) != 0)
+      return Fail(unit + ": systemctl --user enable showidle.service failed; see systemctl --user status showidle");
+    if (!hadWants && Exists(wants)) choice.Made.push_back(wants);
+    how = "started with the session by the systemd user unit " + unit;
+  } else if (kind == TIdleStartKind::Autostart) {
+    const std::string entry = IdleAutostartPath();
+    if (!MakeFolders(FolderOf(entry), choice.Made) || !WriteText(entry, IdleAutostartText(program)))
+      return Fail(entry + ": cannot write it: " + std::strerror(errno));
+    how = "started with the session by the autostart entry " + entry;
+  } else {
+    how = "for sway's config, add the line: exec " + ExecWord(program) + " run";
+  }
+
+  try {
+    WriteIdleChoice(configPath, choice);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  // The service for this session, now: the unit's, or one of our own; a
+  // service already running takes the new choice from the file.
+  if (kind == TIdleStartKind::SystemdUnit)
+    RunQuiet({"systemctl", "--user", "restart", "showidle.service"});
+  else if (!ReadIdleStatus().Running)
+    StartServiceNow(program);
+
+  std::printf("showidle: %s comes on after %s idle%s; %s\n", show.c_str(), DescribeIdleTime(afterSeconds).c_str(),
+              lockAfter ? ", and the session locks when it ends" : "", how.c_str());
+  return 0;
+}
+
+int IdleOff() {
+  const std::string unit = IdleUnitPath(), entry = IdleAutostartPath(), configPath = IdleConfigPath();
+  if (configPath.empty()) return Fail("neither XDG_CONFIG_HOME nor HOME is set; there is no choice to undo");
+  std::vector<std::string> made;
+  try {
+    made = ReadIdleChoice(configPath).Made;
+  } catch (const std::exception&) {
+  }
+  bool did = false;
+  if (!unit.empty() && IsOurs(unit)) {
+    RunQuiet({"systemctl", "--user", "disable", "--now", "showidle.service"});
+    RemoveFile(unit);
+    RunQuiet({"systemctl", "--user", "daemon-reload"});
+    did = true;
+  }
+  StopRunningService();
+  if (!entry.empty() && IsOurs(entry)) {
+    RemoveFile(entry);
+    did = true;
+  }
+  if (RemoveFile(configPath) == 0) did = true;
+  // The folders `use` made, deepest first, where they are empty now.
+  std::sort(made.begin(), made.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& folder : made) ::rmdir(folder.c_str());
+  const TIdleSession session = LookAtSession();
+  if (session.Sway && !session.GraphicalSessionTarget)
+    std::printf("showidle: remove the line exec ... showidle run from sway's config as well\n");
+  std::printf(did ? "showidle: off; no show comes on when the session is idle\n"
+                  : "showidle: was not on; nothing to undo\n");
+  return 0;
+}
+
+int IdleStatusCommand() {
+  const std::string configPath = IdleConfigPath();
+  int code = 0;
+  try {
+    const TIdleChoice c = ReadIdleChoice(configPath);
+    std::printf("show: %s after %s idle%s\n", c.Show.c_str(), DescribeIdleTime(c.AfterSeconds).c_str(),
+                c.LockAfter ? ", then the session locks" : "");
+  } catch (const std::exception& e) {
+    std::printf("show: none (%s)\n", e.what());
+    code = 1;
+  }
+  const TIdleStatus s = ReadIdleStatus();
+  if (s.Running) {
+    std::printf("service: running (pid %ld), idle from %s: %s\n", s.Pid, s.Source.c_str(), s.State.c_str());
+    if (s.Held.empty())
+      std::printf("held back by: nothing\n");
+    for (const std::string& h : s.Held) std::printf("held back by: %s\n", h.c_str());
+  } else {
+    std::printf("service: not running%s\n", code == 0 ? " (showidle use PATH starts it; showidle run runs it here)" : "");
+    code = 1;
+  }
+  if (!s.Error.empty()) std::printf("last error: %s\n", s.Error.c_str());
+  if (FullScreenShowRunning()) std::printf("a show is on screen now\n");
+  return code;
+}
+
+}  // namespace show

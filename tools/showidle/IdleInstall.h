@@ -1,0 +1,37 @@
+// How `showidle use` makes the service start with the user's sessions, and
+// how `off` undoes exactly that: a systemd user unit tied to
+// graphical-session.target where the session runs one (GNOME, Plasma), else
+// an XDG autostart entry; sway runs neither, and is given the exec line for
+// its config.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace show {
+
+enum class TIdleStartKind { SystemdUnit, Autostart, SwayExec };
+
+struct TIdleSession {
+  bool GraphicalSessionTarget = false;  // systemd --user has graphical-session.target active
+  bool Sway = false;                    // SWAYSOCK set, or XDG_CURRENT_DESKTOP says sway
+};
+TIdleStartKind ChooseStartKind(const TIdleSession& session);
+
+// The session the command runs in, as it looks.
+TIdleSession LookAtSession();
+
+// The files `use` writes: the unit and the autostart entry, in the user's
+// configuration folder ($XDG_CONFIG_HOME or ~/.config).
+std::string IdleUnitPath();
+std::string IdleAutostartPath();
+std::string IdleUnitText(const std::string& program);
+std::string IdleAutostartText(const std::string& program);
+
+// The commands; each returns the exit code, and writes what it did (or one
+// line saying why not) to stdout or stderr.
+int IdleUse(const std::string& show, int afterSeconds, bool lockAfter);
+int IdleOff();
+int IdleStatusCommand();
+
+}  // namespace show
