@@ -10,10 +10,15 @@ seconds=${1:-60}
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 
 targets=()
+shopt -s nullglob
 for src in fuzz/fuzz_*.cpp; do
   targets+=("$(basename "$src" .cpp)")
 done
-[ ${#targets[@]} -gt 0 ] || exit 0
+shopt -u nullglob
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "fuzz.sh: no fuzz target (fuzz/fuzz_*.cpp) here: nothing was fuzzed" >&2
+  exit 1
+fi
 
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" --target "${targets[@]}" fuzz_seeds

@@ -18,6 +18,7 @@
 // until the process has ended. Counters: p50, p99 and max in milliseconds.
 // BM_KeyToExit/RUNS/1: the same show with its container cut in half, so
 // that the start fails and the error box is on the window when the key comes.
+// signal:1: SIGTERM instead of the key, as an idle daemon ends the program.
 #include <benchmark/benchmark.h>
 // Xlib after the C++ headers that clash with its macros.
 #include <X11/Xlib.h>
@@ -295,8 +296,12 @@ void BM_KeyToExit(benchmark::State& state) {
       key.xkey.keycode = XKeysymToKeycode(d, XK_space);
       key.xkey.same_screen = True;
       const auto sent = Clock::now();
-      XSendEvent(d, w, False, KeyPressMask, &key);
-      XFlush(d);
+      if (state.range(2)) {
+        ::kill(pid, SIGTERM);
+      } else {
+        XSendEvent(d, w, False, KeyPressMask, &key);
+        XFlush(d);
+      }
       int status = 0;
       while (::waitpid(pid, &status, WNOHANG) == 0) {
         if (Clock::now() - sent > std::chrono::seconds(5)) {
@@ -318,9 +323,10 @@ void BM_KeyToExit(benchmark::State& state) {
   state.counters["runs"] = static_cast<double>(latencies.size());
 }
 BENCHMARK(BM_KeyToExit)
-    ->Args({60, 0})
-    ->Args({30, 1})
-    ->ArgNames({"runs", "damaged"})
+    ->Args({60, 0, 0})
+    ->Args({30, 1, 0})
+    ->Args({30, 0, 1})
+    ->ArgNames({"runs", "damaged", "signal"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -14,6 +17,7 @@
 #include "showsaver/engine/DisplayName.h"
 #include "tests/effects/RecordingObserver.h"
 #include "tests/engine/EngineHarness.h"
+#include "tests/support/Skips.h"
 #include "tests/support/TestSupport.h"
 
 namespace show {
@@ -129,13 +133,57 @@ TEST(Binding, AnEmptyContainerEntryHaltsTheFittedShowOnly) {
 
 // Windows has no permission bits that keep a file's owner out.
 #ifndef _WIN32
-TEST(Binding, UnreadableShowFilesFailTheStartWithTheOpenError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+// Starts a show whose settings file nobody may read, as whoever calls it:
+// empty when the start failed with the open error, else what happened.
+std::string StartOnUnreadableSettings() {
   ShowFolder show;
   show.WriteSettings(OneSlide(true));
-  ASSERT_EQ(::chmod(ChangeFileExt(show.exe, ".epc").c_str(), 0), 0);
+  if (::chmod(ChangeFileExt(show.exe, ".epc").c_str(), 0) != 0) return "cannot take the read permission away";
   EngineHarness h(64, 48, 64, 48);
-  EXPECT_THROW(MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context()), EFOpenError);
+  try {
+    MakeScreenSaver<Binding>(h.window.Canvas(), h.WindowRect(), false, false, h.Context());
+  } catch (const EFOpenError&) {
+    return "";
+  } catch (const std::exception& e) {
+    return std::string("another error: ") + e.what();
+  }
+  return "the show started";
+}
+
+// Root reads files without read permission: as root, the show is started
+// in a child that has become the user nobody.
+TEST(Binding, UnreadableShowFilesFailTheStartWithTheOpenError) {
+  if (::geteuid() != 0) {
+    EXPECT_EQ(StartOnUnreadableSettings(), "");
+    return;
+  }
+  const passwd* pw = ::getpwnam("nobody");
+  if (!pw) SHOW_SKIP_OR_FAIL("running as root without a user nobody to drop to");
+  const uid_t uid = pw->pw_uid;
+  const gid_t gid = pw->pw_gid;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string why;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::geteuid() == 0)
+      why = "cannot become the user nobody";
+    else
+      why = StartOnUnreadableSettings();
+    if (!why.empty() && ::write(fds[1], why.data(), why.size()) < 0) why.clear();
+    ::_exit(why.empty() ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string why;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) why.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(why, "");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 #endif
 

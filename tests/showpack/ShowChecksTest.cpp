@@ -25,6 +25,7 @@
 #include "showsaver/showfiles/SaverSettings.h"
 #include "tests/showpack/PictureFiles.h"
 #include "tests/showpack/ShowpackRun.h"
+#include "tests/support/Skips.h"
 #include "tests/support/TestSupport.h"
 #include "tools/showpack/ShowContainer.h"
 #include "tools/showpack/ShowDescription.h"
@@ -300,7 +301,7 @@ TEST_F(ShowChecks, FolderPicturesInOtherFormatsAreStoredAsJpeg) {
   TSaverSettings settings = ZeroSettings();
   LoadSettingsFile(dir.File("out/Trip.epc"), settings);
   EXPECT_EQ(settings.ImageCount, expect.size());
-  if (heic.empty()) GTEST_SKIP() << "libheif has no HEVC encoder here: the HEIC picture was left out";
+  if (heic.empty()) SHOW_SKIP_OR_FAIL("libheif has no HEVC encoder here: the HEIC picture was left out");
 }
 
 // Lossless: a converted picture becomes a BMP, pixel for pixel.

@@ -25,6 +25,7 @@
 #include "showsaver/showfiles/SaverSettings.h"
 #include "showsaver/showfiles/UninstallEntry.h"
 #include "tests/showpack/ShowpackRun.h"
+#include "tests/support/Skips.h"
 #include "tests/support/TestSupport.h"
 #include "tools/showpack/MidiTune.h"
 #include "tools/showpack/ShowContainer.h"
@@ -762,7 +763,7 @@ TEST_F(ShowPack, BuildsTheDemoShow) {
   const Json d = Json::parse(ReadText(demo));
   for (const auto& slide : d["slides"]) {
     const std::string image = slide.is_string() ? slide.get<std::string>() : slide["image"].get<std::string>();
-    if (!fs::exists(image)) GTEST_SKIP() << image << " missing (package mate-backgrounds)";
+    if (!fs::exists(image)) SHOW_SKIP_OR_FAIL(image + " missing (package mate-backgrounds)");
   }
   fs::copy_file(demo, dir.File("demo.json"));
   ASSERT_EQ(Showpack({"tune", dir.File("tune.mid")}).Code, 0);

@@ -15,6 +15,7 @@
 #include "platform/Registry.h"
 #include "showsaver/showfiles/UninstallEntry.h"
 #include "showuninst/RemoveShow.h"
+#include "tests/support/Skips.h"
 #include "tests/uninst/UninstTestSupport.h"
 #include "tools/showsetup/SetupPayload.h"
 
@@ -282,7 +283,7 @@ TEST_F(SetupInstallTest, MayInstallWhereTheFolderTakesFiles) {
   EXPECT_TRUE(MayInstall({folder_, HKEY_CURRENT_USER}));
   EXPECT_TRUE(fs::is_empty(folder_)) << "the probe stayed";
   const test::ScopedImmutable locked(folder_);
-  if (!locked.Set()) GTEST_SKIP() << "the file system cannot lock a folder";
+  if (!locked.Set()) SHOW_SKIP_OR_FAIL("the file system cannot lock a folder (it takes root and a file system with immutable files)");
   EXPECT_FALSE(MayInstall({folder_, HKEY_CURRENT_USER}));
 }
 

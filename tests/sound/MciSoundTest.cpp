@@ -227,15 +227,14 @@ TEST_F(MciSound, Utf8PathNamesTheSameFile) {
   std::fwrite(wav.data(), 1, wav.size(), f);
   std::fclose(f);
   TMciSoundBackend backend;
+  // A wave file opens without a device to play on: the same bytes under an
+  // ASCII name first, so that a failure below is the name's.
   backend.OpenMci(File("tone.wav"));
-  const bool opens = backend.MciDeviceOpen();
+  ASSERT_TRUE(backend.MciDeviceOpen()) << ErrorText(backend.LastMciError());
   backend.CloseMci();
   backend.OpenMci(File(name));
-  EXPECT_EQ(backend.MciDeviceOpen(), opens) << ErrorText(backend.LastMciError());
-  if (opens) {
-    std::wstring mode;
-    EXPECT_EQ(Mode(L"mp", &mode), 0u);
-  }
+  EXPECT_TRUE(backend.MciDeviceOpen()) << ErrorText(backend.LastMciError());
+  EXPECT_EQ(Mode(L"mp"), 0u);
   backend.CloseMci();
   // The code page's bytes for the same name are no UTF-8: they name no file.
   Write("caf\xE9.wav", wav);
@@ -257,6 +256,8 @@ TEST_F(MciSound, PlayerReusesTheAlias) {
     opens.push_back(backend.MciDeviceOpen());
     backend.CloseMci();
   }
+  // The wave file opens at least, so that the alias is seen to be reused.
+  ASSERT_TRUE(opens[3]) << "tone.wav does not open";
   {
     TCdSound sound(backend);
     for (size_t i = 0; i < std::size(files); ++i) {
@@ -270,15 +271,22 @@ TEST_F(MciSound, PlayerReusesTheAlias) {
   EXPECT_FALSE(backend.MciDeviceOpen());
 }
 
-// The wave slot returns at once whatever the file; a missing one is silence.
-TEST_F(MciSound, WaveSlotStartsAndStops) {
+// The wave slot is apart from the music device: starting and stopping
+// waves, a missing file and an empty path among them, leaves the music open
+// under its alias.
+TEST_F(MciSound, WaveSlotLeavesTheMusicDeviceAlone) {
   TMciSoundBackend backend;
+  backend.OpenMci(File("tone.wav"));
+  ASSERT_TRUE(backend.MciDeviceOpen()) << ErrorText(backend.LastMciError());
   backend.PlayWave(File("tone.wav"));
   backend.PlayWave(File("missing.wav"));
   backend.PlayWave("");
   backend.PlayWave(File("tone.wav"));
   backend.StopWave();
   backend.StopWave();
+  EXPECT_TRUE(backend.MciDeviceOpen());
+  EXPECT_EQ(Mode(L"mp"), 0u);
+  backend.CloseMci();
 }
 
 TEST(MciSoundBackend, InstallsItselfAndUninstallsOnDestruction) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace show::test {
@@ -15,6 +17,22 @@ namespace show::test {
 inline bool InCi() {
   const char* ci = std::getenv("SHOW_CI");
   return ci && *ci && std::string(ci) != "0";
+}
+
+// The last lines of a tool's log, for the reason a test gives when the tool
+// could not run; "(no log at PATH)" when there is none.
+inline std::string LogTail(const std::string& path, int lines = 40) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return "(no log at " + path + ")";
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  size_t from = text.size();
+  for (int n = 0; n < lines && from > 0; ++n) {
+    const size_t nl = text.rfind('\n', from - 1);
+    from = nl == std::string::npos ? 0 : nl;
+  }
+  if (from > 0) ++from;  // past the line end
+  return "--- " + path + ":\n" + text.substr(from);
 }
 
 }  // namespace show::test

@@ -3,10 +3,12 @@
 // the recorded boxes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/Colors.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
 #include "showsaver/engine/CaptionFont.h"
@@ -368,29 +370,75 @@ TEST(Caption, ApplyCaptionFontCopiesTheRecord) {
 
 // ---- Pictures for people ---------------------------------------------------
 
+// The pictures kept for people to look at, checked as well: the title with
+// accented letters, the euro sign and the copyright sign has its eight lines
+// inked in their colours; the caption in bold italic over a picture that is
+// not flat has three centred lines, yellow on a band of the background
+// colour, and the picture untouched around them.
 TEST(TextPictures, TitleAndCaptionAt1024x768) {
   const TSaverSettings s = TitleSettings(
       "Caf\xE9 Europa",
       "Pictures of the caf\xE9s along the river.\r\nCoffee from \x80 1.50, cake from \x80 2.\r\n\r\n"
       "Press a key or move the mouse to end the show.",
       "www.example.org/caf\xE9", "Example Pictures Ltd", "Copyright \xA9 1999 Example Pictures Ltd");
-  TBitmap title;
-  title.SetSize(1024, 768);
-  RenderTitle(s, title);
-  test::WritePng(title, test::OutputDir() + "/title.png");
-
-  TBitmap frame;
-  frame.SetSize(1024, 768);
-  for (int32_t y = 0; y < 768; ++y)
-    for (int32_t x = 0; x < 1024; ++x) {
-      const uint32_t r = 40 + x * 160 / 1024, g = 90 + y * 120 / 768, b = 200 - x * 120 / 1024;
-      frame.ScanLine(y)[x] = (r << 16) | (g << 8) | b;
+  TitleSurface title(1024, 768);
+  RenderTitle(s, title.bmp);
+  test::WritePng(title.bmp, test::OutputDir() + "/title.png");
+  // The title, four lines of description (one empty) and three credits.
+  const std::vector<TRect> lines = title.rec.Texts();
+  ASSERT_EQ(lines.size(), 8u);
+  const uint32_t ink[] = {0x00FF00, 0xFFFF00, 0xFFFF00, 0xFFFF00, 0xFFFF00, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i == 3) {
+      EXPECT_EQ(lines[i].Width(), 0);  // the empty line
+      continue;
     }
-  frame.Canvas().Brush.Color = s.BackColor;
+    int inked = 0;
+    for (int32_t y = lines[i].Top; y < lines[i].Bottom; ++y)
+      for (int32_t x = lines[i].Left; x < lines[i].Right; ++x) inked += title.bmp.Pixel(x, y) == ink[i];
+    EXPECT_GT(inked, 10) << "line " << i;
+  }
+
+  Frame frame(1024, 768);
+  const auto gradient = [](int32_t x, int32_t y) {
+    const uint32_t r = 40 + x * 160 / 1024, g = 90 + y * 120 / 768, b = 200 - x * 120 / 1024;
+    return (r << 16) | (g << 8) | b;
+  };
+  for (int32_t y = 0; y < 768; ++y)
+    for (int32_t x = 0; x < 1024; ++x) frame.bmp.ScanLine(y)[x] = gradient(x, y);
+  frame.bmp.Canvas().Brush.Color = s.BackColor;
   DrawCaption(MakeCaption("Morning at the Caf\xE9 Europa\r\nEspresso \x80 1.50\r\nbold and italic, centred",
                           "Arial", 20, fsBold | fsItalic, clYellow, 4),
-              frame);
-  test::WritePng(frame, test::OutputDir() + "/caption.png");
+              frame.bmp);
+  test::WritePng(frame.bmp, test::OutputDir() + "/caption.png");
+  const std::vector<TRect> caption = frame.rec.Texts();
+  ASSERT_EQ(caption.size(), 3u);
+  const uint32_t band = ColorToPixel(s.BackColor);
+  for (size_t i = 0; i < caption.size(); ++i) {
+    const TRect& r = caption[i];
+    EXPECT_LE(std::abs(r.Left + r.Right - 1024), 1) << "line " << i << " is not centred";
+    if (i > 0) {
+      EXPECT_GT(r.Top, caption[i - 1].Top);
+    }
+    int yellow = 0, onBand = 0;
+    for (int32_t y = r.Top; y < r.Bottom; ++y)
+      for (int32_t x = r.Left; x < r.Right; ++x) {
+        yellow += frame.bmp.Pixel(x, y) == 0xFFFF00;
+        onBand += frame.bmp.Pixel(x, y) == band;
+      }
+    EXPECT_GT(yellow, 20) << "line " << i;
+    EXPECT_GT(onBand, yellow) << "line " << i;
+  }
+  // Italic letters may lean a few pixels out of their boxes; nothing else
+  // changed.
+  int changedOutside = 0;
+  for (int32_t y = 0; y < 768; ++y)
+    for (int32_t x = 0; x < 1024; ++x) {
+      bool near = false;
+      for (const TRect& r : caption) near |= x >= r.Left - 4 && x < r.Right + 4 && y >= r.Top && y < r.Bottom;
+      if (!near && frame.bmp.Pixel(x, y) != gradient(x, y) && ++changedOutside <= 3)
+        ADD_FAILURE() << "changed outside the caption at " << x << "," << y;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "showsaver/showfiles/UninstallEntry.h"
 #include "showuninst/BaInstall.h"
 #include "showuninst/RemoveShow.h"
+#include "tests/support/Skips.h"
 #include "tests/uninst/UninstTestSupport.h"
 
 namespace show {
@@ -108,7 +109,7 @@ TEST_F(EntryRootTest, MoreRightsOnlyForTheMachinesEntryWhereTheProcessLacksThem)
   EXPECT_FALSE(RemovalNeedsMoreRights("Show", app_ + "/"));
   Add(HKEY_CURRENT_USER, ThisFolder);
   const test::ScopedImmutable locked(app_);
-  if (!locked.Set()) GTEST_SKIP() << "the file system cannot lock a folder";
+  if (!locked.Set()) SHOW_SKIP_OR_FAIL("the file system cannot lock a folder (it takes root and a file system with immutable files)");
   EXPECT_FALSE(RemovalNeedsMoreRights("Show", app_ + "/"));
   fs::remove_all(tmp_.File("data"));
   Add(HKEY_LOCAL_MACHINE, NoFolder);

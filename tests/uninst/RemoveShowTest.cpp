@@ -17,6 +17,7 @@
 #include "showsaver/showfiles/SaverSettings.h"
 #include "showsaver/showfiles/UninstallEntry.h"
 #include "showuninst/BaInstall.h"
+#include "tests/support/Skips.h"
 #include "tests/uninst/UninstTestSupport.h"
 
 namespace show {
@@ -281,7 +282,7 @@ TEST_F(RemoveShowTest, FilesThatCannotBeDeletedAreReportedAndKeepTheEntry) {
 TEST_F(RemoveShowTest, AFileTheSystemWillNotDeleteIsNamedWithTheSystemsReason) {
   for (const char* name : {"Show.scr", "Show.epi"}) WriteFile(app_ + "/" + name, name);
   ScopedImmutable locked(app_ + "/Show.epi");
-  if (!locked.Set()) GTEST_SKIP() << "no immutable files here (they need root and a file system that has them)";
+  if (!locked.Set()) SHOW_SKIP_OR_FAIL("no immutable files here (they need root and a file system that has them)");
   const TRemovalReport report = Run({"Show"});
   EXPECT_EQ(report.ExitCode(), 1);
   ASSERT_EQ(report.Failures.size(), 1u);
@@ -302,7 +303,7 @@ TEST_F(RemoveShowTest, AFileTheSystemWillNotDeleteIsNamedWithTheSystemsReason) {
 TEST_F(RemoveShowTest, AnEntryThatCannotBeRemovedIsReported) {
   WriteFile(app_ + "/Show.scr", "x");
   ScopedImmutable locked(Entry("Show"));  // its values cannot go
-  if (!locked.Set()) GTEST_SKIP() << "no immutable folders here (they need root and a file system that has them)";
+  if (!locked.Set()) SHOW_SKIP_OR_FAIL("no immutable folders here (they need root and a file system that has them)");
   const TRemovalReport report = Run({"Show"});
   EXPECT_FALSE(Exists("app/Show.scr"));
   EXPECT_TRUE(HasEntry("Show"));

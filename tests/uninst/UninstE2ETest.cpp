@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "showsaver/showfiles/SaverSettings.h"
+#include "tests/support/Skips.h"
 #include "tests/support/X11Requests.h"
 #include "tests/uninst/UninstTestSupport.h"
 
@@ -205,7 +206,7 @@ TEST_F(UninstE2ETest, TabGoesRoundOkAndCancel) {
 // again, and the exit code says that something stays.
 TEST_F(UninstE2ETest, AFileThatCannotBeDeletedIsReportedAndKeepsTheEntry) {
   ScopedImmutable locked(app_ + "/Show.epi");
-  if (!locked.Set()) GTEST_SKIP() << "no immutable files here (they need root and a file system that has them)";
+  if (!locked.Set()) SHOW_SKIP_OR_FAIL("no immutable files here (they need root and a file system that has them)");
   ASSERT_NO_FATAL_FAILURE(Start("Show"));
   PressKey("Return");
   ASSERT_NO_FATAL_FAILURE(CloseMessageBox("showuninst-incomplete.png"));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/Process.h"
+#include "tests/support/Skips.h"
 #include "tests/support/TestSupport.h"
 
 namespace show::test {
@@ -57,7 +58,7 @@ class SwaySession {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (display_.empty() || ipc_.empty()) {
       if (!sway_->Running() || std::chrono::steady_clock::now() > end) {
-        why_ = "sway did not start here: " + LastLine(dir_.File("sway.log"));
+        why_ = "sway did not start here\n" + LogTail(dir_.File("sway.log"));
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -68,11 +69,13 @@ class SwaySession {
       }
     }
     if (!Msg("output HEADLESS-1 mode " + std::to_string(width) + "x" + std::to_string(height) + " position 0 0")) {
-      why_ = "sway does not take its output's mode";
+      why_ = "sway does not take its output's mode\n" + LogTail(dir_.File("sway.log"));
       return;
     }
-    if (!Run("grim -o HEADLESS-1 " + ShellQuote(work_ + "/probe.png"))) {
-      why_ = "grim cannot take a screenshot of sway's output here";
+    if (!Run("grim -o HEADLESS-1 " + ShellQuote(work_ + "/probe.png") + " >" + ShellQuote(work_ + "/grim.log") +
+             " 2>&1")) {
+      why_ = "grim cannot take a screenshot of sway's output here\n" + LogTail(work_ + "/grim.log") + "\n" +
+             LogTail(dir_.File("sway.log"));
       return;
     }
     ready_ = true;
@@ -82,6 +85,8 @@ class SwaySession {
 
   bool Ready() const { return ready_; }
   const std::string& Why() const { return why_; }
+  // The compositor's own log so far.
+  std::string Log() const { return LogTail(dir_.File("sway.log")); }
   // The compositor's socket by its full path: WAYLAND_DISPLAY for a client
   // that does not run as the session's user (root may open it).
   std::string DisplayPath() const { return runtime_ + "/" + display_; }
@@ -113,14 +118,6 @@ class SwaySession {
   bool Msg(const std::string& command) const { return Run("swaymsg " + ShellQuote(command)); }
 
  private:
-  static std::string LastLine(const std::string& path) {
-    std::string text;
-    for (unsigned char c : ReadFile(path)) text += static_cast<char>(c);
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    const size_t at = text.rfind('\n');
-    return at == std::string::npos ? text : text.substr(at + 1);
-  }
-
   TempDir dir_;
   std::string runtime_, work_, display_, ipc_;
   unsigned uid_ = 0, gid_ = 0;

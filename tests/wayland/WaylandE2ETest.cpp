@@ -18,6 +18,11 @@ namespace {
 
 using namespace test::kit;
 
+// How long a program may take to end once told to: generous, as a busy
+// machine or the sanitizer's leak check at exit can take seconds. How fast
+// it ends is BM_KeyToExit's figure (bench/window).
+constexpr auto kEndLimit = 10000ms;
+
 constexpr int kShowW = 800, kShowH = 600;    // HEADLESS-1, the show's
 constexpr int kOtherW = 640, kOtherH = 480;  // HEADLESS-2, to its right
 
@@ -82,7 +87,7 @@ class WaylandE2E : public ::testing::Test {
 
   void SetUp() override {
     sway_ = std::make_unique<test::SwaySession>(kShowW, kShowH);
-    if (!sway_->Ready()) GTEST_SKIP() << "no headless sway here: " << sway_->Why();
+    if (!sway_->Ready()) SHOW_SKIP_OR_FAIL("no headless sway here: " + sway_->Why());
     ASSERT_TRUE(sway_->Msg("create_output"));
     ASSERT_TRUE(sway_->Msg("output HEADLESS-2 mode " + std::to_string(kOtherW) + "x" + std::to_string(kOtherH) +
                            " position " + std::to_string(kShowW) + " 0"));
@@ -91,8 +96,8 @@ class WaylandE2E : public ::testing::Test {
     // each wtype brings the seat's keyboard and takes it along, and its key
     // would go out before the program could bind the keyboard.
     keyboard_ = std::make_unique<test::Process>("/usr/bin/setpriv", sway_->AsUser({"wtype", "-s", "600000"}));
-    if (!WaitFor([&] { return sway_->Run("swaymsg -t get_inputs | grep -q keyboard"); }))
-      GTEST_SKIP() << "wtype cannot give sway a virtual keyboard here";
+    if (!WaitFor([&] { return sway_->Run("swaymsg -t get_inputs | grep -q keyboard"); }, 10000ms))
+      SHOW_SKIP_OR_FAIL("wtype cannot give sway a virtual keyboard here\n" + sway_->Log());
   }
 
   // The program in full-screen mode as the session's user.
@@ -141,7 +146,7 @@ TEST_F(WaylandE2E, TheShowFillsTheFirstOutputTheOtherIsBlackAndAKeyEndsIt) {
   Keep("HEADLESS-2", "wayland_cover.png");
   EXPECT_TRUE(saver->Running());
   ASSERT_TRUE(sway_->Run("wtype a"));
-  EXPECT_EQ(saver->WaitExit(3000ms), 0);
+  EXPECT_EQ(saver->WaitExit(kEndLimit), 0);
 }
 
 TEST_F(WaylandE2E, TheOutputNamedBySHOW_OUTPUTGetsTheShowAtItsOwnSize) {
@@ -150,7 +155,7 @@ TEST_F(WaylandE2E, TheOutputNamedBySHOW_OUTPUTGetsTheShowAtItsOwnSize) {
       << "the slide did not cover HEADLESS-2 at its full size";
   EXPECT_TRUE(OutputBlack("HEADLESS-1"));
   ASSERT_TRUE(sway_->Run("wtype -k Escape"));
-  EXPECT_EQ(saver->WaitExit(3000ms), 0);
+  EXPECT_EQ(saver->WaitExit(kEndLimit), 0);
 }
 
 // At scale 2 the surface is half the output's pixels in each direction: the
@@ -166,7 +171,7 @@ TEST_F(WaylandE2E, OnAScaledOutputTheShowFillsItAtItsPixels) {
   EXPECT_EQ(shot.Width(), kShowW);
   EXPECT_EQ(shot.Height(), kShowH);
   ASSERT_TRUE(sway_->Run("wtype a"));
-  EXPECT_EQ(saver->WaitExit(3000ms), 0);
+  EXPECT_EQ(saver->WaitExit(kEndLimit), 0);
 }
 
 TEST_F(WaylandE2E, ThreePointerMovesLeaveTheShowRunningAndTheFourthEndsIt) {
@@ -179,7 +184,7 @@ TEST_F(WaylandE2E, ThreePointerMovesLeaveTheShowRunningAndTheFourthEndsIt) {
   EXPECT_TRUE(saver->Running()) << "three moves ended the show";
   EXPECT_TRUE(OutputShowsSlide("HEADLESS-1"));
   ASSERT_TRUE(MovePointer({"200,200"}));
-  EXPECT_EQ(saver->WaitExit(3000ms), 0);
+  EXPECT_EQ(saver->WaitExit(kEndLimit), 0);
 }
 
 TEST_F(WaylandE2E, AnOutputAddedWhileTheShowRunsIsCoveredToo) {
@@ -191,13 +196,13 @@ TEST_F(WaylandE2E, AnOutputAddedWhileTheShowRunsIsCoveredToo) {
   EXPECT_TRUE(OutputShowsSlide("HEADLESS-1"));
   EXPECT_TRUE(saver->Running());
   ASSERT_TRUE(sway_->Run("wtype a"));
-  EXPECT_EQ(saver->WaitExit(3000ms), 0);
+  EXPECT_EQ(saver->WaitExit(kEndLimit), 0);
 }
 
 // The README's recipe: swayidle (without -w) runs the show after the idle
 // time; a key ends it.
 TEST_F(WaylandE2E, SwayidleStartsTheShowAfterTheIdleTime) {
-  if (!sway_->Run("command -v swayidle")) GTEST_SKIP() << "swayidle is not installed (scripts/setup.sh installs it)";
+  if (!sway_->Run("command -v swayidle")) SHOW_SKIP_OR_FAIL("swayidle is not installed (scripts/setup.sh installs it)");
   {
     test::Process idle("/usr/bin/setpriv", sway_->AsUser({"swayidle", "timeout", "1", show_ + " /s"}));
     ASSERT_TRUE(WaitFor([&] { return OutputShowsSlide("HEADLESS-1"); }, 10000ms))

@@ -12,10 +12,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/Skips.h"
 #include "tests/window/SaverTestKit.h"
 
 namespace show {
@@ -53,11 +53,11 @@ class DaemonE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!OnPath("xscreensaver") || !OnPath("xscreensaver-command"))
-      GTEST_SKIP() << "xscreensaver is not installed (Debian package xscreensaver)";
+      SHOW_SKIP_OR_FAIL("xscreensaver is not installed (Debian package xscreensaver)");
     if (::geteuid() == 0) {
       // xscreensaver refuses to launch programs as root.
       const passwd* pw = ::getpwnam("nobody");
-      if (!pw || !OnPath("setpriv")) GTEST_SKIP() << "running as root without a user nobody or setpriv to drop to";
+      if (!pw || !OnPath("setpriv")) SHOW_SKIP_OR_FAIL("running as root without a user nobody or setpriv to drop to");
       asUser_ = "setpriv --reuid=" + std::to_string(pw->pw_uid) + " --regid=" + std::to_string(pw->pw_gid) +
                 " --clear-groups -- ";
     }
@@ -105,7 +105,8 @@ class DaemonE2E : public ::testing::Test {
     return Shell(Env() + asUser_ + "xscreensaver-command " + what + " >/dev/null 2>&1");
   }
 
-  // Starts the daemon; false when it ended at once (it cannot run here).
+  // Starts the daemon; false when it ended, or did not answer in a long
+  // while (it cannot run here).
   bool StartDaemon() {
     const std::string log = dir_.File("daemon.log");
     daemon_ = ::fork();
@@ -123,15 +124,10 @@ class DaemonE2E : public ::testing::Test {
         [&] {
           return ::waitpid(daemon_, nullptr, WNOHANG) == daemon_ || Command("-time") == 0;
         },
-        10000ms) &&
+        30000ms) &&
            ::kill(daemon_, 0) == 0;
   }
-  std::string DaemonLog() {
-    std::ifstream f(dir_.File("daemon.log"));
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
+  std::string DaemonLog() { return test::LogTail(dir_.File("daemon.log"), 80); }
 
   test::TempDir dir_;
   std::unique_ptr<test::Xvfb> xvfb_;
@@ -140,12 +136,16 @@ class DaemonE2E : public ::testing::Test {
   pid_t daemon_ = -1;
 };
 
-TEST_F(DaemonE2E, ActivatedTheShowRunsWithSoundAndDeactivatedItEndsWithinASecond) {
+TEST_F(DaemonE2E, ActivatedTheShowRunsWithSoundAndDeactivatedItEnds) {
   WriteSettings(show_ + " -root");
   if (!StartDaemon()) {
     const std::string log = DaemonLog();
+    if (::waitpid(daemon_, nullptr, WNOHANG) == 0) {
+      ::kill(daemon_, SIGTERM);
+      ::waitpid(daemon_, nullptr, 0);
+    }
     daemon_ = -1;
-    GTEST_SKIP() << "xscreensaver cannot run here:\n" << log;
+    SHOW_SKIP_OR_FAIL("xscreensaver cannot run here:\n" + log);
   }
   ASSERT_EQ(Command("-activate"), 0);
   // The daemon's window covers the screen; the show fills it.
@@ -157,7 +157,8 @@ TEST_F(DaemonE2E, ActivatedTheShowRunsWithSoundAndDeactivatedItEndsWithinASecond
   ASSERT_EQ(savers.size(), 1u) << "one program for the one monitor";
 
   ASSERT_EQ(Command("-deactivate"), 0);
-  EXPECT_TRUE(WaitFor([&] { return ProcessesOf(show_).empty(); }, 1000ms)) << "still running a second later";
+  // How fast it ends is BM_KeyToExit's business; here, that it ends.
+  EXPECT_TRUE(WaitFor([&] { return ProcessesOf(show_).empty(); }, 10000ms)) << "still running ten seconds later";
   const off_t end = FileSize(audio_);
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(FileSize(audio_), end) << "the sound goes on";

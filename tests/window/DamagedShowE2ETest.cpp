@@ -27,6 +27,15 @@ namespace {
 
 namespace kit = test::kit;
 using namespace kit;
+
+// How long a program may take to end once told to: generous, as a busy
+// machine or the sanitizer's leak check at exit can take seconds. How fast
+// it ends is BM_KeyToExit's figure (bench/window).
+constexpr auto kEndLimit = 10000ms;
+// How long the screen may take to show what a case expects.
+constexpr auto kShowLimit = 20000ms;
+// What the JPEG decoder fills a picture's missing rows with.
+constexpr uint32_t kCutGrey = 0x808080;
 using Bytes = std::vector<unsigned char>;
 
 constexpr int kScreenW = 640, kScreenH = 480;
@@ -50,6 +59,8 @@ struct Damage {
   bool box = false;
   // Done to the files in place while the show runs, after its first slide.
   bool whileRunning = false;
+  // The first slide shows its picture's upper half, the rest grey.
+  bool cutSlide = false;
 };
 
 const Damage kDamages[] = {
@@ -85,7 +96,8 @@ const Damage kDamages[] = {
            const uint32_t start = PictureOffset(epi, 1), end = PictureOffset(epi, 2);
            std::fill(epi.begin() + (start + end) / 2, epi.begin() + end, 0);
          },
-     .named = nullptr},
+     .named = nullptr,
+     .cutSlide = true},
     // A short settings file counts as far as it goes, the rest zero: a show
     // without slides, nothing failed.
     {.name = "SettingsCutShort", .apply = [](Bytes&, Bytes& epc) { epc.resize(100); }, .named = nullptr},
@@ -101,10 +113,11 @@ class DamagedShowE2E : public ::testing::TestWithParam<std::tuple<Damage, bool>>
     xvfb_ = new test::Xvfb(kScreenW, kScreenH);
     keeper_ = XOpenDisplay(nullptr);
     dir_ = new test::TempDir;
-    // Two JPEG slides, a new one every second.
+    // Two JPEG slides, a new one every three seconds: time enough to see
+    // slide 1 on the screen and damage the files before slide 2 is read.
     WriteSlide(dir_->File("quad.png"));
     test::WriteFile(dir_->File("Good.json"), R"({"name": "Good", "file": "Good", "background": "#000080",
-      "fit": "screen", "interval": 1, "order": "sequential", "effects": ["Wipe Down"], "title_screen": false,
+      "fit": "screen", "interval": 3, "order": "sequential", "effects": ["Wipe Down"], "title_screen": false,
       "slides": [{"image": "quad.png"}, {"image": "quad.png"}]})");
     EXPECT_EQ(Shell("'" SHOWPACK_EXE "' build '" + dir_->File("Good.json") + "' -o '" + dir_->File("good") +
                     "' --saver '" SHOWSAVER_EXE "' --uninstaller '" SHOWUNINST_EXE "' >/dev/null"),
@@ -158,6 +171,20 @@ class DamagedShowE2E : public ::testing::TestWithParam<std::tuple<Damage, bool>>
   }
 
   bool ScreenShowsBox() { return ShowsErrorBox(display_, DefaultRootWindow(display_), kScreenW, kScreenH); }
+  // The first slide with its JPEG's second half zeroed: the upper quadrants
+  // (red, green) down to a quarter of the screen, the decoder's grey at the
+  // bottom instead of the lower ones (blue, yellow).
+  bool ScreenShowsCutSlide() {
+    const Window root = DefaultRootWindow(display_);
+    for (int x : {kScreenW / 8, kScreenW / 4, kScreenW * 3 / 8})
+      for (int y : {kScreenH / 16, kScreenH / 4 - 8}) {
+        if (!Near(test::WindowPixel(root, x, y, display_), kQuadrant[0])) return false;
+        if (!Near(test::WindowPixel(root, x + kScreenW / 2, y, display_), kQuadrant[1])) return false;
+      }
+    for (int x : {kScreenW / 8, kScreenW * 5 / 8})
+      if (!Near(test::WindowPixel(root, x, kScreenH - 8, display_), kCutGrey)) return false;
+    return true;
+  }
 
   void SaveScreen(const std::string& name) {
     Shell("import -window root '" + test::OutputDir() + "/" + name + ".png' 2>/dev/null");
@@ -180,20 +207,30 @@ TEST_P(DamagedShowE2E, AKeyEndsTheShowAndStandardErrorNamesTheFile) {
   if (!damage.whileRunning) Apply(name, damage);
   const std::string errors = dir_->File(name + ".err");
   Saver saver(exe, {"/s"}, "", {}, errors);
-  // The first slide comes 0.1 s after the start, the second one 2 s later:
-  // a transition of 1 s and the interval.
   if (damage.whileRunning) {
-    std::this_thread::sleep_for(1200ms);
+    // Once slide 1 is whole on the screen, slide 2 is still to be read.
+    ASSERT_TRUE(WaitFor([&] { return ShowsSlide(display_, DefaultRootWindow(display_), 0, 0, kScreenW, kScreenH); },
+                        kShowLimit))
+        << "slide 1 did not come " << Errors(errors);
     Apply(name, damage);
   }
-  std::this_thread::sleep_for(2500ms);
-  ASSERT_TRUE(saver.Running()) << Errors(errors);
   if (damage.box) {
-    EXPECT_TRUE(ScreenShowsBox()) << "the error box is not on the screen";
+    EXPECT_TRUE(WaitFor([&] { return ScreenShowsBox(); }, kShowLimit)) << "the error box is not on the screen";
     if (std::string(damage.name) == "CutInTheMiddle") SaveScreen(wm ? "damaged_show_openbox" : "damaged_show");
+  } else if (damage.cutSlide) {
+    EXPECT_TRUE(WaitFor([&] { return ScreenShowsCutSlide(); }, kShowLimit)) << "the cut slide is not on the screen";
+    SaveScreen(wm ? "damaged_jpeg_openbox" : "damaged_jpeg");
   }
+  if (damage.named) {
+    EXPECT_TRUE(WaitFor([&] { return Errors(errors).find("showsaver: ") != std::string::npos; }, kShowLimit))
+        << "standard error said nothing";
+  } else {
+    // Nothing to wait for: whatever would fail comes with the first slides.
+    std::this_thread::sleep_for(2500ms);
+  }
+  ASSERT_TRUE(saver.Running()) << Errors(errors);
   Shell("xdotool key a");
-  EXPECT_EQ(saver.WaitExit(2000ms), 0);
+  EXPECT_EQ(saver.WaitExit(kEndLimit), 0);
   const std::string said = Errors(errors);
   if (!damage.named) {
     EXPECT_EQ(said.find("showsaver: "), std::string::npos) << said;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/window/SaverTestKit.h"
+#include "tests/support/Skips.h"
 
 namespace show {
 namespace {
@@ -46,7 +47,7 @@ class IdleCommandE2E : public ::testing::Test {
 // xautolock -locker 'NAME.scr /s': the show comes when the time is up and
 // goes on a key, and xautolock waits for the next idle time.
 TEST_F(IdleCommandE2E, XautolockRunsTheFullScreenShow) {
-  if (!OnPath("xautolock")) GTEST_SKIP() << "xautolock is not installed (Debian package xautolock)";
+  if (!OnPath("xautolock")) SHOW_SKIP_OR_FAIL("xautolock is not installed (Debian package xautolock)");
   const std::string audio = dir_.File("audio.raw");
   test::Process autolock("/usr/bin/xautolock", {"-time", "10", "-locker", show_ + " /s"},
                          {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}, {"LSAN_OPTIONS", kLsanOptions}});
@@ -68,7 +69,7 @@ TEST_F(IdleCommandE2E, XautolockRunsTheFullScreenShow) {
 // A saver module of one line, exec NAME.scr -root: xsecurelock runs it in its
 // window on the monitor, and ends it when the locker goes.
 TEST_F(IdleCommandE2E, XsecurelockRunsTheShowAsItsSaverModule) {
-  if (!OnPath("xsecurelock")) GTEST_SKIP() << "xsecurelock is not installed (Debian package xsecurelock)";
+  if (!OnPath("xsecurelock")) SHOW_SKIP_OR_FAIL("xsecurelock is not installed (Debian package xsecurelock)");
   const std::string module = dir_.File("saver_quad");
   test::WriteFile(module, "#!/bin/sh\nexec " + show_ + " -root\n");
   ::chmod(module.c_str(), 0755);

@@ -12,8 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -30,7 +32,43 @@ namespace {
 namespace kit = test::kit;
 using namespace kit;
 
+// How long a program may take to end once told to: generous, as a busy
+// machine or the sanitizer's leak check at exit can take seconds. How fast
+// it ends is BM_KeyToExit's figure (bench/window).
+constexpr auto kEndLimit = 10000ms;
+
 constexpr int kScreenW = 640, kScreenH = 480;
+// The desktop under the show: grey, so that neither the show's black nor a
+// window of the show's background colour passes for it.
+constexpr uint32_t kDesktop = 0x808080;
+
+// Paints the root window kDesktop, as a desktop's wallpaper would.
+void PaintDesktop(Display* d) {
+  XSetWindowBackground(d, DefaultRootWindow(d), kDesktop);
+  XClearWindow(d, DefaultRootWindow(d));
+  XSync(d, False);
+}
+
+// Where the area (x, y, width, height) of window w differs from colour
+// (exactly, as fills are): "" when nowhere, else the first such pixel.
+std::string NotFilled(Display* d, Window w, int x0, int y0, int width, int height, uint32_t colour) {
+  XSync(d, False);
+  XImage* image = XGetImage(d, w, x0, y0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
+                            ZPixmap);
+  if (!image) return "the area cannot be read";
+  std::string where;
+  for (int y = 0; y < height && where.empty(); ++y)
+    for (int x = 0; x < width && where.empty(); ++x) {
+      const uint32_t p = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+      if (p != colour) {
+        char b[96];
+        std::snprintf(b, sizeof b, "(%d, %d) is %06X, not %06X", x0 + x, y0 + y, p, colour);
+        where = b;
+      }
+    }
+  XDestroyImage(image);
+  return where;
+}
 
 class SaverWindowE2E : public ::testing::Test {
  protected:
@@ -39,6 +77,7 @@ class SaverWindowE2E : public ::testing::Test {
     // One client stays connected for the whole suite: when the last client
     // goes, the server resets and refuses connections for a moment.
     keeper_ = XOpenDisplay(nullptr);
+    PaintDesktop(keeper_);
     dir_ = new test::TempDir;
     show_ = BuildShow(*dir_, "Quad");
     soundShow_ = BuildShow(*dir_, "Tone", {.sound = true});
@@ -120,7 +159,7 @@ TEST_F(SaverWindowE2E, FullScreenCoversTheDisplayWithTheFirstSlideAndAKeyEndsIt)
 
   EXPECT_TRUE(saver.Running());
   Shell("xdotool key shift+a");
-  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+  EXPECT_EQ(saver.WaitExit(kEndLimit), 0);
 }
 
 // A compositor or window manager that fits the window to a smaller output
@@ -133,7 +172,7 @@ TEST_F(SaverWindowE2E, AWindowGivenAnotherSizeShowsTheWholeSlideAtThatSize) {
   Shell("xdotool windowsize " + std::to_string(w) + " 400 300");
   EXPECT_TRUE(WaitFor([&] { return ShowsSlide(w, 400, 300); })) << "the slide was not laid out for 400 x 300";
   Shell("xdotool key a");
-  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+  EXPECT_EQ(saver.WaitExit(kEndLimit), 0);
 }
 
 TEST_F(SaverWindowE2E, ThreeMouseMovesLeaveTheShowRunningAndTheFourthEndsIt) {
@@ -144,7 +183,7 @@ TEST_F(SaverWindowE2E, ThreeMouseMovesLeaveTheShowRunningAndTheFourthEndsIt) {
   EXPECT_TRUE(saver.Running());
   EXPECT_TRUE(ScreenShowsSlide());
   Shell("xdotool mousemove 200 200");
-  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+  EXPECT_EQ(saver.WaitExit(kEndLimit), 0);
 }
 
 TEST_F(SaverWindowE2E, ClicksDoNotEndTheShow) {
@@ -154,7 +193,7 @@ TEST_F(SaverWindowE2E, ClicksDoNotEndTheShow) {
   std::this_thread::sleep_for(700ms);
   EXPECT_TRUE(saver.Running());
   Shell("xdotool key Escape");
-  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+  EXPECT_EQ(saver.WaitExit(kEndLimit), 0);
 }
 
 TEST_F(SaverWindowE2E, TheCursorIsHiddenDuringTheShowAndBackAfterwards) {
@@ -163,7 +202,7 @@ TEST_F(SaverWindowE2E, TheCursorIsHiddenDuringTheShowAndBackAfterwards) {
   ASSERT_TRUE(WaitFor([&] { return ScreenShowsSlide(); }));
   EXPECT_TRUE(CursorInvisible());
   Shell("xdotool key space");
-  ASSERT_EQ(saver.WaitExit(3000ms), 0);
+  ASSERT_EQ(saver.WaitExit(kEndLimit), 0);
   EXPECT_TRUE(WaitFor([&] { return !CursorInvisible(); }, 2000ms));
 }
 
@@ -173,7 +212,7 @@ TEST_F(SaverWindowE2E, TheWindowManagersCloseRequestEndsTheProgramWithExitCode0)
   const Window w = SaverWindow();
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(test::SendCloseRequest(w));
-  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+  EXPECT_EQ(saver.WaitExit(kEndLimit), 0);
 }
 
 TEST_F(SaverWindowE2E, PreviewDrawsIntoTheHostIgnoresInputAndEndsWithTheHost) {
@@ -184,8 +223,11 @@ TEST_F(SaverWindowE2E, PreviewDrawsIntoTheHostIgnoresInputAndEndsWithTheHost) {
   XSync(display_, False);
   Saver saver(show_, {"/p", std::to_string(host)});
   ASSERT_TRUE(WaitFor([&] { return ShowsSlide(host, hw, hh); })) << "the slide did not fill the host";
-  // Nothing outside the host.
-  EXPECT_FALSE(Near(Pixel(Root(), 100, 100), kQuadrant[0]));
+  // Nothing outside the host: the desktop around it as it was.
+  EXPECT_EQ(NotFilled(display_, Root(), 0, 0, kScreenW, 165, kDesktop), "") << "above the host";
+  EXPECT_EQ(NotFilled(display_, Root(), 0, 165 + hh, kScreenW, kScreenH - 165 - hh, kDesktop), "") << "below";
+  EXPECT_EQ(NotFilled(display_, Root(), 0, 165, 220, hh, kDesktop), "") << "left of the host";
+  EXPECT_EQ(NotFilled(display_, Root(), 220 + hw, 165, kScreenW - 220 - hw, hh, kDesktop), "") << "right of it";
 
   Shell("xdotool key a key Escape mousemove 250 200 mousemove 260 210 mousemove 270 220 mousemove 280 230 "
       "mousemove 290 240 click 1");
@@ -195,7 +237,7 @@ TEST_F(SaverWindowE2E, PreviewDrawsIntoTheHostIgnoresInputAndEndsWithTheHost) {
 
   XDestroyWindow(display_, host);
   XFlush(display_);
-  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+  EXPECT_EQ(saver.WaitExit(kEndLimit), 0);
 }
 
 TEST_F(SaverWindowE2E, PreviewOfAnIdThatNamesNoWindowEndsAtOnce) {
@@ -213,7 +255,7 @@ TEST_F(SaverWindowE2E, TheSoundPlaysDuringTheShowAndStopsWithIt) {
   const off_t a = FileSize(audio);
   ASSERT_TRUE(WaitFor([&] { return FileSize(audio) > a; })) << "the sound does not go on";
   Shell("xdotool key a");
-  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+  EXPECT_EQ(saver.WaitExit(kEndLimit), 0);
   const off_t end = FileSize(audio);
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(FileSize(audio), end);
@@ -231,7 +273,7 @@ TEST_F(SaverWindowE2E, WithoutASoundDeviceTheShowRunsSilentlyAndAlsaPrintsNothin
   // The sound is started before the first slide comes.
   ASSERT_TRUE(WaitFor([&] { return ScreenShowsSlide(); }));
   Shell("xdotool key a");
-  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+  EXPECT_EQ(saver.WaitExit(kEndLimit), 0);
   const std::vector<unsigned char> b = test::ReadFile(err);
   const std::string errText(b.begin(), b.end());
   EXPECT_EQ(errText.find("ALSA"), std::string::npos) << errText;
@@ -248,7 +290,7 @@ TEST_F(SaverWindowE2E, ThePreviewPlaysNoSound) {
   EXPECT_LE(FileSize(audio), 0);
   XDestroyWindow(display_, host);
   XFlush(display_);
-  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+  EXPECT_EQ(saver.WaitExit(kEndLimit), 0);
 }
 
 
@@ -260,6 +302,7 @@ class TwoMonitorsE2E : public ::testing::Test {
   static void SetUpTestSuite() {
     xvfb_ = new test::Xvfb(1280, 480);
     keeper_ = XOpenDisplay(nullptr);
+    PaintDesktop(keeper_);
     dir_ = new test::TempDir;
     show_ = BuildShow(*dir_, "Quad");
   }
@@ -275,12 +318,8 @@ class TwoMonitorsE2E : public ::testing::Test {
     const std::string r = primaryLeft ? "R 640/169x480/127+640+0 none" : "'*R' 640/169x480/127+640+0 screen";
     ASSERT_EQ(Shell("xrandr --setmonitor " + l + " >/dev/null && xrandr --setmonitor " + r + " >/dev/null"), 0);
   }
-  static bool Black(int x0) {
-    for (int y : {2, 240, 477})
-      for (int x : {x0 + 2, x0 + 320, x0 + 637})
-        if (test::WindowPixel(DefaultRootWindow(keeper_), x, y, keeper_) != 0) return false;
-    return true;
-  }
+  // "" when the whole monitor at x0 is black, else where it is not.
+  static std::string NotBlack(int x0) { return NotFilled(keeper_, DefaultRootWindow(keeper_), x0, 0, 640, 480, 0); }
   static int SaverWindows() {
     Window root, parent, *children = nullptr;
     unsigned n = 0, count = 0;
@@ -318,10 +357,11 @@ TEST_F(TwoMonitorsE2E, TheShowIsOnThePrimaryTheOtherIsBlackAndAKeyEndsBoth) {
     ASSERT_TRUE(WaitFor([&] {
       return kit::ShowsSlide(keeper_, DefaultRootWindow(keeper_), showX, 0, 640, 480);
     })) << "the slide is not on the primary monitor";
-    EXPECT_TRUE(Black(otherX)) << "the other monitor is not covered in black";
+    EXPECT_TRUE(WaitFor([&] { return NotBlack(otherX).empty(); }))
+        << "the other monitor is not covered in black: " << NotBlack(otherX);
     EXPECT_EQ(SaverWindows(), 2);
     Shell("xdotool key a");
-    EXPECT_EQ(saver.WaitExit(3000ms), 0);
+    EXPECT_EQ(saver.WaitExit(kEndLimit), 0);
     EXPECT_EQ(SaverWindows(), 0);
   }
 }
@@ -334,7 +374,7 @@ TEST_F(TwoMonitorsE2E, MouseMovesOverEitherMonitorCountTowardsTheFourth) {
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(saver.Running());
   Shell("xdotool mousemove 1000 300");
-  EXPECT_EQ(saver.WaitExit(3000ms), 0);
+  EXPECT_EQ(saver.WaitExit(kEndLimit), 0);
 }
 
 // ---- Paced transitions -----------------------------------------------------
@@ -370,30 +410,30 @@ int WipedRows(Display* d, Window root) {
   return torn ? -1 : rows;
 }
 
-// Screenshots every few milliseconds during the first transition (one
-// second): the wipe is seen in many places between its start and its end,
-// over at least half the duration, always as a whole step (the slide above,
-// the background below) and never going back.
-TEST_F(SaverWindowE2E, ATransitionIsSeenStepByStepOverItsDuration) {
-  Saver saver(show_, {"/s"}, "", {{"SHOWSAVER_TRANSITION_MS", "1000"}});
+// Screenshots every few milliseconds during the first transition: the wipe
+// is seen in between its start and its end, in the upper half and later in
+// the lower half, always as a whole step (the slide above, the background
+// below) and never going back. How long it takes and how many frames it
+// shows are BM_Transition's figures.
+TEST_F(SaverWindowE2E, ATransitionIsSeenStepByStep) {
+  // Long enough for a poller on a busy machine to see it in both halves.
+  Saver saver(show_, {"/s"}, "", {{"SHOWSAVER_TRANSITION_MS", "4000"}});
   // The window painted with the show's background: from here on, every
   // screenshot is a step of the wipe.
-  ASSERT_TRUE(WaitFor([&] { return Near(Pixel(Root(), 80, kScreenH - 1), kBackground); }, 5000ms));
-  Clock::time_point first{}, last{};
+  ASSERT_TRUE(WaitFor([&] { return Near(Pixel(Root(), 80, kScreenH - 1), kBackground); }, 10000ms));
   std::vector<int> seen;
   int last_rows = 0, torn = 0;
-  const auto end = Clock::now() + 5s;
+  const auto end = Clock::now() + 30s;
   while (Clock::now() < end && last_rows < kScreenH) {
     const int rows = WipedRows(display_, Root());
     if (rows < 0) {
       if (++torn == 1) SaveScreen(test::OutputDir() + "/window_torn.png");
     } else {
       EXPECT_GE(rows, last_rows) << "the wipe went back";
-      if (rows > 0 && rows < kScreenH) {
-        if (seen.empty()) first = Clock::now();
-        last = Clock::now();
-        if (seen.empty() || seen.back() != rows) seen.push_back(rows);
-        if (seen.size() == 12) SaveScreen(test::OutputDir() + "/window_mid_transition.png");
+      if (rows > 0 && rows < kScreenH && (seen.empty() || seen.back() != rows)) {
+        if (rows >= kScreenH / 2 && (seen.empty() || seen.back() < kScreenH / 2))
+          SaveScreen(test::OutputDir() + "/window_mid_transition.png");
+        seen.push_back(rows);
       }
       last_rows = std::max(last_rows, rows);
     }
@@ -403,21 +443,23 @@ TEST_F(SaverWindowE2E, ATransitionIsSeenStepByStepOverItsDuration) {
   // Blank screens before the first step are no tear: the column is then all
   // background, which counts as 0 rows.
   EXPECT_EQ(torn, 0);
-  const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(last - first).count();
-  EXPECT_GE(span, 500) << seen.size() << " states";
-  EXPECT_GE(seen.size(), 20u);
+  const bool upper = std::any_of(seen.begin(), seen.end(), [](int r) { return r < kScreenH / 2; });
+  const bool lower = std::any_of(seen.begin(), seen.end(), [](int r) { return r >= kScreenH / 2; });
+  EXPECT_TRUE(upper && lower) << "the wipe was not seen in both halves: " << seen.size() << " states";
   RecordProperty("IntermediateStates", static_cast<int>(seen.size()));
-  RecordProperty("SpanMs", static_cast<int>(span));
 }
 
-// A key in the middle of a (long) transition ends the show at once: the
-// window goes and the program ends within the bound.
-TEST_F(SaverWindowE2E, AKeyInTheMiddleOfATransitionEndsTheProgramWithinTheBound) {
-  Saver saver(show_, {"/s"}, "", {{"SHOWSAVER_TRANSITION_MS", "4000"}});
+// A key in the middle of a long transition ends the show at once, without
+// waiting for the transition: the program ends before the wipe has come
+// much further. How fast a key ends it is BM_KeyToExit's figure.
+TEST_F(SaverWindowE2E, AKeyInTheMiddleOfATransitionEndsTheProgram) {
+  // The longest transition there is: ten seconds.
+  Saver saver(show_, {"/s"}, "", {{"SHOWSAVER_TRANSITION_MS", "10000"}});
+  int atKey = 0;
   ASSERT_TRUE(WaitFor([&] {
-    const int rows = WipedRows(display_, Root());
-    return rows > kScreenH / 4 && rows < kScreenH / 2;
-  })) << "no transition seen";
+    atKey = WipedRows(display_, Root());
+    return atKey > 0 && atKey < kScreenH / 4;
+  }, 10000ms)) << "no transition seen";
   const Window w = SaverWindow();
   ASSERT_NE(w, 0u);
   XEvent key{};
@@ -426,18 +468,17 @@ TEST_F(SaverWindowE2E, AKeyInTheMiddleOfATransitionEndsTheProgramWithinTheBound)
   key.xkey.root = Root();
   key.xkey.keycode = XKeysymToKeycode(display_, XK_space);
   key.xkey.same_screen = True;
-  const auto sent = Clock::now();
   XSendEvent(display_, w, False, KeyPressMask, &key);
   XFlush(display_);
-  ASSERT_EQ(saver.WaitExit(3000ms, 1ms), 0);
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
-  RecordProperty("KeyToExitMs", static_cast<int>(took));
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr int kBoundMs = 1000;  // the leak check at exit comes on top
-#else
-  constexpr int kBoundMs = 100;
-#endif
-  EXPECT_LT(took, kBoundMs);
+  // Until the program ends, the wipe stays in the upper half: it would take
+  // the transition 2.5 s more to pass it.
+  int furthest = atKey;
+  ASSERT_TRUE(WaitFor([&] {
+    furthest = std::max(furthest, WipedRows(display_, Root()));
+    return !saver.Running();
+  }, 20000ms)) << "the program did not end";
+  EXPECT_EQ(saver.WaitExit(0ms), 0);
+  EXPECT_LT(furthest, kScreenH / 2) << "the transition went on after the key, from " << atKey << " rows";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
@@ -62,10 +63,17 @@ TEST_F(WineSaverE2E, MouseMovesEndItOnTheFourth) {
   const std::string scr = test::wine::BuildWindowsShow(dir_, "Demo");
   WineProgram saver(scr, {"/s"});
   ASSERT_TRUE(kit::WaitFor([&] { return ShowsSlide(0, 0, kScreenW, kScreenH); }, kStart));
-  for (int i = 0; i < 6 && saver.Running(); ++i) {
+  // Apart, so that no two of them come to the program as one.
+  const auto move = [](int i) {
     kit::Shell("xdotool mousemove " + std::to_string(100 + 40 * i) + " " + std::to_string(100 + 30 * i));
     std::this_thread::sleep_for(200ms);
-  }
+  };
+  for (int i = 1; i <= 3; ++i) move(i);
+  // Time for the program to have taken the three: it still shows its slide.
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(saver.Running()) << "the show ended before the fourth move";
+  EXPECT_TRUE(ShowsSlide(0, 0, kScreenW, kScreenH));
+  move(4);
   EXPECT_EQ(saver.WaitExit(20000ms), 0);
 }
 
