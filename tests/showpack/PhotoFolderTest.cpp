@@ -313,7 +313,7 @@ TEST_F(PhotoFolder, FolderRefusals) {
   const std::vector<TCase> cases = {
       {dir.File("many"), {}, "holds 256 pictures; a show holds at most 255 (the 256th in order is " +
                                  dir.File("many/p256.jpg")},
-      {dir.File("Sn\xC3\xB8 \xE2\x98\x83"), {}, "(Windows-1252) cannot hold (the first is U+2603); give --name NAME"},
+      {dir.File("Sn\xC3\xB8 \xE2\x98\x83"), {}, "(Windows-1252) cannot hold (the first is \xE2\x98\x83, U+2603); give --name NAME"},
       {dir.File("photos"), {}, "holds no picture (JPEG, PNG, BMP, GIF, TIFF, WebP or HEIC)"},
       {dir.File("many/*.gif"), {}, "no file matches"},
       {dir.File("show.json"), {"--sort", "time"}, "go with a folder of pictures"},
