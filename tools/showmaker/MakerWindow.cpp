@@ -531,7 +531,9 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
 
   // The status line.
   status_ = new Fl_Box(0, 0, 10, 36);
-  status_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+  // A long refusal (the text, its letter, what the slide keeps) on two
+  // lines.
+  status_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP | FL_ALIGN_WRAP);
   status_->labelsize(kFontSize);
   ProgressBar = new Fl_Progress(0, 0, 220, 20);
   ProgressBar->selection_color(kAccent);
