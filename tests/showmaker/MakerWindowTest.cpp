@@ -27,6 +27,7 @@
 
 // After gtest: Xlib's macros (None, Bool) would break its headers.
 #include <FL/Fl_Input_Choice.H>
+#include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/x.H>
 #include <X11/keysym.h>
@@ -70,8 +71,9 @@ class MakerWindowTest : public ::testing::Test {
     auto win = std::make_unique<TMakerWindow>();
     win->Saver = SHOWSAVER_EXE;
     win->Uninstaller = SHOWUNINST_EXE;
-    win->Choose = [this](TChoose kind) {
-      chosen.push_back(kind);
+    win->Choose = [this](const maker::TChooserRequest& request) {
+      chosen.push_back(request.Kind);
+      requests.push_back(request);
       if (answers.empty()) return std::vector<std::string>{};
       auto a = answers.front();
       answers.pop_front();
@@ -81,7 +83,10 @@ class MakerWindowTest : public ::testing::Test {
       questions.push_back(q);
       return answer;
     };
-    win->ShowUses = [this](const std::vector<pack::TSaverUse>& u) { uses = u; };
+    win->ShowUses = [this](const maker::TShowUses& u) {
+      uses = u.Uses;
+      usesHeading = u.Heading;
+    };
     win->AskYesNo = [this](const std::string& q) {
       questions.push_back(q);
       return yes;
@@ -143,19 +148,40 @@ class MakerWindowTest : public ::testing::Test {
   test::TempDir dir;
   std::deque<std::vector<std::string>> answers;
   std::vector<TChoose> chosen;
+  std::vector<maker::TChooserRequest> requests;
   std::vector<std::string> questions;
   TSaveAnswer answer = TSaveAnswer::Cancel;
   bool yes = false;
   std::vector<pack::TSaverUse> uses;
+  std::string usesHeading;
 };
 
 test::Xvfb* MakerWindowTest::xvfb_ = nullptr;
+
+// An environment variable set while the object lives.
+class TScopedEnv {
+ public:
+  TScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      old_ = old;
+      had_ = true;
+    }
+    setenv(name, value.c_str(), 1);
+  }
+  ~TScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
 
 TEST_F(MakerWindowTest, ShowMadeInTheWindowBuildsAsShowpackBuildsItsDescription) {
   auto win = Open();
   Screenshot(*win, "showmaker-empty.png");
   answers.push_back({Photo("tower.jpg"), Photo("beach.jpg"), Photo("harbour.jpg")});
-  win->AddPictures(win->Choose(TChoose::Pictures));
+  win->AddPictures(win->Ask(TChoose::Pictures));
   ASSERT_EQ(Names(*win), (std::vector<std::string>{"tower.jpg", "beach.jpg", "harbour.jpg"}));
 
   // The beach first: Ctrl+Left in the strip, then the tower below the
@@ -398,6 +424,248 @@ TEST_F(MakerWindowTest, ErrorsStayInTheWindowNamingTheFile) {
   EXPECT_NE(win->Message().find("cancelled"), std::string::npos) << win->Message();
   EXPECT_FALSE(win->MessageIsError()) << win->Message();
   EXPECT_FALSE(fs::exists(dir.File("out")));
+}
+
+TEST_F(MakerWindowTest, EveryChooserOpensInAFolderAndSaveAsOffersTheShowsFileName) {
+  // A home with a pictures folder named by the user's folders file.
+  fs::create_directories(dir.File("home/Bilder"));
+  fs::create_directories(dir.File("config"));
+  test::WriteFile(dir.File("config/user-dirs.dirs"), std::string("# written by xdg-user-dirs-update\n"
+                                                                  "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                                  "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"));
+  const TScopedEnv home("HOME", dir.File("home")), config("XDG_CONFIG_HOME", dir.File("config"));
+  auto win = Open();
+  auto ask = [&](TChoose kind) {
+    win->Ask(kind);
+    return requests.back();
+  };
+  // A show never saved: its pictures, its description and its build start
+  // in the pictures folder; Save As offers the show's name, written as a
+  // file name may be written.
+  for (TChoose kind : {TChoose::Pictures, TChoose::Folder, TChoose::OpenDescription, TChoose::BuildFolder,
+                       TChoose::Music})
+    EXPECT_EQ(ask(kind).Folder, dir.File("home/Bilder")) << static_cast<int>(kind);
+  Type(win->NameInput, "AC/DC live: \"best\"");
+  EXPECT_EQ(ask(TChoose::SaveDescription).Name, "AC-DC live- -best-.json");
+  EXPECT_TRUE(ask(TChoose::Pictures).Name.empty());
+
+  // Pictures picked open the next chooser of pictures beside them.
+  answers.push_back({Photo("beach.jpg"), Photo("tower.jpg")});
+  win->AddPictures(win->Ask(TChoose::Pictures));
+  EXPECT_EQ(ask(TChoose::Pictures).Folder, dir.File("photos"));
+  answers.push_back({dir.File("photos")});
+  win->Ask(TChoose::Folder);
+  EXPECT_EQ(ask(TChoose::Folder).Folder, dir.Path());
+
+  // Saved: what is saved and built starts beside the show, named as it.
+  Type(win->NameInput, "Live");
+  fs::create_directories(dir.File("shows"));
+  ASSERT_TRUE(win->SaveTo(dir.File("shows/live.json"))) << win->Message();
+  const maker::TChooserRequest save = ask(TChoose::SaveDescription);
+  EXPECT_EQ(save.Folder, dir.File("shows"));
+  EXPECT_EQ(save.Name, "live.json");
+  EXPECT_EQ(ask(TChoose::BuildFolder).Folder, dir.File("shows"));
+  // A folder that went is not opened; the next place is.
+  answers.push_back({dir.File("gone/x.mp3")});
+  win->Ask(TChoose::Music);
+  EXPECT_EQ(ask(TChoose::Music).Folder, dir.File("shows"));
+
+  // What the system's chooser is given, read back from FLTK's object.
+  struct TCase {
+    TChoose Kind;
+    int Type;
+    int Options;
+    const char* Filter;  // its start
+  } cases[] = {
+      {TChoose::Pictures, Fl_Native_File_Chooser::BROWSE_MULTI_FILE, 0, "Pictures\t*.{jpg,"},
+      {TChoose::Folder, Fl_Native_File_Chooser::BROWSE_DIRECTORY, 0, ""},
+      {TChoose::OpenDescription, Fl_Native_File_Chooser::BROWSE_FILE, 0, "Show descriptions\t*.json"},
+      {TChoose::SaveDescription, Fl_Native_File_Chooser::BROWSE_SAVE_FILE,
+       Fl_Native_File_Chooser::SAVEAS_CONFIRM | Fl_Native_File_Chooser::USE_FILTER_EXT, "Show descriptions\t*.json"},
+      {TChoose::BuildFolder, Fl_Native_File_Chooser::BROWSE_SAVE_DIRECTORY, 0, ""},
+      {TChoose::Music, Fl_Native_File_Chooser::BROWSE_FILE, 0, "Music\t*.{mp3,wav,mid,rmi,"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Kind));
+    const maker::TChooserRequest request = ask(c.Kind);
+    Fl_Native_File_Chooser chooser;
+    maker::SetUpChooser(chooser, request);
+    EXPECT_EQ(chooser.type(), c.Type);
+    EXPECT_EQ(chooser.options(), c.Options);
+    EXPECT_EQ(std::string(chooser.filter() ? chooser.filter() : "").rfind(c.Filter, 0), 0u);
+    ASSERT_NE(chooser.directory(), nullptr);
+    EXPECT_EQ(chooser.directory(), request.Folder);
+    EXPECT_TRUE(fs::is_directory(chooser.directory()));
+    if (c.Kind == TChoose::SaveDescription) {
+      ASSERT_NE(chooser.preset_file(), nullptr);
+      EXPECT_STREQ(chooser.preset_file(), "live.json");
+    } else {
+      EXPECT_EQ(chooser.preset_file(), nullptr);
+    }
+  }
+}
+
+TEST_F(MakerWindowTest, BuildsIntoAFolderTypedInFullThatDoesNotExistYet) {
+  auto win = Open();
+  win->AddPictures({Photo("beach.jpg"), Photo("harbour.jpg")});
+  // What the chooser gives for "/…/new/shows" typed into its name box.
+  const std::string typed = dir.File("new/shows");
+  answers.push_back({typed});
+  win->BuildButton->do_callback();
+  ASSERT_TRUE(win->Building()) << win->Message();
+  EXPECT_TRUE(win->ProgressBar->visible());
+  EXPECT_EQ(win->Message(), "Building the show in " + typed + "...");
+  Pump([&] { return !win->Building(); });
+  EXPECT_FALSE(win->MessageIsError()) << win->Message();
+  EXPECT_TRUE(fs::exists(typed + "/My show.epi"));
+  EXPECT_TRUE(fs::exists(typed + "/My show.scr"));
+  EXPECT_EQ(requests.back().Kind, TChoose::BuildFolder);
+  EXPECT_FALSE(requests.back().Folder.empty()) << "the chooser opens in its recent files";
+}
+
+TEST_F(MakerWindowTest, ARefusedBuildRemovesTheEmptyFolderTheChooserMadeAndNamesTheWindowsField) {
+  auto win = Open();
+  win->AddPictures({Photo("beach.jpg")});
+  // The chooser makes the folder typed into it before it answers.
+  auto chooserMakes = [&](const std::string& folder) {
+    win->Choose = [this, folder](const maker::TChooserRequest&) {
+      fs::create_directories(folder);
+      return std::vector<std::string>{folder};
+    };
+  };
+  Type(win->NameInput, "AC/DC live");
+  chooserMakes(dir.File("out/AC-DC"));
+  win->BuildButton->do_callback();
+  EXPECT_FALSE(win->Building());
+  EXPECT_TRUE(win->MessageIsError());
+  EXPECT_EQ(win->Message(),
+            "the Name on the Show page (the show's files are named after it): it must be a plain file name (no '/', "
+            "'\\', '*', '?', '[', ']', '\"' or control characters).");
+  EXPECT_FALSE(fs::exists(dir.File("out/AC-DC"))) << "the folder the chooser made is left";
+  EXPECT_TRUE(fs::exists(dir.File("out")));
+
+  // A folder that was there before, empty, stays.
+  fs::create_directories(dir.File("kept"));
+  fs::last_write_time(dir.File("kept"), fs::file_time_type::clock::now() - std::chrono::hours(1));
+  win->Choose = [this](const maker::TChooserRequest&) { return std::vector<std::string>{dir.File("kept")}; };
+  win->BuildButton->do_callback();
+  EXPECT_TRUE(win->MessageIsError());
+  EXPECT_TRUE(fs::exists(dir.File("kept")));
+
+  // A build that fails or is cancelled removes it too; one that something
+  // else wrote into meanwhile stays.
+  Type(win->NameInput, "Live");
+  test::WriteFile(Photo("cut.jpg"), test::Cut(pack::EncodeJpeg(test::Busy(64, 64), 90), 300));
+  win->AddPictures({Photo("cut.jpg")});
+  chooserMakes(dir.File("out/failed"));
+  win->BuildButton->do_callback();
+  Pump([&] { return !win->Building(); });
+  EXPECT_NE(win->Message().find("cut.jpg"), std::string::npos) << win->Message();
+  EXPECT_FALSE(fs::exists(dir.File("out/failed")));
+  win->RemoveSelected();
+  chooserMakes(dir.File("out/cancelled"));
+  win->BuildButton->do_callback();
+  win->CancelButton->do_callback();
+  Pump([&] { return !win->Building(); });
+  EXPECT_FALSE(fs::exists(dir.File("out/cancelled"))) << win->Message();
+  chooserMakes(dir.File("out/used"));
+  win->BuildButton->do_callback();
+  test::WriteFile(dir.File("out/used/notes.txt"), std::string("mine"));
+  win->CancelButton->do_callback();
+  Pump([&] { return !win->Building(); });
+  EXPECT_TRUE(fs::exists(dir.File("out/used/notes.txt")));
+}
+
+TEST_F(MakerWindowTest, RefusedLettersAreNamedTheBoxMarkedAndTheirLatinLettersOffered) {
+  auto win = Open();
+  win->AddPictures({Photo("beach.jpg"), Photo("tower.jpg")});
+  win->Select(0);
+  const Fl_Color plain = win->CaptionInput->color();
+  Type(win->CaptionInput, "Sea");
+  // "ł" and all typed after it: the box keeps them, marked; the slide keeps
+  // the caption it had, and the line says which.
+  Type(win->CaptionInput, "Sea\xC5\x82 view");  // Seał view
+  EXPECT_TRUE(win->MessageIsError());
+  EXPECT_EQ(win->Message(), "the caption of slide 1: \"Sea\xC5\x82 view\" has letters the show's code page "
+                            "(Windows-1252) cannot hold (the first is \xC5\x82, U+0142); the slide keeps \"Sea\".");
+  EXPECT_STREQ(win->CaptionInput->value(), "Sea\xC5\x82 view");
+  EXPECT_NE(win->CaptionInput->color(), plain);
+  EXPECT_EQ(pack::CaptionText(win->Project(), 0), "Sea");
+  ASSERT_TRUE(win->LettersButton->visible());
+  EXPECT_STREQ(win->LettersButton->label(), "Use \"Seal view\"");
+  // Taken: the box and the slide hold the same text, unmarked.
+  win->LettersButton->do_callback();
+  EXPECT_EQ(pack::CaptionText(win->Project(), 0), "Seal view");
+  EXPECT_STREQ(win->CaptionInput->value(), "Seal view");
+  EXPECT_EQ(win->CaptionInput->color(), plain);
+  EXPECT_FALSE(win->LettersButton->visible());
+  EXPECT_FALSE(win->MessageIsError()) << win->Message();
+
+  // Cyrillic is offered as captions from file names are written; letters
+  // without a Latin form are not offered.
+  struct TCase {
+    const char* Typed;
+    const char* Offer;  // nullptr: none
+  } cases[] = {
+      {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \xD0\xBD\xD0\xBE\xD1\x87\xD1\x8C\xD1\x8E", "Moskva nochyu"},
+      {"\xE6\x9D\xB1\xE4\xBA\xAC", nullptr},  // 東京
+      {"\xD0\x9C\xD0\xBE\xD1\x80\xD0\xB5 \xE2\x98\x83", nullptr},  // Море ☃
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    Type(win->CaptionInput, c.Typed);
+    EXPECT_TRUE(win->MessageIsError());
+    EXPECT_EQ(win->LettersButton->visible() != 0, c.Offer != nullptr);
+    if (c.Offer) {
+      EXPECT_EQ(win->LettersButton->label(), "Use \"" + std::string(c.Offer) + "\"");
+    }
+    EXPECT_EQ(pack::CaptionText(win->Project(), 0), "Seal view");
+  }
+  // Another slide: the text refused goes from the box, and the line says so.
+  Type(win->CaptionInput, "Sea\xC5\x82");
+  win->Select(1);
+  EXPECT_STREQ(win->CaptionInput->value(), "");
+  EXPECT_EQ(win->CaptionInput->color(), plain);
+  EXPECT_FALSE(win->LettersButton->visible());
+  EXPECT_EQ(win->Message(), "The caption typed for slide 1 was not taken, as the show cannot hold its letters: "
+                            "\"Sea\xC5\x82\"; slide 1 keeps \"Seal view\".");
+
+  // The other boxes alike: the show's name.
+  Type(win->NameInput, "\xD0\x94\xD0\xB0\xD1\x87\xD0\xB0");  // Дача
+  EXPECT_NE(win->Message().find("(the first is \xD0\x94, U+0414)"), std::string::npos) << win->Message();
+  EXPECT_NE(win->NameInput->color(), plain);
+  ASSERT_TRUE(win->LettersButton->visible());
+  win->LettersButton->do_callback();
+  EXPECT_EQ(pack::ProjectName(win->Project()), "Dacha");
+  EXPECT_EQ(win->NameInput->color(), plain);
+  EXPECT_STREQ(win->NameHint->label(), "The title screen shows it as \"Dacha Screen Saver\".");
+}
+
+TEST_F(MakerWindowTest, PicturesPastTheShowsRoomAreCountedAsLeftOut) {
+  auto win = Open();
+  // A folder of 258 pictures: the first 255 by name are added.
+  fs::create_directories(dir.File("many"));
+  const auto jpeg = pack::EncodeJpeg(test::Quarters(8, 8), 80);
+  for (int i = 1; i <= 258; ++i) test::WriteFile(dir.File("many/p" + std::to_string(i) + ".jpg"), jpeg);
+  win->AddFolder(dir.File("many"));
+  EXPECT_EQ(win->Project().Slides.size(), 255u);
+  EXPECT_EQ(Names(*win).back(), "p255.jpg");
+  EXPECT_TRUE(win->MessageIsError());
+  EXPECT_EQ(win->Message(),
+            "Added 255 pictures. 3 pictures were left out: a show holds 255 (the first left out is p256.jpg).");
+  // Full: two more are left out, and one is refused by its name.
+  win->AddPictures({Photo("beach.jpg"), Photo("tower.jpg")});
+  EXPECT_EQ(win->Message(), "2 pictures were left out: a show holds 255; remove slides to make room (the first left "
+                            "out is beach.jpg).");
+  win->AddPictures({Photo("beach.jpg")});
+  EXPECT_EQ(win->Message(), Photo("beach.jpg") + ": a show holds at most 255 slides; remove one to add this picture.");
+  EXPECT_EQ(win->Project().Slides.size(), 255u);
+  // Room for one of two.
+  win->RemoveSelected();
+  win->AddPictures({Photo("beach.jpg"), Photo("tower.jpg")});
+  EXPECT_EQ(Names(*win).back(), "beach.jpg");
+  EXPECT_EQ(win->Message(),
+            "Added 1 picture. 1 picture was left out: a show holds 255 (the first left out is tower.jpg).");
 }
 
 TEST(DroppedFiles, TakesTheFilesOfAUriListOrPlainPaths) {

@@ -316,7 +316,7 @@ TEST_F(PhotoFolder, FolderRefusals) {
     std::string Error;
   };
   const std::vector<TCase> cases = {
-      {dir.File("Sn\xC3\xB8 \xE2\x98\x83"), {}, "(Windows-1252) cannot hold (the first is U+2603); give --name NAME"},
+      {dir.File("Sn\xC3\xB8 \xE2\x98\x83"), {}, "(Windows-1252) cannot hold (the first is \xE2\x98\x83, U+2603); give --name NAME"},
       {dir.File("many"), {"--name", "Sn\xC3\xB8 \xE2\x98\x83"}, "--name: \"Sn\xC3\xB8 \xE2\x98\x83\" has letters"},
       {dir.File("photos"), {}, "holds no picture (JPEG, PNG, BMP, GIF, TIFF, WebP or HEIC)"},
       {dir.File("many/*.gif"), {}, "no file matches"},

@@ -199,7 +199,7 @@ TEST_F(ShowChecks, RefusesWhatTheSaverWouldNotShowOrPlayAndWritesNothing) {
          return Write(d);
        },
        {"show.json: name: \"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\" has letters the show's code page "
-        "(Windows-1252) cannot hold (the first is U+041C)"}},
+        "(Windows-1252) cannot hold (the first is \xD0\x9C, U+041C)"}},
       {"a Japanese caption",
        [&] {
          Json d = Description();
@@ -207,7 +207,7 @@ TEST_F(ShowChecks, RefusesWhatTheSaverWouldNotShowOrPlayAndWritesNothing) {
          return Write(d);
        },
        {"show.json: slides[0].caption.text: \"\xE6\x9D\xB1\xE4\xBA\xAC\" has letters the show's code page "
-        "(Windows-1252) cannot hold (the first is U+6771)"}},
+        "(Windows-1252) cannot hold (the first is \xE6\x9D\xB1, U+6771)"}},
       {"interval 120",
        [&] {
          Json d = Description();
@@ -371,6 +371,20 @@ TEST(PlainLetters, WritesWhatTheCodePageLacksInLatinLetters) {
     EXPECT_EQ(pack::PlainLetters(c.In, &changed), c.Out);
     EXPECT_EQ(changed, c.Changed);
   }
+}
+
+TEST(FirstUnwritable, NamesTheLetterAndItsCodePoint) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Sea\xC5\x82 view", "\xC5\x82, U+0142"},                       // Seał: the letter after what the code page holds
+      {"Caf\xC3\xA9 \xD0\x9C\xD0\xBE", "\xD0\x9C, U+041C"},           // é is held; М is not
+      {"sun \xF0\x9F\x8C\x9E", "\xF0\x9F\x8C\x9E, U+1F31E"},          // four bytes
+      {"e\xCC\x81", "U+0301"},                                        // an accent alone shows as no letter
+      {"a\xC2\x9B" "b", "U+009B"},                                    // a control character
+      {"zero\xE2\x80\x8Bwidth", "U+200B"},                            // a space that shows nothing
+      {"Caf\xE9", "the byte 0xE9, which is no UTF-8"},                // a Windows-1252 byte
+      {"Caf\xC3\xA9 Stra\xC3\x9F" "e", ""},                          // all in the code page
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(pack::FirstUnwritable(in), want) << in;
 }
 
 // ---- The strict JPEG decode -----------------------------------------------------

@@ -432,10 +432,10 @@ TEST_F(ShowPack, RefusesBadInputAndLeavesTheFolderAsItWas) {
        "description: is 2050"},
       {"not Windows-1252", [](Json& d, const TempDir&) { d["description"] = "\xE4\xB8\xAD"; },
        "description: \"\xE4\xB8\xAD\" has letters the show's code page (Windows-1252) cannot hold (the first is "
-       "U+4E2D)"},
+       "\xE4\xB8\xAD, U+4E2D)"},
       {"emoji in a caption", [](Json& d, const TempDir&) { d["slides"][1]["caption"]["text"] = "sun \xF0\x9F\x8C\x9E"; },
        "slides[1].caption.text: \"sun \xF0\x9F\x8C\x9E\" has letters the show's code page (Windows-1252) cannot "
-       "hold (the first is U+1F31E)"},
+       "hold (the first is \xF0\x9F\x8C\x9E, U+1F31E)"},
       {"unknown effect", [](Json& d, const TempDir&) { d["effects"][1] = "Zoom Sideways"; },
        "effects[1]: unknown effect \"Zoom Sideways\" (Slide Left, Slide Right, Slide Up, Slide Down, Bias Left Up, "
        "Bias Left Down, Bias Right Up, Bias Right Down, Wipe Left, Wipe Right, Wipe Up, Wipe Down, Zoom In, Zoom Out, "

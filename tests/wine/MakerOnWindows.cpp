@@ -54,11 +54,11 @@ TEST(MakerOnWindows, OpensADescriptionAndBuildsItsShowIntoAFolderOfAnyName) {
   Fl::scheme("gtk+");
   TMakerWindow win;
   // No system dialog may open: the test answers every question.
-  win.Choose = [](maker::TChoose) { return std::vector<std::string>{}; };
+  win.Choose = [](const maker::TChooserRequest&) { return std::vector<std::string>{}; };
   win.AskSave = [](const std::string&) { return maker::TSaveAnswer::Discard; };
   win.AskYesNo = [](const std::string&) { return false; };
   std::vector<pack::TSaverUse> uses;
-  win.ShowUses = [&](const std::vector<pack::TSaverUse>& u) { uses = u; };
+  win.ShowUses = [&](const maker::TShowUses& u) { uses = u.Uses; };
   win.show();
   ASSERT_TRUE(Pump([&] { return win.shown() && win.visible(); }, 30));
 

@@ -381,7 +381,7 @@ TEST_F(ShowpackWine, PatternsAndFoldersInAnyScript) {
   WriteFile(Photo("a.jpg", cafe), jpeg);
   const TRun r = WindowsShowpack({"build", WinPath(dir.File(cafe)), "-o", WinPath(out)});
   EXPECT_EQ(r.Code, 1);
-  EXPECT_NE(r.Err.find("cannot hold (the first is U+5199); give --name NAME"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("cannot hold (the first is \xE5\x86\x99, U+5199); give --name NAME"), std::string::npos) << r.Err;
 }
 
 // Runs the shell command in a terminal of 80 columns (script(1)), which

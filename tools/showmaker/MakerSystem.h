@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/SoundBackend.h"
 
@@ -15,5 +16,10 @@ std::unique_ptr<TSoundBackend> MakeSoundBackend();
 // Gives the program's windows its icon (on Windows the icon among its
 // resources; on Linux the desktop entry names it, so nothing is done).
 void UseProgramIcon();
+
+// The user's pictures folder (Linux: XDG_PICTURES_DIR of the user's
+// user-dirs.dirs, else ~/Pictures; Windows: the known folder Pictures),
+// else the home folder; empty when the system names neither.
+std::string UserPicturesFolder();
 
 }  // namespace show::maker

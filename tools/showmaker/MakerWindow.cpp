@@ -2,6 +2,7 @@
 
 // showpack's headers before FLTK's: FLTK brings in Xlib, whose macros (None,
 // Status) would clash with names in them.
+#include "tools/showmaker/MakerWords.h"
 #include "tools/showpack/ShowBuild.h"
 #include "tools/showpack/ShowFolder.h"
 #include "tools/showpack/ShowSystem.h"
@@ -17,7 +18,6 @@ constexpr pack::TCaptionFrom kNoCaptions = pack::TCaptionFrom::None;
 #include <FL/Fl_Input_Choice.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Menu_Button.H>
-#include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_Output.H>
 #include <FL/fl_ask.H>
 
@@ -54,53 +54,8 @@ const Fl_Color kErrorText = fl_rgb_color(0xC0, 0x1C, 0x28);
 const Fl_Color kPanel = fl_rgb_color(0xFF, 0xFF, 0xFF);
 const Fl_Color kWindow = fl_rgb_color(0xF2, 0xF2, 0xF5);
 const Fl_Color kHeading = fl_rgb_color(0x5E, 0x5C, 0x64);
-
-// The picture kinds showpack reads, for the file chooser's filter.
-const char* const kPictureFilter =
-    "Pictures\t*.{jpg,jpeg,jpe,png,bmp,gif,tif,tiff,webp,heic,heif,hif,JPG,JPEG,PNG,BMP,GIF,TIF,TIFF,WEBP,HEIC}\n"
-    "All files\t*";
-// The kinds of music the saver plays.
-const char* const kMusicFilter = "Music\t*.{mp3,wav,mid,rmi,MP3,WAV,MID,RMI}";
-
-// The system's own chooser (the desktop's dialog where FLTK finds one).
-std::vector<std::string> NativeChoose(TChoose kind) {
-  Fl_Native_File_Chooser chooser;
-  switch (kind) {
-    case TChoose::Pictures:
-      chooser.type(Fl_Native_File_Chooser::BROWSE_MULTI_FILE);
-      chooser.title("Add pictures");
-      chooser.filter(kPictureFilter);
-      break;
-    case TChoose::Folder:
-      chooser.type(Fl_Native_File_Chooser::BROWSE_DIRECTORY);
-      chooser.title("Add every picture of a folder");
-      break;
-    case TChoose::OpenDescription:
-      chooser.type(Fl_Native_File_Chooser::BROWSE_FILE);
-      chooser.title("Open a show");
-      chooser.filter("Show descriptions\t*.json\nAll files\t*");
-      break;
-    case TChoose::SaveDescription:
-      chooser.type(Fl_Native_File_Chooser::BROWSE_SAVE_FILE);
-      chooser.title("Save the show as");
-      chooser.filter("Show descriptions\t*.json");
-      chooser.options(Fl_Native_File_Chooser::SAVEAS_CONFIRM | Fl_Native_File_Chooser::USE_FILTER_EXT);
-      break;
-    case TChoose::BuildFolder:
-      chooser.type(Fl_Native_File_Chooser::BROWSE_SAVE_DIRECTORY);
-      chooser.title("Build the show into the folder");
-      break;
-    case TChoose::Music:
-      chooser.type(Fl_Native_File_Chooser::BROWSE_FILE);
-      chooser.title("Music for the show");
-      chooser.filter(kMusicFilter);
-      break;
-  }
-  std::vector<std::string> out;
-  if (chooser.show() != 0) return out;
-  for (int i = 0; i < chooser.count(); ++i) out.emplace_back(chooser.filename(i));
-  return out;
-}
+// A box whose text the show does not hold.
+const Fl_Color kRefusedBox = fl_rgb_color(0xFB, 0xE3, 0xE4);
 
 TSaveAnswer AskBox(const std::string& question) {
   switch (fl_choice("%s", "Cancel", "Save", "Don't save", question.c_str())) {
@@ -183,6 +138,15 @@ Fl_Group* Card(const char* heading) {
   title->labelfont(FL_HELVETICA_BOLD);
   title->labelsize(kFontSize + 2);
   return g;
+}
+
+// A line of small grey text that tells what a field does.
+Fl_Box* Hint() {
+  auto* b = new Fl_Box(0, 0, 10, 16);
+  b->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+  b->labelsize(kFontSize - 1);
+  b->labelcolor(kHeading);
+  return b;
 }
 
 // A page of the tabs.
@@ -270,6 +234,19 @@ std::string ShownLines(const std::string& text) {
     if (c != '\r') out += c;
   return out;
 }
+// A text as a label shows it: FLTK draws "@name" as a symbol, "@@" as '@'.
+std::string LabelText(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '@' ? std::string("@@") : std::string(1, c);
+  return out;
+}
+
+// A text of several lines on one, for the status line.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (char c : ShownLines(text)) out += c == '\n' ? ' ' : c;
+  return out;
+}
 std::string StoredLines(const std::string& text) {
   std::string out;
   for (char c : ShownLines(text)) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -336,7 +313,7 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
   openButton_->callback([](Fl_Widget* w, void*) {
     auto* win = static_cast<TMakerWindow*>(w->window());
     if (!win->RequestClose()) return;
-    const auto picked = win->Choose(TChoose::OpenDescription);
+    const auto picked = win->Ask(TChoose::OpenDescription);
     if (!picked.empty()) win->OpenFile(picked[0]);
   });
   saveButton_ = ToolButton("Save");
@@ -346,12 +323,12 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
   addButton_ = ToolButton("Add Pictures...");
   addButton_->callback([](Fl_Widget* w, void*) {
     auto* win = static_cast<TMakerWindow*>(w->window());
-    win->AddPictures(win->Choose(TChoose::Pictures));
+    win->AddPictures(win->Ask(TChoose::Pictures));
   });
   folderButton_ = ToolButton("Add Folder...");
   folderButton_->callback([](Fl_Widget* w, void*) {
     auto* win = static_cast<TMakerWindow*>(w->window());
-    const auto picked = win->Choose(TChoose::Folder);
+    const auto picked = win->Ask(TChoose::Folder);
     if (!picked.empty()) win->AddFolder(picked[0]);
   });
   PlayButton = ToolButton("Play Full Screen");
@@ -360,11 +337,7 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
   BuildButton->color(kAccent);
   BuildButton->labelcolor(FL_WHITE);
   BuildButton->labelfont(FL_HELVETICA_BOLD);
-  BuildButton->callback([](Fl_Widget* w, void*) {
-    auto* win = static_cast<TMakerWindow*>(w->window());
-    const auto picked = win->Choose(TChoose::BuildFolder);
-    if (!picked.empty()) win->StartBuild(picked[0]);
-  });
+  BuildButton->callback(Call<&TMakerWindow::ChooseAndBuild>);
 
   // The slides.
   slidesCard_ = Card("Slides");
@@ -421,6 +394,7 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
 
   ShowPage = Page("Show");
   NameInput = TextField("Name");
+  NameHint = Hint();
   IntervalInput = new Fl_Spinner(0, 0, 10, kFieldHeight, "Seconds per slide");
   IntervalInput->align(FL_ALIGN_TOP_LEFT);
   StyleText(IntervalInput);
@@ -515,7 +489,7 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
   MusicChooseButton = ToolButton("Choose...");
   MusicChooseButton->callback([](Fl_Widget* w, void*) {
     auto* win = static_cast<TMakerWindow*>(w->window());
-    const auto picked = win->Choose(TChoose::Music);
+    const auto picked = win->Ask(TChoose::Music);
     if (!picked.empty()) win->SetMusic(picked[0]);
   });
   MusicRemoveButton = ToolButton("Remove");
@@ -534,8 +508,11 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
   MusicPage->end();
 
   TitlePage = Page("Title screen");
-  TitleCheck = new Fl_Check_Button(0, 0, 10, 24, "Show the title screen before the slides");
+  // The saver shows it after the last slide, its ring starting again
+  // from the first.
+  TitleCheck = new Fl_Check_Button(0, 0, 10, 24, "Show the title screen after the last slide");
   TitleCheck->labelsize(kFontSize + 1);
+  TitleHint = Hint();
   DescriptionInput = new Fl_Multiline_Input(0, 0, 10, 10, "Description");
   DescriptionInput->align(FL_ALIGN_TOP_LEFT);
   StyleText(DescriptionInput);
@@ -554,7 +531,9 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
 
   // The status line.
   status_ = new Fl_Box(0, 0, 10, 36);
-  status_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+  // A long refusal (the text, its letter, what the slide keeps) on two
+  // lines.
+  status_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP | FL_ALIGN_WRAP);
   status_->labelsize(kFontSize);
   ProgressBar = new Fl_Progress(0, 0, 220, 20);
   ProgressBar->selection_color(kAccent);
@@ -566,6 +545,12 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
   CancelButton->box(FL_GTK_UP_BOX);
   CancelButton->callback(Call<&TMakerWindow::CancelBuild>);
   CancelButton->hide();
+  LettersButton = new Fl_Button(0, 0, 10, 28);
+  LettersButton->labelsize(kFontSize);
+  LettersButton->box(FL_GTK_UP_BOX);
+  LettersButton->align(FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+  LettersButton->callback(Call<&TMakerWindow::TakeOfferedLetters>);
+  LettersButton->hide();
   end();
 
   size_range(kMinWidth, kMinHeight);
@@ -637,6 +622,7 @@ void TMakerWindow::Layout() {
 
   // Show: name; pause, order, fit; background.
   NameInput->resize(px, py + 22, pw, kFieldHeight);
+  NameHint->resize(px, py + 51, pw, 15);
   IntervalInput->resize(px, py + 82, 90, kFieldHeight);
   OrderChoice->resize(px + 130, py + 82, 150, kFieldHeight);
   FitChoice->resize(px + 300, py + 82, std::min(200, pw - 300), kFieldHeight);
@@ -683,16 +669,20 @@ void TMakerWindow::Layout() {
 
   // Title screen.
   TitleCheck->resize(px, py, pw, 24);
-  DescriptionInput->resize(px, py + 48, pw, 74);
-  UrlInput->resize(px, py + 148, pw, kFieldHeight);
-  CompanyInput->resize(px, py + 200, half, kFieldHeight);
-  CopyrightInput->resize(px + half + 12, py + 200, pw - half - 12, kFieldHeight);
+  TitleHint->resize(px + 24, py + 24, pw - 24, 16);
+  DescriptionInput->resize(px, py + 64, pw, 74);
+  UrlInput->resize(px, py + 164, pw, kFieldHeight);
+  CompanyInput->resize(px, py + 216, half, kFieldHeight);
+  CopyrightInput->resize(px + half + 12, py + 216, pw - half - 12, kFieldHeight);
 
   // The status line, with the build's progress while it runs.
   const int barX = W - kMargin - 320;
-  status_->resize(kMargin, bottom, (job_ ? barX - 8 : W - kMargin) - kMargin, 36);
+  const int lettersW = 260;
+  const int statusEnd = job_ ? barX - 8 : LettersButton->visible() ? W - kMargin - lettersW - 8 : W - kMargin;
+  status_->resize(kMargin, bottom, statusEnd - kMargin, 36);
   ProgressBar->resize(barX, bottom + 8, 220, 20);
   CancelButton->resize(W - kMargin - 90, bottom + 4, 90, 28);
+  LettersButton->resize(W - kMargin - lettersW, bottom + 4, lettersW, 28);
   redraw();
 }
 
@@ -714,7 +704,7 @@ int TMakerWindow::handle(int event) {
         return 1;
       case 'o':
         if (RequestClose()) {
-          const auto picked = Choose(TChoose::OpenDescription);
+          const auto picked = Ask(TChoose::OpenDescription);
           if (!picked.empty()) OpenFile(picked[0]);
         }
         return 1;
@@ -724,19 +714,78 @@ int TMakerWindow::handle(int event) {
   return Fl_Double_Window::handle(event);
 }
 
+std::vector<std::string> TMakerWindow::Ask(TChoose kind) {
+  // A show never saved is offered under its name.
+  const std::string file = !path_.empty()          ? BaseName(path_)
+                           : project_.FileName.empty() ? DescriptionFileName(pack::ProjectName(project_))
+                                                       : DescriptionFileName(project_.FileName);
+  std::vector<std::string> picked = Choose(folders_.Request(kind, Folder(), file));
+  folders_.Remember(kind, picked);
+  return picked;
+}
+
 std::string TMakerWindow::Folder() const { return path_.empty() ? "" : ExtractFilePath(ExpandFileName(path_)); }
 
 void TMakerWindow::Report(const std::string& text, bool error) {
-  message_ = text;
+  // A message from the core starts with its field, in the description's
+  // words; the line names the window's field and reads as a sentence.
+  message_ = error ? MakerWords(text) : text;
   error_ = error;
-  // A message from the core starts with its field; the line reads as a
-  // sentence.
-  std::string line = text;
+  std::string line = LabelText(message_);
   if (!line.empty() && line[0] >= 'a' && line[0] <= 'z') line[0] = static_cast<char>(line[0] - 'a' + 'A');
   status_->copy_label(line.c_str());
   status_->labelcolor(error ? kErrorText : kHeading);
   status_->labelfont(error ? FL_HELVETICA_BOLD : FL_HELVETICA);
   status_->redraw();
+  // An offer goes with the refusal it came with.
+  if (LettersButton->visible()) {
+    LettersButton->hide();
+    offerBox_ = nullptr;
+    Layout();
+  }
+}
+
+void TMakerWindow::Refuse(Fl_Input* box, const std::string& text, const std::string& message) {
+  Report(message, true);
+  box->color(kRefusedBox);
+  box->redraw();
+  offer_ = OfferedLetters(text);
+  if (offer_.empty()) return;
+  // The button says what the text becomes; a long one by its start.
+  std::string shown = ShownLines(offer_);
+  std::replace(shown.begin(), shown.end(), '\n', ' ');
+  if (shown.size() > 24) {
+    size_t cut = 22;
+    while (cut > 0 && (static_cast<uint8_t>(shown[cut]) & 0xC0) == 0x80) --cut;
+    shown = shown.substr(0, cut) + "...";
+  }
+  const std::string label = LabelText("Use \"" + shown + "\"");
+  LettersButton->copy_label(label.c_str());
+  LettersButton->copy_tooltip(("Write it in Latin letters: " + ShownLines(offer_)).c_str());
+  offerBox_ = box;
+  LettersButton->show();
+  Layout();
+}
+
+void TMakerWindow::Accept(Fl_Input* box) {
+  if (box->color() != kRefusedBox) return;
+  box->color(FL_BACKGROUND2_COLOR);
+  box->redraw();
+}
+
+void TMakerWindow::TakeOfferedLetters() {
+  Fl_Input* box = offerBox_;
+  if (!box) return;
+  const std::string text = ShownLines(offer_);
+  box->value(text.c_str());
+  OnFieldChanged(box);
+}
+
+void TMakerWindow::ShowNameHint() {
+  // The title screen adds two words to the name.
+  const std::string title = "\"" + pack::ProjectName(project_) + " Screen Saver\"";
+  NameHint->copy_label(LabelText("The title screen shows it as " + title + ".").c_str());
+  TitleHint->copy_label(LabelText("It shows " + title + " with the lines below, then the first slide again.").c_str());
 }
 
 void TMakerWindow::ShowTitle() {
@@ -757,7 +806,21 @@ void TMakerWindow::Changed() {
   Fl::add_timeout(kAutosaveDelay, AutosaveCb, this);
 }
 
+void TMakerWindow::DropRefusedCaption() {
+  if (refusedCaption_ < 0) return;
+  const std::string slide = "slide " + std::to_string(refusedCaption_ + 1);
+  const std::string kept = OneLine(pack::CaptionText(project_, static_cast<size_t>(refusedCaption_)));
+  const std::string typed = OneLine(CaptionInput->value());
+  refusedCaption_ = -1;
+  Accept(CaptionInput);
+  Report("The caption typed for " + slide + " was not taken, as the show cannot hold its letters: \"" + typed +
+             "\"; " + slide + " keeps " + (kept.empty() ? "no caption" : "\"" + kept + "\"") + ".",
+         true);
+}
+
 void TMakerWindow::ShowSlides() {
+  // The slides change places: a caption refused stays with none of them.
+  DropRefusedCaption();
   std::vector<TStripItem> items;
   for (size_t i = 0; i < project_.Slides.size(); ++i)
     items.push_back({project_.Slides[i].Image, BaseName(project_.Slides[i].Image), pack::CaptionText(project_, i)});
@@ -773,16 +836,21 @@ void TMakerWindow::ShowSelection() {
                                   UnderlineButton, CaptionColorButton, PlacementChoice, CaptionXInput, CaptionYInput,
                                   EveryLookButton};
   if (i < 0) {
+    DropRefusedCaption();
     captionHeading_->copy_label("No slide selected");
     CaptionInput->value("");
     for (Fl_Widget* w : look) w->deactivate();
     return;
   }
   for (Fl_Widget* w : look) w->activate();
+  // The box still shows what was typed for the slide; another slide's
+  // text replaces it.
+  const bool typed = refusedCaption_ == i;
+  if (!typed) DropRefusedCaption();
   const std::string heading =
       "Caption of slide " + std::to_string(i + 1) + ": " + BaseName(project_.Slides[static_cast<size_t>(i)].Image);
   captionHeading_->copy_label(heading.c_str());
-  CaptionInput->value(ShownLines(pack::CaptionText(project_, static_cast<size_t>(i))).c_str());
+  if (!typed) CaptionInput->value(ShownLines(pack::CaptionText(project_, static_cast<size_t>(i))).c_str());
   const TSlideCaption cap = pack::CaptionLook(project_, static_cast<size_t>(i));
   FontInput->value(pack::RecordText(cap.Font.Name).c_str());
   CaptionSizeInput->value(static_cast<int32_t>(cap.Font.Size));
@@ -827,6 +895,10 @@ void TMakerWindow::ShowProject() {
   UrlInput->value(pack::RecordText(s.Url).c_str());
   CompanyInput->value(pack::RecordText(s.Company).c_str());
   CopyrightInput->value(pack::RecordText(s.Copyright).c_str());
+  // The boxes hold the show's texts again.
+  for (Fl_Input* box : {NameInput, static_cast<Fl_Input*>(DescriptionInput), UrlInput, CompanyInput, CopyrightInput})
+    Accept(box);
+  ShowNameHint();
   PlayMusic(false);
   ShowMusic();
   Preview->Update(project_, Folder());
@@ -840,9 +912,10 @@ void TMakerWindow::PutField(Fl_Input* input, char* field, size_t size, const cha
   try {
     pack::PutRecordText(field, size, StoredLines(input->value()), what);
     Changed();
+    Accept(input);
     if (error_) Report("", false);
   } catch (const EShowPack& e) {
-    Report(std::string(e.what()) + ".", true);
+    Refuse(input, input->value(), std::string(e.what()) + ".");
   }
 }
 
@@ -854,14 +927,24 @@ void TMakerWindow::OnFieldChanged(Fl_Widget* w) {
     try {
       pack::SetCaptionText(project_, static_cast<size_t>(i), StoredLines(CaptionInput->value()));
       Changed();
+      Accept(CaptionInput);
+      refusedCaption_ = -1;
       if (error_) Report("", false);
       ShowSlides();
     } catch (const EShowPack& e) {
-      Report(std::string(e.what()) + ".", true);
+      // The box keeps what was typed, marked, and the slide what it had:
+      // the show holds only what it can show, and nothing typed is lost
+      // while the box shows it. The line says which text the slide has.
+      refusedCaption_ = i;
+      const std::string kept = OneLine(pack::CaptionText(project_, static_cast<size_t>(i)));
+      Refuse(CaptionInput, CaptionInput->value(),
+             std::string(e.what()) + "; the slide keeps " + (kept.empty() ? "no caption" : "\"" + kept + "\"") +
+                 ".");
     }
   } else if (w == NameInput) {
     PutField(NameInput, s.Name, 100, "the name");
     ShowTitle();
+    ShowNameHint();
   } else if (w == IntervalInput) {
     s.Interval = static_cast<int32_t>(IntervalInput->value());
     Changed();
@@ -1001,8 +1084,13 @@ void TMakerWindow::AddPictures(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   size_t added = 0;
   const int captions = NewCaptionsChoice->value();
+  // The pictures past the 255 a show holds are counted, not added.
+  const size_t room = pack::kMaxSlides - std::min(project_.Slides.size(), pack::kMaxSlides);
+  const size_t left = paths.size() > room ? paths.size() - room : 0;
+  const bool oneRefused = left == 1 && room == 0;  // refused by its name below
   try {
-    for (const std::string& path : paths) {
+    for (size_t k = 0; k < paths.size() && (k < room || oneRefused); ++k) {
+      const std::string& path = paths[k];
       pack::AddSlide(project_, ExpandFileName(path));
       const std::string caption = AddedCaption(captions, path);
       if (!caption.empty()) pack::SetCaptionText(project_, project_.Slides.size() - 1, caption);
@@ -1011,11 +1099,20 @@ void TMakerWindow::AddPictures(const std::vector<std::string>& paths) {
   } catch (const EShowPack& e) {
     Report(std::string(e.what()) + ".", true);
   }
-  if (added == 0) return;
-  Changed();
-  ShowSlides();
-  Select(static_cast<int>(project_.Slides.size()) - 1);
-  if (!error_) Report("Added " + std::to_string(added) + (added == 1 ? " picture." : " pictures."), false);
+  const std::string plural = added == 1 ? " picture." : " pictures.";
+  std::string leftOut;
+  if (left > 0 && !oneRefused)
+    leftOut = (added ? "Added " + std::to_string(added) + plural + " " : std::string()) + std::to_string(left) +
+              (left == 1 ? " picture was" : " pictures were") + " left out: a show holds " +
+              std::to_string(pack::kMaxSlides) + (added ? "" : "; remove slides to make room") +
+              " (the first left out is " + BaseName(paths[room]) + ").";
+  if (added > 0) {
+    Changed();
+    ShowSlides();
+    Select(static_cast<int>(project_.Slides.size()) - 1);
+  }
+  if (!leftOut.empty()) Report(leftOut, true);
+  else if (added > 0 && !error_) Report("Added " + std::to_string(added) + plural, false);
 }
 
 void TMakerWindow::AddFolder(const std::string& folder) { AddPaths({folder}); }
@@ -1181,7 +1278,7 @@ bool TMakerWindow::SaveTo(const std::string& path) {
 bool TMakerWindow::Save() { return path_.empty() ? SaveAs() : SaveTo(path_); }
 
 bool TMakerWindow::SaveAs() {
-  const auto picked = Choose(TChoose::SaveDescription);
+  const auto picked = Ask(TChoose::SaveDescription);
   if (picked.empty()) return false;
   std::string path = picked[0];
   if (LowerCase(ExtractFileExt(path)) != ".json") path += ".json";
@@ -1212,6 +1309,27 @@ bool TMakerWindow::RequestClose() {
 bool TMakerWindow::Building() const { return job_ != nullptr; }
 
 void TMakerWindow::PollBuildCb(void* window) { static_cast<TMakerWindow*>(window)->PollBuild(); }
+
+void TMakerWindow::ChooseAndBuild() {
+  if (job_) return;
+  // The desktop's chooser makes a folder whose new name is typed into it
+  // before it answers; one made since it opened is the chooser's.
+  const auto asked = std::filesystem::file_time_type::clock::now();
+  const auto picked = Ask(TChoose::BuildFolder);
+  if (picked.empty()) return;
+  madeFolder_ = FolderMadeSince(picked[0], asked) ? picked[0] : "";
+  if (!StartBuild(picked[0])) RemoveMadeFolder();
+}
+
+void TMakerWindow::RemoveMadeFolder() {
+  if (madeFolder_.empty()) return;
+  // A folder is removed only while empty: whatever came into it stays.
+  std::error_code ec;
+  const std::filesystem::path folder = pack::PathOf(madeFolder_);
+  if (std::filesystem::is_directory(folder, ec) && std::filesystem::is_empty(folder, ec) && !ec)
+    std::filesystem::remove(folder, ec);
+  madeFolder_.clear();
+}
 
 bool TMakerWindow::StartBuild(const std::string& folder) {
   if (job_) return false;
@@ -1268,7 +1386,7 @@ bool TMakerWindow::StartBuild(const std::string& folder) {
   ProgressBar->label("");
   ProgressBar->show();
   CancelButton->show();
-  status_->size(ProgressBar->x() - status_->x() - 8, status_->h());
+  Layout();
   CancelButton->activate();
   Report("Building the show in " + folder + "...", false);
   return true;
@@ -1309,13 +1427,14 @@ void TMakerWindow::FinishBuild() {
   const std::unique_ptr<TBuildJob> job = std::move(job_);
   ProgressBar->hide();
   CancelButton->hide();
-  status_->size(w() - 2 * kMargin, status_->h());
-  redraw();
+  Layout();
   BuildButton->activate();
   if (!job->Error.empty()) {
+    RemoveMadeFolder();
     Report(job->Error + (job->Error.back() == '.' ? "" : "."), !job->Cancel);
     return;
   }
+  madeFolder_.clear();
   // The saver (NAME.scr) is what the desktop runs; a setup comes after it.
   std::string scr, setup;
   for (const std::string& f : job->Written) {
@@ -1331,7 +1450,8 @@ void TMakerWindow::FinishBuild() {
   } else {
     Report("The show is built: " + scr + " (run it with /s to see it).", false);
   }
-  if (!scr.empty()) ShowUses(pack::SaverUses(pack::Utf8Of(std::filesystem::absolute(pack::PathOf(scr)))));
+  auto full = [](const std::string& path) { return pack::Utf8Of(std::filesystem::absolute(pack::PathOf(path))); };
+  if (!scr.empty()) ShowUses(ShowUsesFor(kThisSystem, full(scr), setup.empty() ? "" : full(setup)));
 }
 
 // ---- Playing full screen -----------------------------------------------------------
@@ -1388,19 +1508,19 @@ void TMakerWindow::ShowEffect(int effect) {
 
 // ---- Where the built show is used ---------------------------------------------------
 
-void ShowSaverUses(const std::vector<pack::TSaverUse>& uses) {
+void ShowSaverUses(const TShowUses& uses) {
   // Each way with its line, to copy into the daemon's settings.
   const int w = 640, rowH = 64;
-  auto* box = new Fl_Double_Window(w, 70 + rowH * static_cast<int>(uses.size()) + 48, "Use the show");
+  auto* box = new Fl_Double_Window(w, 70 + rowH * static_cast<int>(uses.Uses.size()) + 48, "Use the show");
   box->color(kWindow);
-  auto* heading = new Fl_Box(kMargin, 12, w - 2 * kMargin, 40,
-                             "The show is built. To show it when the desktop is idle, give its line to one of these:");
+  auto* heading = new Fl_Box(kMargin, 12, w - 2 * kMargin, 40);
+  heading->copy_label(LabelText(uses.Heading).c_str());
   heading->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_WRAP);
   heading->labelsize(kFontSize + 1);
   int y = 70;
-  for (const pack::TSaverUse& use : uses) {
+  for (const pack::TSaverUse& use : uses.Uses) {
     auto* line = new Fl_Output(kMargin, y + 18, w - 2 * kMargin - 90, kFieldHeight);
-    line->copy_label(use.Where.c_str());
+    line->copy_label(LabelText(use.Where).c_str());
     line->align(FL_ALIGN_TOP_LEFT);
     StyleText(line);
     line->textsize(kFontSize + 1);

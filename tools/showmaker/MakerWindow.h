@@ -7,7 +7,9 @@
 #pragma once
 
 #include "tools/showmaker/EffectSample.h"
+#include "tools/showmaker/FileChooser.h"
 #include "tools/showmaker/ShowPreview.h"
+#include "tools/showmaker/ShowUses.h"
 #include "tools/showmaker/SlideStrip.h"
 #include "tools/showpack/ShowProject.h"
 #include "tools/showpack/ShowSystem.h"
@@ -22,6 +24,7 @@
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Spinner.H>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,11 +40,8 @@ class TCdSound;
 
 namespace show::maker {
 
-// What a file chooser is asked for.
-enum class TChoose { Pictures, Folder, OpenDescription, SaveDescription, BuildFolder, Music };
-
 // A window listing the ways to use a built show, each line to copy.
-void ShowSaverUses(const std::vector<pack::TSaverUse>& uses);
+void ShowSaverUses(const TShowUses& uses);
 
 // The answer to "save the changes?".
 enum class TSaveAnswer { Save, Discard, Cancel };
@@ -56,17 +56,21 @@ class TMakerWindow : public Fl_Double_Window {
 
   // The system's dialogs, replaced by the tests: a chooser returns the
   // paths picked (none when cancelled); the question on unsaved changes.
-  std::function<std::vector<std::string>(TChoose kind)> Choose;
+  std::function<std::vector<std::string>(const TChooserRequest& request)> Choose;
   std::function<TSaveAnswer(const std::string& question)> AskSave;
   // A question answered yes or no (restoring an autosave).
   std::function<bool(const std::string& question)> AskYesNo;
   // Tells how a built show is made the screen saver.
-  std::function<void(const std::vector<pack::TSaverUse>& uses)> ShowUses;
+  std::function<void(const TShowUses& uses)> ShowUses;
   // The programs a built show links to; empty: those beside this program.
   std::string Saver, Uninstaller;
   // Whether a build also writes the show's setup program (NAME-setup.exe):
   // on Windows, where the programs it carries lie beside this one.
   bool MakeSetup = pack::ShowCopiesPrograms;
+
+  // Asks the chooser for a kind of file, opening where it should and
+  // offering the show's file name to save as; the paths picked.
+  std::vector<std::string> Ask(TChoose kind);
 
   // What the buttons do. Each reports an error in the status line and
   // returns false.
@@ -106,6 +110,10 @@ class TMakerWindow : public Fl_Double_Window {
   // them by itself.
   void OfferAutosave();
   bool StartBuild(const std::string& folder);
+  // Build Show...: asks for the folder and builds there. A folder the
+  // chooser made as its name was typed goes again, while still empty, when
+  // the build is refused, fails or is cancelled.
+  void ChooseAndBuild();
   // Plays the show as it stands full screen with the saver; the window
   // comes back when the saver ends. False when a play is under way.
   bool PlayFullScreen();
@@ -150,6 +158,8 @@ class TMakerWindow : public Fl_Double_Window {
   Fl_Choice* FitChoice;
   Fl_Button* BackgroundButton;
   Fl_Check_Button* TitleCheck;
+  Fl_Box* NameHint;   // how the title screen shows the name
+  Fl_Box* TitleHint;  // where the title screen comes and what it shows
   Fl_Multiline_Input* DescriptionInput;
   Fl_Input* UrlInput;
   Fl_Input* CompanyInput;
@@ -159,6 +169,9 @@ class TMakerWindow : public Fl_Double_Window {
   TShowPreview* Preview;
   Fl_Button* CancelButton;
   Fl_Progress* ProgressBar;
+  // Beside a text refused for its letters: takes the text offered in
+  // Latin letters (hidden while there is no offer).
+  Fl_Button* LettersButton;
 
  private:
   struct TBuildJob;
@@ -171,6 +184,15 @@ class TMakerWindow : public Fl_Double_Window {
   void ShowTitle();       // the window's caption: file name and a mark when changed
   void Changed();
   void Report(const std::string& text, bool error);
+  // A text of a box refused (a message of the core): reported in the
+  // window's words, the box marked while it holds what the show does not,
+  // and its text in Latin letters offered where it has them.
+  void Refuse(Fl_Input* box, const std::string& text, const std::string& message);
+  void Accept(Fl_Input* box);  // the box's text is the show's again
+  void TakeOfferedLetters();
+  // The caption box's refused text goes, said in the status line.
+  void DropRefusedCaption();
+  void ShowNameHint();
   // A text control's value into a field of the record; refused texts are
   // reported and leave the record as it was.
   void PutField(Fl_Input* input, char* field, size_t size, const char* what);
@@ -203,6 +225,15 @@ class TMakerWindow : public Fl_Double_Window {
   Fl_Box* musicNote_;
   bool autosaveDue_ = false;
   std::unique_ptr<TBuildJob> job_;
+  TChooserFolders folders_;
+  // The folder the build chooser made (see ChooseAndBuild); empty: none.
+  std::string madeFolder_;
+  void RemoveMadeFolder();
+  // The caption box holds a text refused for this slide (-1: none); the
+  // box refused for its letters, and what the letters button puts there.
+  int refusedCaption_ = -1;
+  Fl_Input* offerBox_ = nullptr;
+  std::string offer_;
 };
 
 }  // namespace show::maker

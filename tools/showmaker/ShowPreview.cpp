@@ -7,6 +7,7 @@
 #include "tools/showpack/ShowSystem.h"
 
 #include "tools/showmaker/EffectSample.h"
+#include "tools/showmaker/MakerWords.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -274,7 +275,10 @@ void TShowPreview::FinishJob() {
 void TShowPreview::Fail(const std::string& message) {
   StopEngine();
   state_ = TState::Failed;
-  message_ = Sentence(message);
+  // The core names what it refuses by the description's fields; the pane
+  // by the window's.
+  message_ = Sentence(MakerWords(message));
+  if (message_[0] >= 'a' && message_[0] <= 'z') message_[0] = static_cast<char>(message_[0] - 'a' + 'A');
   redraw();
 }
 

@@ -1,10 +1,12 @@
 #include "tools/showmaker/MakerSystem.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <FL/Fl_Window.H>
 
 #include "platform/win32/MciSound.h"
+#include "tools/showpack/ShowSystem.h"
 
 namespace show::maker {
 
@@ -19,6 +21,18 @@ void UseProgramIcon() {
   };
   Fl_Window::default_icons(icon(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)),
                            icon(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
+}
+
+std::string UserPicturesFolder() {
+  for (const KNOWNFOLDERID& id : {FOLDERID_Pictures, FOLDERID_Profile}) {
+    PWSTR path = nullptr;
+    std::string folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path)
+      folder = pack::Utf8Of(std::filesystem::path(path));
+    CoTaskMemFree(path);
+    if (!folder.empty()) return folder;
+  }
+  return "";
 }
 
 }  // namespace show::maker

@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "showsaver/showfiles/EffectNames.h"
 #include "tools/showpack/ShowFolder.h"
+#include "tools/showpack/ShowLetters.h"
 #include "tools/showpack/ShowSystem.h"
 
 namespace show::pack {
@@ -112,34 +113,6 @@ void CheckKeys(const Json& obj, const std::string& path, const std::vector<std::
     if (std::find(known.begin(), known.end(), it.key()) == known.end())
       Fail(Join(path, it.key()), "unknown field; " + std::string(path.empty() ? "a description" : path) +
                                      " may hold " + NameList(known));
-}
-
-// The first character of a UTF-8 text that Windows-1252 cannot hold, as
-// "U+XXXX".
-std::string FirstUnwritable(const std::string& utf8) {
-  size_t i = 0;
-  while (i < utf8.size()) {
-    size_t n = 1;
-    const auto b = static_cast<uint8_t>(utf8[i]);
-    if (b >= 0xF0) n = 4;
-    else if (b >= 0xE0) n = 3;
-    else if (b >= 0xC0) n = 2;
-    const std::string one = utf8.substr(i, n);
-    std::string out;
-    if (!Utf8ToCp1252(one, out)) {
-      char32_t c = 0;
-      if (n == 1) c = b;
-      else {
-        c = b & (0xFF >> (n + 1));
-        for (size_t k = 1; k < one.size(); ++k) c = (c << 6) | (static_cast<uint8_t>(one[k]) & 0x3F);
-      }
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-      return buf;
-    }
-    i += n;
-  }
-  return "?";
 }
 
 // The refusal of a text the show's code page cannot hold: the text (its

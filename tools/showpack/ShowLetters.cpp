@@ -1,6 +1,7 @@
 #include "tools/showpack/ShowLetters.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "platform/Cp1252.h"
@@ -161,6 +162,29 @@ std::string PlainLetters(const std::string& utf8, bool* changed) {
   }
   if (changed) *changed = replaced;
   return out;
+}
+
+std::string FirstUnwritable(const std::string& utf8) {
+  char buf[48];
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t c = 0;
+    size_t length = 0;
+    if (!NextChar(utf8, i, c, length)) {
+      const auto byte = static_cast<unsigned>(static_cast<uint8_t>(utf8[i]));
+      std::snprintf(buf, sizeof buf, "the byte 0x%02X, which is no UTF-8", byte);
+      return buf;
+    }
+    if (!InCodePage(c)) {
+      std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+      // A control character or an accent on its own shows as nothing, or
+      // on the comma: its number says it.
+      const bool shows = c >= 0xA0 && !IsMark(c) && !(c >= 0x2000 && c <= 0x200F) && !(c >= 0x2028 && c <= 0x202F) &&
+                         !(c >= 0xFE00 && c <= 0xFE0F);
+      return shows ? utf8.substr(i, length) + ", " + buf : std::string(buf);
+    }
+    i += length;
+  }
+  return std::string();
 }
 
 }  // namespace show::pack

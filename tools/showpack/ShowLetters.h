@@ -21,4 +21,11 @@ namespace show::pack {
 // Windows-1252 holds.
 std::string PlainLetters(const std::string& utf8, bool* changed = nullptr);
 
+// The first character of a UTF-8 text that Windows-1252 cannot hold, for a
+// message that names it: the letter and its code point ("ł, U+0142"); the
+// code point alone for what shows as no letter (a control character, an
+// accent alone); "the byte 0xC3, which is no UTF-8" for a byte that starts
+// no character. Empty when the code page holds the whole text.
+std::string FirstUnwritable(const std::string& utf8);
+
 }  // namespace show::pack
