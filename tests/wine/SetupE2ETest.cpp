@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -554,10 +555,13 @@ TEST_F(WineSetupE2E, SlashQuestionMarkShowsTheUsage) {
   int status = -1;
   const std::string usage = Capture(Wine(ShellQuote(setup_) + " /S '/?' 2>/dev/null"), &status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(usage.rfind("NAME-setup.exe [/S [/allusers] [/select] [/replace] [/both]]\r\n", 0), 0u) << usage;
-  for (const char* line : {"\r\n/allusers  for everyone on this computer", "\r\n/replace  replaces a show",
+  EXPECT_EQ(usage.rfind("NAME-setup.exe [/S] [/allusers]\r\n    [/select] [/replace] [/both]\r\n", 0), 0u) << usage;
+  for (const char* line : {"\r\n/allusers  for everyone on this", "\r\n/replace  replaces a show",
                            "\r\n/both  installs beside a copy"})
     EXPECT_NE(usage.find(line), std::string::npos) << line;
+  // Short lines: the box on a screen of 640 pixels breaks none of them.
+  std::istringstream lines(usage);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 38u + 1) << line;
   EXPECT_FALSE(fs::exists(userFolder_));
 }
 

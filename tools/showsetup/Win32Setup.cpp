@@ -53,20 +53,27 @@ namespace {
 // installed for that user.
 constexpr char kUserFolder[] = "\\Programs\\Screen Savers\\";
 
-// What /? shows, one option a line, so that a message box breaks no line
-// inside an option.
+// What /? shows: short lines, so that a message box on a small screen
+// breaks none of them (it would break "/both" after its '/').
 constexpr char kUsage[] =
-    "NAME-setup.exe [/S [/allusers] [/select] [/replace] [/both]]\n"
+    "NAME-setup.exe [/S] [/allusers]\n"
+    "    [/select] [/replace] [/both]\n"
     "\n"
-    "Without options, a window asks how to install the show.\n"
-    "/S  installs without a window; the exit code says how it went:\n"
-    "      0 installed, 1 failed (nothing left), 2 damaged, 3 a show of the\n"
-    "      name is there, 4 an unknown option, 5 no administrator rights,\n"
-    "      7 installed the other way already\n"
-    "/allusers  for everyone on this computer (needs administrator rights)\n"
-    "/select  makes the show your screen saver\n"
-    "/replace  replaces a show of the same name\n"
-    "/both  installs beside a copy for everyone (or just for you)\n";
+    "Without options, a window asks how\n"
+    "to install the show.\n"
+    "\n"
+    "/S  no window; the exit code says\n"
+    "    how it went: 0 installed,\n"
+    "    1 failed, 2 damaged, 3 a show of\n"
+    "    the name is there, 4 an unknown\n"
+    "    option, 5 no administrator rights,\n"
+    "    7 installed the other way already\n"
+    "/allusers  for everyone on this\n"
+    "    computer (administrator rights)\n"
+    "/select  makes it your screen saver\n"
+    "/replace  replaces a show of the name\n"
+    "/both  installs beside a copy for\n"
+    "    everyone (or just for you)\n";
 
 struct TOptions {
   bool Silent = false;
