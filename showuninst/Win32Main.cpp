@@ -4,9 +4,13 @@
 #include "showuninst/BaInstall.h"
 
 #include <windows.h>
+// The registry layer's roots are meant below, not the system's handles.
+#undef HKEY_CURRENT_USER
+#undef HKEY_LOCAL_MACHINE
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "platform/Files.h"
@@ -14,8 +18,10 @@
 #include "platform/SysUtils.h"
 #include "platform/win32/Utf16.h"
 #include "platform/win32/Win32Dialog.h"
+#include "showsaver/showfiles/UninstallEntry.h"
 #include "showuninst/RemoveShow.h"
 #include "tools/showsetup/Win32Rights.h"
+#include "tools/showsetup/Win32SaverChoice.h"
 
 namespace show {
 
@@ -29,6 +35,22 @@ constexpr TColor kPanelColor = 11069181;  // red 253, green 230, blue 168
 // moves out of the show's folder instead.
 int DeleteShowFileOrSelf(const std::string& path) {
   return SameFileName(path, ExeName()) ? setup::RemoveOwnProgram(path) : DeleteShowFile(path);
+}
+
+// The user's choice of screen saver when it names the show's program file
+// (NAME.scr beside the program), looked at while the file is there.
+std::optional<std::string> ChoiceOfThisShow() {
+  if (ParamCount() != 1 || !IsSafeShowName(ParamStr(1))) return std::nullopt;
+  const std::string scr = ExtractFilePath(ExeName()) + ParamStr(1) + ".scr";
+  const std::optional<std::string> chosen = setup::ChosenSaver();
+  if (!chosen || !FileExists(scr) || !setup::NamesProgram(*chosen, scr)) return std::nullopt;
+  return chosen;
+}
+
+// Once the show's program file is gone, a choice that named it names
+// nothing: the user has no screen saver, as after choosing "(None)".
+void ForgetChoiceOfRemovedShow(const std::optional<std::string>& chosen) {
+  if (chosen && !FileExists(ExtractFilePath(ExeName()) + ParamStr(1) + ".scr")) setup::ForgetChosenSaver(*chosen);
 }
 
 // An entry under HKEY_LOCAL_MACHINE that this process may not remove, with
@@ -45,8 +67,24 @@ bool RanWithMoreRights(int* exitCode, bool* declined) {
   return *exitCode >= 0;
 }
 
+// Which copy of the show this dialog removes, when it is installed both for
+// the user and for everyone: the list of installed programs then holds two
+// entries of the name (told apart by their DisplayNames), and both lead to
+// this dialog. Empty otherwise.
+std::string WhichCopy() {
+  if (ParamCount() != 1 || !IsSafeShowName(ParamStr(1)) || !UninstallEntryExists(ParamStr(1))) return {};
+  const std::string key = std::string(UninstallKey) + ParamStr(1);
+  TRegistry user, machine;
+  user.SetRootKey(HKEY_CURRENT_USER);
+  machine.SetRootKey(HKEY_LOCAL_MACHINE);
+  if (!user.KeyExists(key) || !machine.KeyExists(key)) return {};
+  return UninstallEntryRoot(ParamStr(1)) == HKEY_LOCAL_MACHINE ? "This is the copy for everyone."
+                                                               : "This is the copy just for you.";
+}
+
 // The dialog TfrmMain: a panel with the program's name, the question, and
-// OK and Cancel.
+// OK and Cancel; for a show installed both for the user and for everyone,
+// a line under the question says which copy goes.
 class TfrmMain {
  public:
   HWND Create();
@@ -71,8 +109,11 @@ class TfrmMain {
 };
 
 HWND TfrmMain::Create() {
+  const std::string which = WhichCopy();
+  // The line that says which copy goes pushes the buttons down.
+  const int below = which.empty() ? 0 : 18;
   form_ = CreateDialogFrame(L"ShowUninstForm", ObjectWndProc<TfrmMain, &TfrmMain::form_, &TfrmMain::Handle>, "Orvik",
-                            252, 123, nullptr, this);
+                            252, 123 + below, nullptr, this);
   if (!form_) return nullptr;
   HFONT font = ArialFont(12, true);
   SendMessageW(form_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -86,10 +127,11 @@ HWND TfrmMain::Create() {
   label(panel, 140, 32, 13, 15, "by", clWindowText, font);
   label(panel, 160, 28, 53, 22, "Orvik", clBlue, ArialFont(19, true));
   label(form_, 8, 68, 237, 15, "Do you wish to remove this screen saver?", clWindowText, font);
+  if (!which.empty()) label(form_, 8, 86, 237, 15, which.c_str(), clWindowText, font);
   // Enter presses OK (IDOK), Esc presses Cancel (IDCANCEL).
-  btnOK_ = CreateControl(form_, L"BUTTON", "&OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 84, 92, 75, 25, IDOK,
-                         font);
-  CreateControl(form_, L"BUTTON", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP, 168, 92, 75, 25, IDCANCEL, font);
+  btnOK_ = CreateControl(form_, L"BUTTON", "&OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 84, 92 + below, 75, 25,
+                         IDOK, font);
+  CreateControl(form_, L"BUTTON", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP, 168, 92 + below, 75, 25, IDCANCEL, font);
   return form_;
 }
 
@@ -135,7 +177,9 @@ void TfrmMain::btnOKClick() {
   EnableWindow(form_, FALSE);
   busy_ = true;
   SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+  const std::optional<std::string> chosen = ChoiceOfThisShow();
   const TRemovalAnswer answer = RemoveShowAndAnswer(DeleteShowFileOrSelf);
+  ForgetChoiceOfRemovedShow(chosen);
   exitCode_ = answer.ExitCode;
   // The last show's folder goes with it when nothing else lies there.
   if (exitCode_ == 0) setup::RemoveFolderWhenEmpty(ExtractFilePath(ExeName()));
@@ -168,7 +212,13 @@ int main() {
   show::SetCommandLine(show::Utf8Arguments());
   int elevatedCode = 0;
   bool declined = false;
-  if (show::RanWithMoreRights(&elevatedCode, &declined)) return elevatedCode;
+  // The run with more rights may be another account's, with its own
+  // choice: this user's is seen to here.
+  const std::optional<std::string> chosen = show::ChoiceOfThisShow();
+  if (show::RanWithMoreRights(&elevatedCode, &declined)) {
+    show::ForgetChoiceOfRemovedShow(chosen);
+    return elevatedCode;
+  }
   if (declined) {
     // Nothing was removed, as for a name with no show.
     MessageBoxW(nullptr,

@@ -26,7 +26,8 @@ class TWin32App {
   bool Terminated() const { return terminated_; }
 
   // Whether the top-level windows made on this application stay out of the
-  // task bar. Set before the windows are made.
+  // task bar, all but the full-screen show's own (TWin32Window). Set before
+  // the windows are made.
   bool SkipTaskbar = false;
 
   // Called with an error that escaped a message or timer handler; the loop

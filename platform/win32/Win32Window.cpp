@@ -52,7 +52,11 @@ TWin32Window::TWin32Window(TWin32App& app, uintptr_t parent, const TRect& bounds
   if (kind != TWin32WindowKind::Child) {
     style |= WS_POPUP;
     exStyle |= WS_EX_TOPMOST;
-    if (app.SkipTaskbar) exStyle |= WS_EX_TOOLWINDOW;
+    // The show's own window stays a plain one: a window kept out of the
+    // task bar is one that window managers do not give the keyboard when it
+    // appears (openbox, for Wine's windows), and the show covers the task
+    // bar anyway. The covers never take the keyboard.
+    if (app.SkipTaskbar && kind != TWin32WindowKind::FullScreen) exStyle |= WS_EX_TOOLWINDOW;
   } else {
     style |= WS_CHILD;
     if (!IsWindow(H(parent))) {

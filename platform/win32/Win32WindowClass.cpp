@@ -2,6 +2,18 @@
 
 namespace show {
 
+namespace {
+
+// The program's own icon (resource 1, the first icon group) at the system's
+// size for the metrics given; null in a program without one, which then
+// keeps the system's default.
+HICON ProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
+  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(widthMetric),
+                                       GetSystemMetrics(heightMetric), LR_DEFAULTCOLOR | LR_SHARED));
+}
+
+}  // namespace
+
 void RegisterWindowClass(const wchar_t* className, WNDPROC wndProc, HBRUSH background, int windowExtra) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
@@ -12,6 +24,9 @@ void RegisterWindowClass(const wchar_t* className, WNDPROC wndProc, HBRUSH backg
   wc.lpfnWndProc = wndProc;
   wc.cbWndExtra = windowExtra;
   wc.hInstance = instance;
+  // The title bar, the task bar and Alt+Tab show the program's icon.
+  wc.hIcon = ProgramIcon(instance, SM_CXICON, SM_CYICON);
+  wc.hIconSm = ProgramIcon(instance, SM_CXSMICON, SM_CYSMICON);
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.hbrBackground = background;
   wc.lpszClassName = className;

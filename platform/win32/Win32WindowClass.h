@@ -6,8 +6,8 @@
 
 namespace show {
 
-// Registers a window class of the program's module with wndProc, an arrow
-// cursor, the background brush (none: the window paints all of itself) and
+// Registers a window class of the program's module with wndProc, the
+// program's icon (resource 1) in both sizes, an arrow cursor, the background brush (none: the window paints all of itself) and
 // windowExtra bytes per window. A class of that name registered before stays
 // as it is, so each caller may register on every use.
 void RegisterWindowClass(const wchar_t* className, WNDPROC wndProc, HBRUSH background = nullptr,

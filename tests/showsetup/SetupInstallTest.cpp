@@ -295,5 +295,35 @@ TEST_F(SetupInstallTest, AFolderWithAQuoteIsRefused) {
   EXPECT_EQ(Everything(), before);
 }
 
+// The replace question says when the user's own settings go: the
+// installed NAME.epc differs from the setup's.
+TEST_F(SetupInstallTest, SettingsChangedOnlyWhenTheInstalledSettingsDifferFromTheSetups) {
+  const TInstallPlace place{folder_, HKEY_CURRENT_USER};
+  EXPECT_FALSE(SettingsChanged(demo_.Payload(), place)) << "nothing installed";
+  InstallShow(demo_.Payload(), place, false);
+  EXPECT_FALSE(SettingsChanged(demo_.Payload(), place)) << "as installed";
+  WriteFile(folder_ + "Demo.epc", "settings 1.1");
+  EXPECT_TRUE(SettingsChanged(demo_.Payload(), place));
+  WriteFile(folder_ + "Demo.epc", "settings 1.0 and more");
+  EXPECT_TRUE(SettingsChanged(demo_.Payload(), place));
+  fs::remove(folder_ + "Demo.epc");
+  EXPECT_FALSE(SettingsChanged(demo_.Payload(), place)) << "none there";
+}
+
+// Beside a copy for the other users, the entry's DisplayName says whom it
+// is for, and the other entry gets its own mark once: the two differ in
+// the list of installed programs.
+TEST_F(SetupInstallTest, TwoCopiesOfAShowHaveEntriesThatDiffer) {
+  TempDir all;
+  InstallShow(demo_.Payload(), {folder_, HKEY_CURRENT_USER}, false);
+  InstallShow(demo_.Payload(), {all.File("Windows/"), HKEY_LOCAL_MACHINE}, false, kForEveryoneSuffix);
+  EXPECT_TRUE(MarkDisplayName(HKEY_CURRENT_USER, "Demo", kJustForMeSuffix));
+  EXPECT_TRUE(MarkDisplayName(HKEY_CURRENT_USER, "Demo", kJustForMeSuffix));  // not twice
+  EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, "Demo", "DisplayName"), "Demo \xE2\x80\x93 Fr\xC3\xBChling (for everyone)");
+  EXPECT_EQ(Value(HKEY_CURRENT_USER, "Demo", "DisplayName"), "Demo \xE2\x80\x93 Fr\xC3\xBChling (just for me)");
+  EXPECT_FALSE(MarkDisplayName(HKEY_CURRENT_USER, "Other", kJustForMeSuffix)) << "no such entry";
+  EXPECT_EQ(Value(HKEY_CURRENT_USER, "Other", "DisplayName"), "(no entry)");
+}
+
 }  // namespace
 }  // namespace show::setup

@@ -11,16 +11,22 @@
 #include <X11/Xlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/x11/X11Properties.h"
 #include "tests/support/Process.h"
+#include "tests/support/Skips.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/X11Requests.h"
 #include "tests/wine/WineKit.h"
@@ -193,6 +199,47 @@ class WineSetupE2E : public ::testing::Test {
     EXPECT_EQ(p->WaitExit(60s, 50ms), expectedCode) << Stderr();
   }
 
+  // openbox on the suite's X server, for the tests of what a user sees on
+  // a desktop; it ends with the object.
+  std::unique_ptr<Process> StartWindowManager() {
+    const std::string log = logs_.File("openbox.log");
+    auto wm = std::make_unique<Process>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"},
+                                        std::vector<std::pair<std::string, std::string>>{}, log);
+    if (!kit::WaitFor([&] { return WindowManagerRuns(display_); }, 20000ms)) {
+      const std::vector<unsigned char> bytes = ReadFile(log);
+      ADD_FAILURE() << "openbox did not start: " << std::string(bytes.begin(), bytes.end());
+    }
+    return wm;
+  }
+  // The visible window of the title, once it is there; "" after a minute.
+  static std::string WaitForWindow(const std::string& title, const std::string& other = "") {
+    std::string window;
+    kit::WaitFor(
+        [&] {
+          window = Capture("xdotool search --onlyvisible --name " + ShellQuote("^" + title + "$") +
+                           " 2>/dev/null | grep -v '^" + (other.empty() ? std::string("x") : other) +
+                           "$' | head -n1");
+          return !window.empty();
+        },
+        60000ms);
+    return window;
+  }
+  // Keys for the window, once it has the focus.
+  static void Keys(const std::string& window, const std::string& keys) {
+    std::this_thread::sleep_for(500ms);
+    kit::Shell("xdotool windowactivate --sync " + window + " 2>/dev/null; xdotool windowfocus --sync " + window +
+               " 2>/dev/null; xdotool key " + keys);
+  }
+  static void SaveScreen(const std::string& name) {
+    std::this_thread::sleep_for(500ms);
+    kit::Shell("import -window root '" + test::OutputDir() + "/" + name + ".png' 2>/dev/null");
+  }
+  static void SetValue(const std::string& key, const std::string& name, const std::string& text) {
+    ASSERT_EQ(kit::Shell(Wine("reg add " + ShellQuote(key) + " /v " + ShellQuote(name) + " /d " + ShellQuote(text) +
+                              " /f >/dev/null 2>&1")),
+              0);
+  }
+
   static test::Xvfb* xvfb_;
   static Display* display_;
   static TempDir* work_;
@@ -338,6 +385,282 @@ TEST_F(WineSetupE2E, TheDialogInstallsForTheUserOnEnter) {
   std::error_code ec;
   const std::string saver = Value("HKCU\\Control Panel\\Desktop", "SCRNSAVE.EXE");
   EXPECT_TRUE(saver.size() > 7 && fs::equivalent(LinuxPath(saver.substr(7)), userFolder_ + "/Demo.scr", ec)) << saver;
+}
+
+// The user's screen saver (SCRNSAVE.EXE) goes with the show it names, in
+// whatever form it names it: the setup's short path, the long one in other
+// capitals, the Windows folder's copy. A choice of another program stays.
+TEST_F(WineSetupE2E, RemovalForgetsTheScreenSaverChoiceThatNamesTheShow) {
+  const std::string desktop = "HKCU\\Control Panel\\Desktop";
+  const std::string winWindows = Echo("%WINDIR%");
+  auto upper = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string folder;  // Windows folder of the show
+    std::string chosen;  // what SCRNSAVE.EXE is set to; "" leaves the setup's /select
+    bool forgotten;
+  };
+  for (const Case& c : {
+           Case{"the setup's choice for the user", {"/S", "/select"}, winUserFolder_, "", true},
+           Case{"the long path in capitals", {"/S"}, winUserFolder_, upper(winUserFolder_ + "\\Demo.scr"), true},
+           Case{"with '/' and a variable", {"/S"}, winUserFolder_, "%LOCALAPPDATA%/Programs/Screen Savers/Demo.scr", true},
+           Case{"the copy for everyone", {"/S", "/allusers", "/select"}, winWindows, "", true},
+           Case{"another program", {"/S"}, winUserFolder_, winUserFolder_ + "\\Other.scr", false},
+       }) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ASSERT_EQ(RunSetup(c.args), setup::seInstalled) << Stderr();
+    if (!c.chosen.empty()) {
+      test::WriteFile(userFolder_ + "/Other.scr", "another saver");
+      SetValue(desktop, "SCRNSAVE.EXE", c.chosen);
+    }
+    const std::string before = Value(desktop, "SCRNSAVE.EXE");
+    ASSERT_NE(before, "");
+    ASSERT_NO_FATAL_FAILURE(Uninstall(c.folder));
+    EXPECT_EQ(Value(desktop, "SCRNSAVE.EXE"), c.forgotten ? "" : before);
+  }
+  std::error_code ec;
+  fs::remove_all(userFolder_, ec);
+}
+
+// For everyone beside a copy for the user, and the other way round: the
+// silent setup refuses with code 7 and a line that says what to add,
+// writing nothing; with /both it installs, and the two entries in the list
+// of programs differ. Each showuninst removes its own copy only.
+TEST_F(WineSetupE2E, BesideACopyForTheOtherUsersOnlyWithBothAndTheEntriesDiffer) {
+  const std::string winWindows = Echo("%WINDIR%");
+  ASSERT_EQ(RunSetup({"/S"}), setup::seInstalled) << Stderr();
+  EXPECT_EQ(RunSetup({"/S", "/allusers"}), setup::seOtherCopy);
+  EXPECT_EQ(Stderr(), "showsetup: A show named \"Demo\" is installed for you alone already, in " + winUserFolder_ +
+                          ". Add /both to install it for everyone as well (the list of programs then shows \"Demo "
+                          "Show (just for me)\" and \"Demo Show (for everyone)\"), or remove that copy first.\r\n");
+  EXPECT_FALSE(fs::exists(windowsFolder_ + "/Demo.scr"));
+  EXPECT_FALSE(KeyExists("HKLM\\" + kEntry));
+  EXPECT_EQ(Value("HKCU\\" + kEntry, "DisplayName"), "REG_SZ Demo Show");
+
+  ASSERT_EQ(RunSetup({"/S", "/allusers", "/both"}), setup::seInstalled) << Stderr();
+  ExpectInstalled(windowsFolder_);
+  EXPECT_EQ(Value("HKLM\\" + kEntry, "DisplayName"), "REG_SZ Demo Show (for everyone)");
+  EXPECT_EQ(Value("HKCU\\" + kEntry, "DisplayName"), "REG_SZ Demo Show (just for me)");
+
+  // The user's copy goes; the other way round needs /both as well.
+  ASSERT_NO_FATAL_FAILURE(Uninstall(winUserFolder_));
+  EXPECT_FALSE(KeyExists("HKCU\\" + kEntry));
+  ExpectInstalled(windowsFolder_);
+  EXPECT_TRUE(KeyExists("HKLM\\" + kEntry));
+  EXPECT_EQ(RunSetup({"/S"}), setup::seOtherCopy);
+  EXPECT_NE(Stderr().find("is installed for everyone already, in " + winWindows + ". Add /both to install it for you "
+                          "alone as well"),
+            std::string::npos)
+      << Stderr();
+  EXPECT_FALSE(fs::exists(userFolder_));
+  ASSERT_EQ(RunSetup({"/S", "/both"}), setup::seInstalled) << Stderr();
+  EXPECT_EQ(Value("HKCU\\" + kEntry, "DisplayName"), "REG_SZ Demo Show (just for me)");
+  EXPECT_EQ(Value("HKLM\\" + kEntry, "DisplayName"), "REG_SZ Demo Show (for everyone)");
+
+  ASSERT_NO_FATAL_FAILURE(Uninstall(winWindows));
+  EXPECT_FALSE(KeyExists("HKLM\\" + kEntry));
+  EXPECT_FALSE(fs::exists(windowsFolder_ + "/Demo.scr"));
+  ExpectInstalled(userFolder_);
+  ASSERT_NO_FATAL_FAILURE(Uninstall(winUserFolder_));
+}
+
+// Under openbox, as a user meets them: the dialog asks before it installs
+// for everyone beside the user's copy (No goes back to the dialog, Yes
+// installs), and then each copy's removal box says which copy it removes;
+// the replace question says that the user's own settings go.
+TEST_F(WineSetupE2E, TheDialogAsksBeforeASecondCopyAndBeforeReplacingTheUsersSettings) {
+  const auto wm = StartWindowManager();
+  ASSERT_EQ(RunSetup({"/S"}), setup::seInstalled) << Stderr();
+  {
+    auto p = Start(setup_, {});
+    const std::string dialog = WaitForWindow(kTitle);
+    ASSERT_FALSE(dialog.empty()) << "the dialog did not appear";
+    Keys(dialog, "alt+e Return");  // "For everyone", then Install
+    const std::string question = WaitForWindow(kTitle, dialog);
+    ASSERT_FALSE(question.empty()) << "no question before installing beside the user's copy";
+    SaveScreen("wine-setup-second-copy-question");
+    Keys(question, "Return");  // No, the default
+    ASSERT_TRUE(kit::WaitFor([&] { return WaitForWindow(kTitle) == dialog; }, 20000ms)) << "not back to the dialog";
+    EXPECT_FALSE(KeyExists("HKLM\\" + kEntry));
+    Keys(dialog, "Return");
+    const std::string again = WaitForWindow(kTitle, dialog);
+    ASSERT_FALSE(again.empty());
+    Keys(again, "y");  // Yes
+    const std::string done = WaitForWindow(kTitle, dialog);
+    ASSERT_FALSE(done.empty()) << "no box at the end";
+    Keys(done, "Return");
+    EXPECT_EQ(p->WaitExit(60s, 50ms), setup::seInstalled) << Stderr();
+  }
+  EXPECT_EQ(Value("HKLM\\" + kEntry, "DisplayName"), "REG_SZ Demo Show (for everyone)");
+  EXPECT_EQ(Value("HKCU\\" + kEntry, "DisplayName"), "REG_SZ Demo Show (just for me)");
+
+  // The removal box of the copy for everyone says so; Esc keeps it.
+  for (const auto& [folder, name] : {std::pair{Echo("%WINDIR%"), "everyone"}, std::pair{winUserFolder_, "user"}}) {
+    auto p = Start(folder + "\\showuninst.exe", {"Demo"});
+    const std::string box = WaitForWindow("Orvik");
+    ASSERT_FALSE(box.empty()) << "showuninst's dialog did not appear";
+    SaveScreen(std::string("wine-uninst-copy-for-") + name);
+    Keys(box, "Escape");
+    EXPECT_EQ(p->WaitExit(60s, 50ms), 0);
+  }
+  ASSERT_NO_FATAL_FAILURE(Uninstall(Echo("%WINDIR%")));
+
+  // The user's own settings in the copy for the user: the replace question
+  // says they go. No keeps them; Yes replaces them.
+  test::WriteFile(userFolder_ + "/Demo.epc", std::string("the user's own settings"));
+  for (const char* answer : {"Return", "y"}) {
+    auto p = Start(setup_, {});
+    const std::string dialog = WaitForWindow(kTitle);
+    ASSERT_FALSE(dialog.empty());
+    Keys(dialog, "Return");
+    const std::string question = WaitForWindow(kTitle, dialog);
+    ASSERT_FALSE(question.empty()) << "no replace question";
+    if (std::string(answer) == "Return") SaveScreen("wine-setup-replace-question");
+    Keys(question, answer);
+    if (std::string(answer) == "Return") {
+      ASSERT_TRUE(kit::WaitFor([&] { return WaitForWindow(kTitle) == dialog; }, 20000ms));
+      const std::vector<unsigned char> kept = ReadFile(userFolder_ + "/Demo.epc");
+      EXPECT_EQ(std::string(kept.begin(), kept.end()), "the user's own settings");
+      Keys(dialog, "Escape");
+      EXPECT_EQ(p->WaitExit(60s, 50ms), setup::seCancelled);
+    } else {
+      const std::string done = WaitForWindow(kTitle, dialog);
+      ASSERT_FALSE(done.empty());
+      Keys(done, "Return");
+      EXPECT_EQ(p->WaitExit(60s, 50ms), setup::seInstalled) << Stderr();
+      ExpectInstalled(userFolder_);
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(Uninstall(winUserFolder_));
+}
+
+// /? shows the usage, one option a line, in a box (or on standard output
+// with /S) and ends with 0; an unknown option's box shows it too.
+TEST_F(WineSetupE2E, SlashQuestionMarkShowsTheUsage) {
+  const auto wm = StartWindowManager();
+  for (const char* option : {"/?", "/everyone"}) {
+    SCOPED_TRACE(option);
+    auto p = Start(setup_, {option});
+    const std::string box = WaitForWindow("Install Screen Saver");
+    ASSERT_FALSE(box.empty()) << "no box";
+    SaveScreen(std::string("wine-setup-") + (option[1] == '?' ? "usage" : "wrong-option"));
+    Keys(box, "Return");
+    EXPECT_EQ(p->WaitExit(60s, 50ms), option[1] == '?' ? setup::seInstalled : setup::seWrongArguments);
+  }
+  int status = -1;
+  const std::string usage = Capture(Wine(ShellQuote(setup_) + " /S '/?' 2>/dev/null"), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(usage.rfind("NAME-setup.exe [/S] [/allusers]\r\n    [/select] [/replace] [/both]\r\n", 0), 0u) << usage;
+  for (const char* line : {"\r\n/allusers  for everyone on this", "\r\n/replace  replaces a show",
+                           "\r\n/both  installs beside a copy"})
+    EXPECT_NE(usage.find(line), std::string::npos) << line;
+  // Short lines: the box on a screen of 640 pixels breaks none of them.
+  std::istringstream lines(usage);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 38u + 1) << line;
+  EXPECT_FALSE(fs::exists(userFolder_));
+}
+
+// The picture of the icon of size x size in the window's _NET_WM_ICON, as
+// 0xAARRGGBB a pixel; empty when it has none of that size.
+std::vector<uint32_t> WindowIcon(Display* display, unsigned long window, unsigned long size) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<uint32_t> icon;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                         AnyPropertyType, &type, &format, &count, &after, &data) != Success ||
+      !data)
+    return icon;
+  const auto* values = reinterpret_cast<const unsigned long*>(data);  // 32-bit items come as longs
+  for (unsigned long at = 0; at + 2 <= count;) {
+    const unsigned long w = values[at], h = values[at + 1];
+    if (w == 0 || h == 0 || at + 2 + w * h > count) break;
+    if (w == size && h == size) {
+      for (unsigned long i = 0; i < w * h; ++i) icon.push_back(static_cast<uint32_t>(values[at + 2 + i]));
+      break;
+    }
+    at += 2 + w * h;
+  }
+  XFree(data);
+  return icon;
+}
+
+// The program's icon of that size as the .ico holds it, 0xAARRGGBB.
+std::vector<uint32_t> ProgramIcon(int index, unsigned long size) {
+  TempDir dir;
+  const std::string raw = dir.File("icon.rgba");
+  EXPECT_EQ(kit::Shell("convert '" SHOW_SOURCE_DIR "/packaging/icons/showsaver.ico[" + std::to_string(index) +
+                       "]' -depth 8 rgba:" + ShellQuote(raw)),
+            0);
+  const std::vector<unsigned char> bytes = ReadFile(raw);
+  std::vector<uint32_t> icon;
+  for (size_t i = 0; i + 4 <= bytes.size() && icon.size() < size * size; i += 4)
+    icon.push_back(uint32_t(bytes[i + 3]) << 24 | uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2]);
+  return icon;
+}
+
+// The title bars of the setup's dialog, the settings dialog and the
+// uninstaller's dialog show the programs' icon (both sizes), not the
+// system's default: compared pixel by pixel with the .ico's pictures, a
+// colour step of 2 for the conversions on the way.
+TEST_F(WineSetupE2E, EveryDialogShowsTheProgramsIcon) {
+  const auto wm = StartWindowManager();
+  const std::vector<std::pair<unsigned long, std::vector<uint32_t>>> sizes = {{32, ProgramIcon(3, 32)},
+                                                                              {16, ProgramIcon(5, 16)}};
+  ASSERT_EQ(sizes[0].second.size(), 32u * 32);
+  ASSERT_EQ(sizes[1].second.size(), 16u * 16);
+  auto expectOurIcon = [&](const std::string& window) {
+    for (const auto& [size, expected] : sizes) {
+      const std::vector<uint32_t> shown = WindowIcon(display_, std::stoul(window), size);
+      ASSERT_EQ(shown.size(), expected.size()) << "no icon of " << size << " pixels";
+      int wrong = 0;
+      for (size_t i = 0; i < shown.size(); ++i) {
+        const uint32_t a = shown[i], b = expected[i];
+        if ((a >> 24) == 0 && (b >> 24) == 0) continue;  // transparent either way
+        for (int s = 0; s < 32; s += 8)
+          if (std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 2) {
+            ++wrong;
+            break;
+          }
+      }
+      EXPECT_EQ(wrong, 0) << size << " pixels: not the program's icon";
+    }
+  };
+  {
+    auto p = Start(setup_, {});
+    const std::string dialog = WaitForWindow(kTitle);
+    ASSERT_FALSE(dialog.empty());
+    SaveScreen("wine-setup-dialog-openbox");
+    expectOurIcon(dialog);
+    Keys(dialog, "Escape");
+    EXPECT_EQ(p->WaitExit(60s, 50ms), setup::seCancelled);
+  }
+  ASSERT_EQ(RunSetup({"/S"}), setup::seInstalled) << Stderr();
+  {
+    auto p = Start(winUserFolder_ + "\\Demo.scr", {"/c"});
+    const std::string dialog = WaitForWindow("Screen Saver Settings");
+    ASSERT_FALSE(dialog.empty());
+    SaveScreen("wine-settings-openbox");
+    expectOurIcon(dialog);
+    Keys(dialog, "Escape");
+    EXPECT_EQ(p->WaitExit(60s, 50ms), 0);
+  }
+  {
+    auto p = Start(winUserFolder_ + "\\showuninst.exe", {"Demo"});
+    const std::string dialog = WaitForWindow("Orvik");
+    ASSERT_FALSE(dialog.empty());
+    SaveScreen("wine-uninst-openbox");
+    expectOurIcon(dialog);
+    Keys(dialog, "Escape");
+    EXPECT_EQ(p->WaitExit(60s, 50ms), 0);
+  }
+  ASSERT_NO_FATAL_FAILURE(Uninstall(winUserFolder_));
 }
 
 }  // namespace

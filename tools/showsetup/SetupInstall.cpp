@@ -250,7 +250,30 @@ uint32_t EstimatedSizeKb(const TSetupPayload& setup) {
   return static_cast<uint32_t>(std::min<uint64_t>((bytes + 1023) / 1024, UINT32_MAX));
 }
 
-std::string InstallShow(const TSetupPayload& setup, const TInstallPlace& place, bool replace) {
+bool SettingsChanged(const TSetupPayload& setup, const TInstallPlace& place) {
+  const std::string file = setup.Info.Name + ".epc";
+  for (const TSetupFile& f : setup.Files)
+    if (LowerCase(f.Name) == LowerCase(file)) return FileExists(place.Folder + file) && !HoldsBytes(place.Folder + file, f.Bytes);
+  return false;
+}
+
+bool MarkDisplayName(HKEY root, const std::string& name, const std::string& suffix) {
+  TRegistry reg;
+  reg.SetRootKey(root);
+  if (!reg.KeyExists(EntryKey(name)) || !reg.OpenKey(EntryKey(name), true)) return false;
+  try {
+    const std::string shown = reg.ValueExists("DisplayName") ? reg.ReadString("DisplayName") : name;
+    if (shown.size() >= suffix.size() && shown.compare(shown.size() - suffix.size(), suffix.size(), suffix) == 0)
+      return true;
+    reg.WriteString("DisplayName", shown + suffix);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+std::string InstallShow(const TSetupPayload& setup, const TInstallPlace& place, bool replace,
+                        const std::string& nameSuffix) {
   const TSetupInfo& info = setup.Info;
   const std::string& name = info.Name;
   const std::string& folder = place.Folder;
@@ -279,7 +302,7 @@ std::string InstallShow(const TSetupPayload& setup, const TInstallPlace& place, 
   TRegistry reg;
   run.OpenEntry(reg, name);
   const std::string scr = folder + name + ".scr";
-  run.WriteText(reg, "DisplayName", info.DisplayName.empty() ? name : info.DisplayName);
+  run.WriteText(reg, "DisplayName", (info.DisplayName.empty() ? name : info.DisplayName) + nameSuffix);
   if (!info.Publisher.empty()) run.WriteText(reg, "Publisher", info.Publisher);
   if (!info.Url.empty()) run.WriteText(reg, "URLInfoAbout", info.Url);
   if (!info.Version.empty()) run.WriteText(reg, "DisplayVersion", info.Version);

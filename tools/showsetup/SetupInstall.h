@@ -43,7 +43,14 @@ enum TSetupExitCode {
   seWrongArguments = 4,      // an option showsetup does not know
   seNeedsAdministrator = 5,  // for everyone, without administrator rights
   seCancelled = 6,           // the user cancelled the dialog
+  seOtherCopy = 7,           // installed the other way (for the user / for everyone): add /both
 };
+
+// What the uninstall entry's DisplayName gets after the show's name while
+// the show is installed both for the user and for everyone, so that the two
+// entries in the list of installed programs differ.
+inline constexpr char kJustForMeSuffix[] = " (just for me)";
+inline constexpr char kForEveryoneSuffix[] = " (for everyone)";
 
 // The uninstall entry's key of a show, below its root.
 std::string EntryKey(const std::string& name);
@@ -51,6 +58,16 @@ std::string EntryKey(const std::string& name);
 // Whether a show of the name is at the place: NAME.scr in the folder, or an
 // uninstall entry of the name under the root.
 bool ShowInstalled(const std::string& name, const TInstallPlace& place);
+
+// Whether the show's settings file at the place (NAME.epc) differs from the
+// one the setup carries: the user changed the settings since, and
+// replacing the show would replace them. False when there is none.
+bool SettingsChanged(const TSetupPayload& setup, const TInstallPlace& place);
+
+// Adds suffix to the DisplayName of the show's entry under root unless it
+// ends with it already. False when there is no such entry or it cannot be
+// written (another root may need rights this process lacks).
+bool MarkDisplayName(HKEY root, const std::string& name, const std::string& suffix);
 
 // Whether this process may write into the folder (or, while it is missing,
 // into the nearest folder above it that exists) and the uninstall key under
@@ -71,7 +88,8 @@ uint32_t EstimatedSizeKb(const TSetupPayload& setup);
 //   it is;
 // - the entry EntryKey(NAME) under the root gets DisplayName (the show's
 //   name when the setup gives none), Publisher, URLInfoAbout and
-//   DisplayVersion (each when the setup gives one), DisplayIcon
+//   DisplayVersion (each when the setup gives one); nameSuffix follows the
+//   DisplayName (kJustForMeSuffix, kForEveryoneSuffix or none); DisplayIcon
 //   ("<folder>NAME.scr,0"), EstimatedSize, NoModify and NoRepair (1),
 //   InstallLocation (the folder without its last separator),
 //   UninstallString ("<folder>showuninst.exe" "NAME") and
@@ -82,6 +100,7 @@ uint32_t EstimatedSizeKb(const TSetupPayload& setup);
 // entry goes, and a replaced one loses the values the run added and gets
 // its old texts back (numbers it held before keep their new values: the
 // registry layer reads texts only).
-std::string InstallShow(const TSetupPayload& setup, const TInstallPlace& place, bool replace);
+std::string InstallShow(const TSetupPayload& setup, const TInstallPlace& place, bool replace,
+                        const std::string& nameSuffix = {});
 
 }  // namespace show::setup

@@ -3,9 +3,9 @@
 // show from its own file and installs it for the user (the default: no
 // administrator rights, no question from the system) or for everyone.
 //
-// Usage:
+// Usage (kUsage; /? shows it):
 //   NAME-setup.exe                  the dialog "Install <display name>"
-//   NAME-setup.exe /S [/allusers] [/select] [/replace]
+//   NAME-setup.exe /S [/allusers] [/select] [/replace] [/both]
 //     /S         silent: no window; the exit code says how it went
 //                (TSetupExitCode) and a failure is one line on stderr
 //     /allusers  for everyone: into the Windows folder, the entry under
@@ -13,6 +13,11 @@
 //     /select    makes the show the user's screen saver
 //     /replace   replaces a show of the same name; without it a show of
 //                the name is left as it is and the setup ends with code 3
+//     /both      installs also while the show is installed the other way
+//                (for the user beside a copy for everyone, or the other
+//                way round); without it the setup ends with code 7. The
+//                two entries' DisplayNames then end in " (just for me)"
+//                and " (for everyone)".
 // The dialog runs the program again with administrator rights for an
 // installation for everyone, with the option /elevated: the installation
 // only, its errors in a box, the screen saver chosen afterwards by the
@@ -48,11 +53,35 @@ namespace {
 // installed for that user.
 constexpr char kUserFolder[] = "\\Programs\\Screen Savers\\";
 
+// What /? shows: short lines, so that a message box on a small screen
+// breaks none of them (it would break "/both" after its '/').
+constexpr char kUsage[] =
+    "NAME-setup.exe [/S] [/allusers]\n"
+    "    [/select] [/replace] [/both]\n"
+    "\n"
+    "Without options, a window asks how\n"
+    "to install the show.\n"
+    "\n"
+    "/S  no window; the exit code says\n"
+    "    how it went: 0 installed,\n"
+    "    1 failed, 2 damaged, 3 a show of\n"
+    "    the name is there, 4 an unknown\n"
+    "    option, 5 no administrator rights,\n"
+    "    7 installed the other way already\n"
+    "/allusers  for everyone on this\n"
+    "    computer (administrator rights)\n"
+    "/select  makes it your screen saver\n"
+    "/replace  replaces a show of the name\n"
+    "/both  installs beside a copy for\n"
+    "    everyone (or just for you)\n";
+
 struct TOptions {
   bool Silent = false;
   bool AllUsers = false;
   bool Select = false;
   bool Replace = false;
+  bool Both = false;
+  bool Help = false;
   bool Elevated = false;  // the installation for everyone, for the dialog
 };
 
@@ -126,12 +155,44 @@ void OpenScreenSaverSettings() {
   }
 }
 
+std::string DisplayName(const TSetupInfo& info) { return info.DisplayName.empty() ? info.Name : info.DisplayName; }
+
+// Whether the show is installed the other way: for the user when this
+// installation is for everyone, or for everyone when it is for the user.
+// Both copies can live side by side, but the list of installed programs
+// would show two entries of the same name.
+bool OtherCopyInstalled(const TSetupPayload& setup, bool allUsers) {
+  const TInstallPlace other = PlaceFor(!allUsers);
+  return !other.Folder.empty() && ShowInstalled(setup.Info.Name, other);
+}
+
+// The sentence that says where the other copy is.
+std::string OtherCopyText(const TSetupPayload& setup, bool allUsers) {
+  const TInstallPlace other = PlaceFor(!allUsers);
+  return "A show named \"" + setup.Info.Name + "\" is installed " + (allUsers ? "for you alone" : "for everyone") +
+         " already, in " + other.Folder.substr(0, other.Folder.size() - 1) + ".";
+}
+
+// How the two entries are told apart in the list of installed programs.
+std::string BothNames(const TSetupPayload& setup) {
+  const std::string name = DisplayName(setup.Info);
+  return "\"" + name + kJustForMeSuffix + "\" and \"" + name + kForEveryoneSuffix + "\"";
+}
+
 // The installation itself, in this process; ends with the path of NAME.scr
-// in scr.
-TOutcome Install(const TSetupPayload& setup, const TInstallPlace& place, bool replace, std::string* scr) {
+// in scr. Beside a copy installed the other way (otherCopy), both entries'
+// DisplayNames say whom they are for: this one's always, the other's where
+// this process may write it.
+TOutcome Install(const TSetupPayload& setup, const TInstallPlace& place, bool replace, std::string* scr,
+                 bool otherCopy) {
   if (place.Folder.empty()) return {seFailed, "The system names no folder to install the show into."};
+  const bool allUsers = place.Root == HKEY_LOCAL_MACHINE;
   try {
-    *scr = InstallShow(setup, place, replace);
+    *scr = InstallShow(setup, place, replace,
+                       otherCopy ? (allUsers ? kForEveryoneSuffix : kJustForMeSuffix) : std::string());
+    if (otherCopy)
+      MarkDisplayName(allUsers ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, setup.Info.Name,
+                      allUsers ? kJustForMeSuffix : kForEveryoneSuffix);
     return {};
   } catch (const EShowExists& e) {
     return {seShowExists, e.what()};
@@ -146,8 +207,13 @@ TOutcome InstallSilently(const TSetupPayload& setup, const TOptions& o) {
   if (o.AllUsers && !place.Folder.empty() && !MayInstall(place))
     return {seNeedsAdministrator, "Installing for everyone (/allusers) needs administrator rights: run the setup "
                                   "from a prompt with them, or install without /allusers for you alone."};
+  const bool otherCopy = OtherCopyInstalled(setup, o.AllUsers);
+  if (otherCopy && !o.Both)
+    return {seOtherCopy, OtherCopyText(setup, o.AllUsers) + " Add /both to install it " +
+                             (o.AllUsers ? "for everyone" : "for you alone") + " as well (the list of programs " +
+                             "then shows " + BothNames(setup) + "), or remove that copy first."};
   std::string scr;
-  TOutcome outcome = Install(setup, place, o.Replace, &scr);
+  TOutcome outcome = Install(setup, place, o.Replace, &scr, otherCopy);
   if (outcome.Code == seShowExists) outcome.Message += " Add /replace to replace it.";
   if (outcome.Code == seInstalled && o.Select) outcome = SelectScreenSaver(scr);
   return outcome;
@@ -180,8 +246,6 @@ class TfrmSetup {
   bool done_ = false;
   int exitCode_ = seCancelled;
 };
-
-std::string DisplayName(const TSetupInfo& info) { return info.DisplayName.empty() ? info.Name : info.DisplayName; }
 
 HWND TfrmSetup::Create() {
   form_ = CreateDialogFrame(L"ShowSetupForm", ObjectWndProc<TfrmSetup, &TfrmSetup::form_, &TfrmSetup::Handle>, "",
@@ -266,14 +330,28 @@ void TfrmSetup::btnInstallClick() {
   const std::string& name = setup_.Info.Name;
   const TInstallPlace place = PlaceFor(allUsers);
   bool replace = false;
+  const std::wstring caption = Wide("Install " + DisplayName(setup_.Info));
   if (!place.Folder.empty() && ShowInstalled(name, place)) {
     const std::string folder = place.Folder.substr(0, place.Folder.size() - 1);  // without its last '\\'
-    const std::string question =
+    std::string question =
         "A show named \"" + name + "\" is installed in " + folder + " already.\nReplace it with this one?";
-    if (MessageBoxW(form_, Wide(question).c_str(), Wide("Install " + DisplayName(setup_.Info)).c_str(),
-                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    // The settings dialog writes NAME.epc: the user's own choices go too.
+    if (SettingsChanged(setup_, place))
+      question += "\nThe settings you changed in its Settings dialog are replaced by this show's.";
+    if (MessageBoxW(form_, Wide(question).c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
+        IDYES)
       return;  // back to the dialog
     replace = true;
+  }
+  const bool otherCopy = OtherCopyInstalled(setup_, allUsers);
+  if (otherCopy) {
+    const std::string question = OtherCopyText(setup_, allUsers) + "\nInstall it " +
+                                 (allUsers ? "for everyone" : "for you alone") +
+                                 " as well? The list of installed programs then shows both, as " +
+                                 BothNames(setup_) + ".";
+    if (MessageBoxW(form_, Wide(question).c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
+        IDYES)
+      return;  // back to the dialog
   }
   SetBusy(true);
   TOutcome outcome;
@@ -282,7 +360,10 @@ void TfrmSetup::btnInstallClick() {
     // Only the installation runs with the rights; it tells its own errors.
     ShowWindow(form_, SW_HIDE);
     bool declined = false;
-    const int code = RunElevated(replace ? L"/elevated /allusers /replace" : L"/elevated /allusers", &declined);
+    std::wstring options = L"/elevated /allusers";
+    if (replace) options += L" /replace";
+    if (otherCopy) options += L" /both";
+    const int code = RunElevated(options, &declined);
     if (code < 0) {
       ShowWindow(form_, SW_SHOW);
       SetBusy(false);
@@ -295,7 +376,7 @@ void TfrmSetup::btnInstallClick() {
     if (code != seInstalled) return Close(code);
     scr = place.Folder + name + ".scr";
   } else {
-    outcome = Install(setup_, place, replace, &scr);
+    outcome = Install(setup_, place, replace, &scr, otherCopy);
     if (outcome.Code != seInstalled) {
       ShowWindow(form_, SW_HIDE);
       Tell(outcome.Message, MB_ICONERROR);
@@ -333,6 +414,8 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
     else if (a == "/allusers") o.AllUsers = true;
     else if (a == "/select") o.Select = true;
     else if (a == "/replace") o.Replace = true;
+    else if (a == "/both") o.Both = true;
+    else if (a == "/?") o.Help = true;
     else if (a == "/elevated") o.Elevated = o.AllUsers = true;
     else if (wrong.empty()) wrong = args[i];
   }
@@ -356,10 +439,23 @@ int Run() {
   const std::vector<std::string> args = Utf8Arguments();
   TOptions o;
   std::string wrong;
-  if (!ParseOptions(args, o, wrong))
+  if (!ParseOptions(args, o, wrong)) {
+    if (!o.Silent)  // the box shows the options one a line
+      return Fail(o, seWrongArguments,
+                  "Nothing installed: \"" + wrong + "\" is no option of the setup.\n\n" + kUsage);
     return Fail(o, seWrongArguments,
-                "Nothing installed: \"" + wrong + "\" is no option of the setup; it takes /S, /allusers, /select "
-                "and /replace.");
+                "Nothing installed: \"" + wrong + "\" is no option of the setup; it takes /S, /allusers, /select, "
+                "/replace and /both.");
+  }
+  if (o.Help) {
+    if (o.Silent) {
+      std::fputs(kUsage, stdout);
+      std::fflush(stdout);
+    } else {
+      MessageBoxW(nullptr, Wide(kUsage).c_str(), L"Install Screen Saver", MB_OK | MB_ICONINFORMATION);
+    }
+    return seInstalled;
+  }
   // The setup reads its own file, the stub with the show after it.
   std::vector<uint8_t> program;
   if (const int err = ReadWholeFile(ExeName(), program))
