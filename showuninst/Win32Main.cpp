@@ -210,6 +210,15 @@ void TfrmMain::btnCancelClick() {
 int main() {
   show::SetExeName(nullptr);  // the system's path of the program
   show::SetCommandLine(show::Utf8Arguments());
+  // Arguments that name no show (a name with a blank not quoted) are said
+  // at once: the user is not asked to confirm a removal that cannot be.
+  const show::TRemovalReport arguments = show::CheckShowArguments();
+  if (arguments.Outcome != show::TRemovalReport::roRemoved) {
+    std::fprintf(stderr, "showuninst: %s\n", arguments.Text().c_str());
+    std::fflush(stderr);
+    MessageBoxW(nullptr, show::Wide(arguments.Text()).c_str(), L"Uninstall Screen Saver", MB_OK | MB_ICONWARNING);
+    return arguments.ExitCode();
+  }
   int elevatedCode = 0;
   bool declined = false;
   // The run with more rights may be another account's, with its own

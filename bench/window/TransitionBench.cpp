@@ -20,6 +20,9 @@
 // that the start fails and the error box is on the window when the key comes.
 // signal:1: SIGTERM instead of the key, as an idle daemon ends the program.
 #include <benchmark/benchmark.h>
+// The sway session before Xlib: its test macros come from gtest, whose
+// headers Xlib's macros (None, Bool) would break.
+#include "tests/wayland/SwaySession.h"
 // Xlib after the C++ headers that clash with its macros.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -51,7 +54,6 @@
 #include "showsaver/engine/CbScreenSaver.h"
 #include "showsaver/showfiles/SaverSettings.h"
 #include "tests/support/TestSupport.h"
-#include "tests/wayland/SwaySession.h"
 
 namespace show {
 namespace {

@@ -324,6 +324,20 @@ TEST_F(UninstallerE2ETest, ANameWithNoShowIsSaidToBeNone) {
   EXPECT_EQ(Files(), before);
 }
 
+// A name with a blank not quoted is two arguments: said at once, before
+// any confirmation, and nothing is removed.
+TEST_F(UninstallerE2ETest, ArgumentsThatNameNoShowAreSaidBeforeTheConfirmation) {
+  const auto before = Files();
+  ASSERT_NO_FATAL_FAILURE(Start(exe_, {"Vacances", "\xC3\xA9t\xC3\xA9"}, "Uninstall Screen Saver"));
+  EXPECT_TRUE(Capture("xdotool search --onlyvisible --name '^Orvik$'").empty()) << "the confirmation came first";
+  Keys("Return");
+  EXPECT_EQ(WaitExit(), 2);
+  EXPECT_EQ(Stderr().rfind("showuninst: Nothing removed: showuninst takes the show's name as its only argument.", 0), 0u)
+      << Stderr();
+  EXPECT_EQ(Files(), before);
+  EXPECT_TRUE(KeyExists(kUninstallKey + kShow + "\\Sub"));
+}
+
 TEST_F(UninstallerE2ETest, EscTabEnterAndTheCloseBoxRemoveNothing) {
   const auto before = Files();
   ASSERT_NO_FATAL_FAILURE(Start(exe_, {kShow}, "Orvik"));
