@@ -110,6 +110,14 @@ int RemoveFile(const std::string& path);
 // not tell.
 std::string UserDataFolder();
 
+#ifndef _WIN32
+// A folder for this session's locks and status that only this user can
+// write to: $XDG_RUNTIME_DIR when it is an absolute path, else
+// /tmp/showsaver-UID, made with mode 0700 and refused unless it is a real
+// folder of this user's that nobody else may enter. Empty when there is none.
+std::string UserRuntimeFolder();
+#endif
+
 // Opens /dev/null on whichever of standard input, output and error the
 // starting program left closed (an idle daemon may start its command so).
 // Otherwise the program's next files would take those numbers, and a line

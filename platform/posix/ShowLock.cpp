@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/Files.h"
+
 namespace show {
 
 namespace {
@@ -39,21 +41,6 @@ std::string DesktopKey() {
   return key;
 }
 
-// A folder only this user can write to: the runtime folder systemd and the
-// desktops give every session, else one of our own under /tmp, refused
-// unless it is a real folder of ours that nobody else may enter.
-std::string LockFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime == '/') return runtime;
-  const std::string folder = "/tmp/showsaver-" + std::to_string(::getuid());
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-      (st.st_mode & 077) != 0)
-    return {};
-  return folder;
-}
-
 // The whole file, as an open-file-description lock: it belongs to the open
 // file, not the process's other descriptors, and goes when the last
 // descriptor of it closes, at the latest when the process ends.
@@ -73,7 +60,7 @@ int OpenLockFile() {
 }  // namespace
 
 std::string ShowLockPath() {
-  const std::string folder = LockFolder();
+  const std::string folder = UserRuntimeFolder();
   return folder.empty() ? std::string() : folder + "/showsaver-show-" + DesktopKey() + ".lock";
 }
 

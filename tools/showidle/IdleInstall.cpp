@@ -98,7 +98,7 @@ bool WriteText(const std::string& path, const std::string& text) {
   return WriteFileAtomic(path, text.data(), text.size()) == 0;
 }
 
-// A word of an Exec line, quoted as the desktop entry specification asks
+// A word of an Exec line, quoted as the freedesktop.org desktop entry format asks
 // where it holds a reserved character.
 std::string ExecWord(const std::string& word) {
   if (word.find_first_of(" \t\n\"'\\><~|&;$*?#()`%") == std::string::npos) return word;

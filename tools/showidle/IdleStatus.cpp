@@ -11,26 +11,7 @@
 
 namespace show {
 
-namespace {
-
-// A folder only this user can write to, as the show's lock uses.
-std::string PrivateTmpFolder() {
-  const std::string folder = "/tmp/showsaver-" + std::to_string(::getuid());
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-      (st.st_mode & 077) != 0)
-    return {};
-  return folder;
-}
-
-}  // namespace
-
-std::string IdleRuntimeFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime == '/') return runtime;
-  return PrivateTmpFolder();
-}
+std::string IdleRuntimeFolder() { return UserRuntimeFolder(); }
 
 std::string IdleStatusPath() {
   const std::string f = IdleRuntimeFolder();
