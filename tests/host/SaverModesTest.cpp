@@ -220,7 +220,11 @@ TEST(FullScreen, MissingShowFilesAreNamed) {
 #else
   ::mkdir(dir.c_str(), 0700);
 #endif
+#ifdef _WIN32
+  const std::string base = dir + "\\Sunset";
+#else
   const std::string base = dir + "/Sunset";
+#endif
   const std::string advice = "; start a show by its NAME.scr, beside its NAME.epc and NAME.epi";
   const std::string noEpc = base + ".epc: no such file, so the show runs without its settings" + advice;
   const std::string noEpi = base + ".epi: no such file, so the slides show without their pictures" + advice;
