@@ -88,6 +88,16 @@ class IdleSession {
     ::mkdir(config_.c_str(), 0700);
     ::mkdir(runtime_.c_str(), 0700);
   }
+  // The service is ended as a session ends it, so that it ends its show
+  // too: a show left running would hold the test's output open.
+  ~IdleSession() {
+    if (service_ && service_->Running()) {
+      service_->Signal(SIGTERM);
+      service_->WaitExit(10000ms);
+    }
+  }
+  IdleSession(const IdleSession&) = delete;
+  IdleSession& operator=(const IdleSession&) = delete;
   const TempDir& Dir() const { return dir_; }
   std::string ConfigPath() const { return config_ + "/showsaver/idle.conf"; }
   std::string Runtime() const { return runtime_; }
@@ -142,6 +152,18 @@ class StandInShow {
     WriteFile(path_, "#!/bin/sh\necho \"$$ $*\" >> " + ShellQuote(starts_) + "\nexec sleep 600\n");
     ::chmod(path_.c_str(), 0755);
   }
+  // Whatever the service left running ends with the test.
+  ~StandInShow() {
+    const std::string t = Text(starts_);
+    for (size_t at = 0; at < t.size();) {
+      const int pid = std::atoi(t.c_str() + at);
+      if (pid > 0 && Text("/proc/" + std::to_string(pid) + "/cmdline").rfind("sleep", 0) == 0) ::kill(pid, SIGKILL);
+      const size_t nl = t.find('\n', at);
+      at = nl == std::string::npos ? t.size() : nl + 1;
+    }
+  }
+  StandInShow(const StandInShow&) = delete;
+  StandInShow& operator=(const StandInShow&) = delete;
   const std::string& Path() const { return path_; }
   int Starts() const { return IdleSession::Count(Text(starts_), "/s"); }
   // Whether the last one started still runs.
