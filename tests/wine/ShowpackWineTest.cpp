@@ -235,17 +235,25 @@ TEST_F(ShowpackWine, InspectPrintsWhatLinuxPrints) {
   BuildBoth(dir.File("photos"), {"--name", "Inspected", "--captions", "file-name"}, onLinux, onWindows);
   ASSERT_EQ(onWindows.Code, 0) << onWindows.Err;
   const std::string epc = dir.File("windows/Inspected.epc");
-  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--json"}}) {
-    std::vector<std::string> linuxArgs = {"inspect", epc}, windowsArgs = {"inspect", WinPath(epc)};
-    linuxArgs.insert(linuxArgs.end(), options.begin(), options.end());
-    windowsArgs.insert(windowsArgs.end(), options.begin(), options.end());
-    const TRun l = test::Showpack(linuxArgs), w = WindowsShowpack(windowsArgs);
+  // The paths in the output are the ones each was given.
+  const auto asOnLinux = [&](const std::string& text) {
+    return Replaced(Unix(text), WinPath(dir.File("windows")) + "\\", dir.File("windows") + "/");
+  };
+  {
+    const TRun l = test::Showpack({"inspect", epc}), w = WindowsShowpack({"inspect", WinPath(epc)});
     ASSERT_EQ(w.Code, 0) << w.Err;
     ASSERT_EQ(l.Code, 0) << l.Err;
     ExpectPlainOutput(w);
-    // The paths are the ones each was given.
-    EXPECT_EQ(Replaced(Unix(w.Out), WinPath(dir.File("windows")) + "\\", dir.File("windows") + "/"), l.Out);
+    EXPECT_EQ(asOnLinux(w.Out), l.Out);
   }
+  // --json without --extract names no pictures that do not exist: both
+  // refuse it in the same words.
+  const TRun l = test::Showpack({"inspect", epc, "--json"}), w = WindowsShowpack({"inspect", WinPath(epc), "--json"});
+  EXPECT_EQ(w.Code, 1);
+  EXPECT_EQ(l.Code, 1);
+  EXPECT_EQ(w.Out, "");
+  EXPECT_NE(l.Err.find("give --extract DIR"), std::string::npos) << l.Err;
+  EXPECT_EQ(asOnLinux(w.Err), l.Err);
 }
 
 TEST_F(ShowpackWine, MaxSizeShrinksAsOnLinux) {
