@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,6 +37,16 @@ bool WaitFor(F cond, std::chrono::milliseconds timeout = 10000ms) {
 inline std::string Text(const std::string& path) {
   const std::vector<unsigned char> bytes = ReadFile(path);
   return std::string(bytes.begin(), bytes.end());
+}
+
+// A file under /proc of a process that may end while it is read (the
+// kernel then fails the read with ESRCH): empty when it is gone.
+inline std::string ProcText(int pid, const char* name) {
+  try {
+    return Text("/proc/" + std::to_string(pid) + "/" + name);
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 inline bool Exists(const std::string& path) {
@@ -157,7 +168,7 @@ class StandInShow {
     const std::string t = Text(starts_);
     for (size_t at = 0; at < t.size();) {
       const int pid = std::atoi(t.c_str() + at);
-      if (pid > 0 && Text("/proc/" + std::to_string(pid) + "/cmdline").rfind("sleep", 0) == 0) ::kill(pid, SIGKILL);
+      if (pid > 0 && ProcText(pid, "cmdline").rfind("sleep", 0) == 0) ::kill(pid, SIGKILL);
       const size_t nl = t.find('\n', at);
       at = nl == std::string::npos ? t.size() : nl + 1;
     }
@@ -177,7 +188,7 @@ class StandInShow {
 
  private:
   static bool Zombie(int pid) {
-    const std::string stat = Text("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = ProcText(pid, "stat");
     const size_t paren = stat.rfind(')');
     return paren == std::string::npos || (stat.size() > paren + 2 && stat[paren + 2] == 'Z');
   }
