@@ -1,6 +1,9 @@
 // The real program's full-screen show natively on Wayland, under a private
 // headless sway with two outputs of different sizes: screenshots by grim,
-// keys by wtype, pointer moves by our own wlpointer.
+// keys by wtype, pointer moves by our own wlpointer. Also one show at a time
+// (a second /s ends at once, one key ends the first and both outputs show
+// the desktop again), and SHOW_OUTPUT naming no output said on standard
+// error.
 #include <gtest/gtest.h>
 // Xlib before the kit, which reads windows of an X server.
 #include <X11/Xlib.h>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Skips.h"
 #include "tests/wayland/SwaySession.h"
 #include "tests/window/SaverTestKit.h"
 
@@ -25,6 +29,7 @@ constexpr auto kEndLimit = 10000ms;
 
 constexpr int kShowW = 800, kShowH = 600;    // HEADLESS-1, the show's
 constexpr int kOtherW = 640, kOtherH = 480;  // HEADLESS-2, to its right
+constexpr uint32_t kDesktop = 0x203040;      // the session's background
 
 // A screenshot of one output, read back.
 class Shot {
@@ -63,14 +68,17 @@ class Shot {
       }
     return true;
   }
-  // Black all over: a grid of points, the corners among them.
-  bool Black() const {
+  // One colour all over: a grid of points, the corners among them.
+  bool All(uint32_t colour) const {
     if (!surface_) return false;
     for (int i = 0; i <= 8; ++i)
       for (int j = 0; j <= 8; ++j)
-        if (Pixel(i * (Width() - 1) / 8, j * (Height() - 1) / 8) != 0) return false;
+        if (Pixel(i * (Width() - 1) / 8, j * (Height() - 1) / 8) != colour) return false;
     return true;
   }
+  bool Black() const { return All(0); }
+  // Nothing of a show left: the session's background all over.
+  bool ShowsDesktop() const { return All(kDesktop); }
 
  private:
   cairo_surface_t* surface_ = nullptr;
@@ -100,19 +108,29 @@ class WaylandE2E : public ::testing::Test {
       SHOW_SKIP_OR_FAIL("wtype cannot give sway a virtual keyboard here\n" + sway_->Log());
   }
 
-  // The program in full-screen mode as the session's user.
-  std::unique_ptr<test::Process> StartSaver(const std::vector<std::string>& env = {}) {
+  // The program in full-screen mode as the session's user, standard error
+  // into Log(name).
+  std::unique_ptr<test::Process> StartSaver(const std::vector<std::string>& env = {},
+                                            const std::string& name = "saver") {
     std::vector<std::string> all{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null", "LSAN_OPTIONS=" + kLsanOptions};
     all.insert(all.end(), env.begin(), env.end());
     return std::make_unique<test::Process>("/usr/bin/setpriv", sway_->AsUser({show_, "/s"}, all),
-                                           std::vector<std::pair<std::string, std::string>>{},
-                                           sway_->Work() + "/saver.log");
+                                           std::vector<std::pair<std::string, std::string>>{}, Log(name));
+  }
+  std::string Log(const std::string& name) const { return sway_->Work() + "/" + name + ".log"; }
+  std::string Said(const std::string& name = "saver") const {
+    std::string text;
+    for (unsigned char c : test::ReadFile(Log(name))) text += static_cast<char>(c);
+    return text;
   }
   std::string ShotPath(const std::string& name) const { return sway_->Work() + "/" + name + ".png"; }
   bool OutputShowsSlide(const std::string& output) {
     return Shot(*sway_, output, ShotPath(output)).ShowsSlide();
   }
   bool OutputBlack(const std::string& output) { return Shot(*sway_, output, ShotPath(output)).Black(); }
+  bool OutputShowsDesktop(const std::string& output) {
+    return Shot(*sway_, output, ShotPath(output)).ShowsDesktop();
+  }
   // Keeps the screenshot where people look at them.
   void Keep(const std::string& output, const std::string& name) {
     Shot(*sway_, output, ShotPath(output));
@@ -213,6 +231,30 @@ TEST_F(WaylandE2E, SwayidleStartsTheShowAfterTheIdleTime) {
   EXPECT_TRUE(WaitFor([&] { return Shot(*sway_, "HEADLESS-1", ShotPath("after")).Taken() &&
                                    !OutputShowsSlide("HEADLESS-1"); }))
       << "the key did not end the show";
+}
+
+TEST_F(WaylandE2E, ASecondShowEndsAtOnceAndOneKeyEndsTheFirst) {
+  auto first = StartSaver({}, "first");
+  ASSERT_TRUE(WaitFor([&] { return OutputShowsSlide("HEADLESS-1"); }, 10000ms)) << Said("first");
+  auto second = StartSaver({}, "second");
+  EXPECT_EQ(second->WaitExit(5000ms), 0);
+  EXPECT_EQ(Said("second"), "showsaver: a show is already on screen; this one ends\n");
+  ASSERT_TRUE(first->Running()) << Said("first");
+  EXPECT_TRUE(OutputShowsSlide("HEADLESS-1"));
+  ASSERT_TRUE(sway_->Run("wtype a"));
+  EXPECT_EQ(first->WaitExit(kEndLimit), 0);
+  EXPECT_TRUE(WaitFor([&] { return OutputShowsDesktop("HEADLESS-1") && OutputShowsDesktop("HEADLESS-2"); }))
+      << "a show's surface is left on an output";
+}
+
+TEST_F(WaylandE2E, AnOutputNameThatNamesNoneIsSaidWithTheOutputsThereAre) {
+  auto saver = StartSaver({"SHOW_OUTPUT=DP-9"});
+  ASSERT_TRUE(WaitFor([&] { return OutputShowsSlide("HEADLESS-1"); }, 10000ms)) << Said();
+  EXPECT_EQ(Said(),
+            "showsaver: SHOW_OUTPUT=DP-9 names no output; the outputs are HEADLESS-1, HEADLESS-2; the show is on "
+            "HEADLESS-1\n");
+  ASSERT_TRUE(sway_->Run("wtype a"));
+  EXPECT_EQ(saver->WaitExit(kEndLimit), 0);
 }
 
 }  // namespace

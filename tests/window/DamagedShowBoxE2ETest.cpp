@@ -29,8 +29,7 @@ const std::string kName = "Vacances \u00e9t\u00e9";
 class DamagedShowBoxE2E : public ::testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() {
-    xvfb_ = new test::Xvfb(kScreenW, kScreenH);
-    keeper_ = XOpenDisplay(nullptr);
+    server_ = new SuiteServer(kScreenW, kScreenH);
     dir_ = new test::TempDir;
     const std::string built = BuildShow(*dir_, "Good");
     const std::string out = dir_->File("out");
@@ -44,22 +43,12 @@ class DamagedShowBoxE2E : public ::testing::TestWithParam<bool> {
     EXPECT_EQ(::symlink(SHOWSAVER_EXE, exe_.c_str()), 0);
   }
   static void TearDownTestSuite() {
-    if (keeper_) XCloseDisplay(keeper_);
     delete dir_;
-    delete xvfb_;
+    delete server_;
   }
   void SetUp() override {
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr);
-    Shell("xdotool mousemove 320 240");
-    if (GetParam()) {
-      wm_ = std::make_unique<test::Process>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"});
-      ASSERT_TRUE(WaitFor([&] { return WindowManagerRuns(display_); })) << "openbox did not start";
-    }
-  }
-  void TearDown() override {
-    wm_.reset();
-    if (display_) XCloseDisplay(display_);
+    ASSERT_NO_FATAL_FAILURE(desktop_.Open(GetParam()));
+    display_ = desktop_.display();
   }
 
   // The screen into b.
@@ -72,15 +61,13 @@ class DamagedShowBoxE2E : public ::testing::TestWithParam<bool> {
     XDestroyImage(image);
   }
 
-  static test::Xvfb* xvfb_;
-  static Display* keeper_;
+  static SuiteServer* server_;
   static test::TempDir* dir_;
   static std::string exe_;
+  TestDesktop desktop_;
   Display* display_ = nullptr;
-  std::unique_ptr<test::Process> wm_;
 };
-test::Xvfb* DamagedShowBoxE2E::xvfb_ = nullptr;
-Display* DamagedShowBoxE2E::keeper_ = nullptr;
+SuiteServer* DamagedShowBoxE2E::server_ = nullptr;
 test::TempDir* DamagedShowBoxE2E::dir_ = nullptr;
 std::string DamagedShowBoxE2E::exe_;
 

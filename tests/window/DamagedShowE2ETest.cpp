@@ -110,8 +110,7 @@ const Damage kDamages[] = {
 class DamagedShowE2E : public ::testing::TestWithParam<std::tuple<Damage, bool>> {
  protected:
   static void SetUpTestSuite() {
-    xvfb_ = new test::Xvfb(kScreenW, kScreenH);
-    keeper_ = XOpenDisplay(nullptr);
+    server_ = new SuiteServer(kScreenW, kScreenH);
     dir_ = new test::TempDir;
     // Two JPEG slides, a new one every three seconds: time enough to see
     // slide 1 on the screen and damage the files before slide 2 is read.
@@ -124,24 +123,12 @@ class DamagedShowE2E : public ::testing::TestWithParam<std::tuple<Damage, bool>>
               0);
   }
   static void TearDownTestSuite() {
-    if (keeper_) XCloseDisplay(keeper_);
     delete dir_;
-    delete xvfb_;
+    delete server_;
   }
   void SetUp() override {
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr);
-    Shell("xdotool mousemove 320 240");
-    if (std::get<1>(GetParam())) StartWindowManager();
-  }
-  void TearDown() override {
-    wm_.reset();
-    if (display_) XCloseDisplay(display_);
-  }
-
-  void StartWindowManager() {
-    wm_ = std::make_unique<test::Process>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"});
-    ASSERT_TRUE(WaitFor([&] { return WindowManagerRuns(display_); })) << "openbox did not start";
+    ASSERT_NO_FATAL_FAILURE(desktop_.Open(std::get<1>(GetParam())));
+    display_ = desktop_.display();
   }
 
   // A copy of the good show under another name; returns the path of its
@@ -190,14 +177,12 @@ class DamagedShowE2E : public ::testing::TestWithParam<std::tuple<Damage, bool>>
     Shell("import -window root '" + test::OutputDir() + "/" + name + ".png' 2>/dev/null");
   }
 
-  static test::Xvfb* xvfb_;
-  static Display* keeper_;
+  static SuiteServer* server_;
   static test::TempDir* dir_;
+  TestDesktop desktop_;
   Display* display_ = nullptr;
-  std::unique_ptr<test::Process> wm_;
 };
-test::Xvfb* DamagedShowE2E::xvfb_ = nullptr;
-Display* DamagedShowE2E::keeper_ = nullptr;
+SuiteServer* DamagedShowE2E::server_ = nullptr;
 test::TempDir* DamagedShowE2E::dir_ = nullptr;
 
 TEST_P(DamagedShowE2E, AKeyEndsTheShowAndStandardErrorNamesTheFile) {

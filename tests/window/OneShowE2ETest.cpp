@@ -60,28 +60,17 @@ int ShowWindowsOnScreen(Display* d, Window w) {
 class OneShowE2E : public ::testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() {
-    xvfb_ = new test::Xvfb(kScreenW, kScreenH);
-    keeper_ = XOpenDisplay(nullptr);
+    server_ = new SuiteServer(kScreenW, kScreenH);
     dir_ = new test::TempDir;
     show_ = BuildShow(*dir_, "Quad");
   }
   static void TearDownTestSuite() {
-    if (keeper_) XCloseDisplay(keeper_);
     delete dir_;
-    delete xvfb_;
+    delete server_;
   }
   void SetUp() override {
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr);
-    Shell("xdotool mousemove 320 240");
-    if (GetParam()) {
-      wm_ = std::make_unique<test::Process>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"});
-      ASSERT_TRUE(WaitFor([&] { return WindowManagerRuns(display_); })) << "openbox did not start";
-    }
-  }
-  void TearDown() override {
-    wm_.reset();
-    if (display_) XCloseDisplay(display_);
+    ASSERT_NO_FATAL_FAILURE(desktop_.Open(GetParam()));
+    display_ = desktop_.display();
   }
 
   // A show run by a session whose runtime folder (where the lock lies) is
@@ -120,15 +109,13 @@ class OneShowE2E : public ::testing::TestWithParam<bool> {
     EXPECT_FALSE(ScreenShowsSlide());
   }
 
-  static test::Xvfb* xvfb_;
-  static Display* keeper_;
+  static SuiteServer* server_;
   static test::TempDir* dir_;
   static std::string show_;
+  TestDesktop desktop_;
   Display* display_ = nullptr;
-  std::unique_ptr<test::Process> wm_;
 };
-test::Xvfb* OneShowE2E::xvfb_ = nullptr;
-Display* OneShowE2E::keeper_ = nullptr;
+SuiteServer* OneShowE2E::server_ = nullptr;
 test::TempDir* OneShowE2E::dir_ = nullptr;
 std::string OneShowE2E::show_;
 

@@ -12,12 +12,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "platform/x11/X11Properties.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/X11Requests.h"
@@ -192,5 +194,51 @@ inline bool ShowsSlide(Display* d, unsigned long w, int x0, int y0, int width, i
   }
   return true;
 }
+
+// A private X server for a whole suite, held open by a connection of its
+// own so that it does not reset between tests.
+class SuiteServer {
+ public:
+  SuiteServer(int width, int height) : xvfb_(width, height), keeper_(XOpenDisplay(nullptr)) {}
+  ~SuiteServer() {
+    if (keeper_) XCloseDisplay(keeper_);
+  }
+  SuiteServer(const SuiteServer&) = delete;
+  SuiteServer& operator=(const SuiteServer&) = delete;
+
+ private:
+  Xvfb xvfb_;
+  Display* keeper_;
+};
+
+// One test's desktop on that server: a connection of its own, the pointer
+// at rest mid-screen, and openbox running when managed.
+class TestDesktop {
+ public:
+  TestDesktop() = default;
+  ~TestDesktop() { Close(); }
+  TestDesktop(const TestDesktop&) = delete;
+  TestDesktop& operator=(const TestDesktop&) = delete;
+
+  // From SetUp, under ASSERT_NO_FATAL_FAILURE.
+  void Open(bool managed) {
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr);
+    Shell("xdotool mousemove 320 240");
+    if (!managed) return;
+    wm_ = std::make_unique<Process>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"});
+    ASSERT_TRUE(WaitFor([&] { return WindowManagerRuns(display_); })) << "openbox did not start";
+  }
+  void Close() {
+    wm_.reset();
+    if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
+  }
+  Display* display() const { return display_; }
+
+ private:
+  Display* display_ = nullptr;
+  std::unique_ptr<Process> wm_;
+};
 
 }  // namespace show::test::kit
