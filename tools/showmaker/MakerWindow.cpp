@@ -27,12 +27,9 @@ constexpr pack::TCaptionFrom kNoCaptions = pack::TCaptionFrom::None;
 #include "showsaver/showfiles/EffectNames.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 
 namespace show::maker {
 
@@ -49,6 +46,8 @@ constexpr int kFieldHeight = 28;
 constexpr int kButtonHeight = 32;
 // Unsaved changes are written to the autosave this long after the last one.
 constexpr double kAutosaveDelay = 2.0;
+// How often a build under way is looked at, in seconds.
+constexpr double kBuildPollSeconds = 0.05;
 const Fl_Color kAccent = fl_rgb_color(0x35, 0x84, 0xE4);
 const Fl_Color kErrorText = fl_rgb_color(0xC0, 0x1C, 0x28);
 const Fl_Color kPanel = fl_rgb_color(0xFF, 0xFF, 0xFF);
@@ -209,21 +208,6 @@ std::string MenuText(const std::string& text) {
   return out;
 }
 
-// The caption a picture brings when it is added.
-std::string AddedCaption(int from, const std::string& path) {
-  if (from == 1) {
-    const std::string name = ExtractFileName(path);
-    return pack::CaptionText(name.substr(0, name.rfind('.')), 255);
-  }
-  if (from == 2) {
-    // "YYYY:MM:DD HH:MM:SS" as "YYYY-MM-DD".
-    std::string day = pack::TimeTaken(path).substr(0, 10);
-    std::replace(day.begin(), day.end(), ':', '-');
-    return day;
-  }
-  return "";
-}
-
 std::string BaseName(const std::string& path) { return ExtractFileName(path); }
 
 // The saver breaks lines at "\r\n", as Windows writes them; a text box
@@ -275,34 +259,14 @@ class TEffectBox : public Fl_Check_Button {
 
 }  // namespace
 
-// ---- The build on its thread --------------------------------------------------------
-
-// What the worker thread and the window share. The worker writes under the
-// mutex and wakes the window's loop; the window reads on its own thread.
-struct TMakerWindow::TBuildJob {
-  std::thread Worker;
-  std::atomic<bool> Cancel{false};
-  std::mutex Lock;
-  size_t Number = 0, Count = 0;
-  uint64_t BytesDone = 0, BytesTotal = 0;
-  std::string File;
-  bool Done = false;
-  std::string Error;
-  std::string Folder;
-  std::vector<std::string> Written;  // the show's files, its saver last
-};
-
 // ---- The window ------------------------------------------------------------------------
 
-TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack::NewProject("My show")) {
-  // The build's thread wakes the loop through Fl::awake, which needs
-  // FLTK's lock taken once on this thread.
-  static const bool locked = (Fl::lock(), true);
-  (void)locked;
+TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight) {
   Choose = NativeChoose;
   AskSave = AskBox;
   AskYesNo = [](const std::string& q) { return fl_choice("%s", "No", "Yes", nullptr, q.c_str()) == 1; };
   ShowUses = ShowSaverUses;
+  doc_.OnChanged = [this] { Changed(); };
   color(kWindow);
   // Every control's place comes from Layout(); the groups only carry their
   // children along.
@@ -348,14 +312,12 @@ TMakerWindow::TMakerWindow() : Fl_Double_Window(kWidth, kHeight), project_(pack:
   Slides->OnSelect = [this](int) { ShowSelection(); };
   // The strip has moved or removed the slide already; the show follows.
   Slides->OnMove = [this](int from, int to) {
-    pack::MoveSlide(project_, static_cast<size_t>(from), static_cast<size_t>(to));
-    Changed();
+    doc_.Move(static_cast<size_t>(from), static_cast<size_t>(to));
     ShowSlides();
     ShowSelection();
   };
   Slides->OnRemove = [this](int index) {
-    pack::RemoveSlide(project_, static_cast<size_t>(index));
-    Changed();
+    doc_.Remove(static_cast<size_t>(index));
     ShowSlides();
     ShowSelection();
   };
@@ -687,13 +649,9 @@ void TMakerWindow::Layout() {
 }
 
 TMakerWindow::~TMakerWindow() {
-  Fl::remove_check(PollBuildCb, this);
   Fl::remove_timeout(AutosaveCb, this);
   PlayMusic(false);
-  if (job_) {
-    job_->Cancel = true;
-    if (job_->Worker.joinable()) job_->Worker.join();
-  }
+  // A build under way is cancelled and waited for as its job goes.
 }
 
 int TMakerWindow::handle(int event) {
@@ -716,15 +674,16 @@ int TMakerWindow::handle(int event) {
 
 std::vector<std::string> TMakerWindow::Ask(TChoose kind) {
   // A show never saved is offered under its name.
-  const std::string file = !path_.empty()          ? BaseName(path_)
-                           : project_.FileName.empty() ? DescriptionFileName(pack::ProjectName(project_))
-                                                       : DescriptionFileName(project_.FileName);
+  const pack::TShowProject& project = doc_.Project();
+  const std::string file = !doc_.Path().empty()      ? BaseName(doc_.Path())
+                           : project.FileName.empty() ? DescriptionFileName(pack::ProjectName(project))
+                                                      : DescriptionFileName(project.FileName);
   std::vector<std::string> picked = Choose(folders_.Request(kind, Folder(), file));
   folders_.Remember(kind, picked);
   return picked;
 }
 
-std::string TMakerWindow::Folder() const { return path_.empty() ? "" : ExtractFilePath(ExpandFileName(path_)); }
+std::string TMakerWindow::Folder() const { return doc_.Folder(); }
 
 void TMakerWindow::Report(const std::string& text, bool error) {
   // A message from the core starts with its field, in the description's
@@ -783,25 +742,21 @@ void TMakerWindow::TakeOfferedLetters() {
 
 void TMakerWindow::ShowNameHint() {
   // The title screen adds two words to the name.
-  const std::string title = "\"" + pack::ProjectName(project_) + " Screen Saver\"";
+  const std::string title = "\"" + pack::ProjectName(doc_.Project()) + " Screen Saver\"";
   NameHint->copy_label(LabelText("The title screen shows it as " + title + ".").c_str());
   TitleHint->copy_label(LabelText("It shows " + title + " with the lines below, then the first slide again.").c_str());
 }
 
 void TMakerWindow::ShowTitle() {
-  std::string title = (modified_ ? "*" : "") + (path_.empty() ? pack::ProjectName(project_) : BaseName(path_));
+  std::string title = (doc_.Modified() ? "*" : "") + doc_.Title();
   title += " - Show Maker";
   copy_label(title.c_str());
 }
 
 void TMakerWindow::Changed() {
-  if (!modified_) {
-    modified_ = true;
-    ShowTitle();
-  }
-  Preview->Update(project_, Folder());
+  ShowTitle();
+  Preview->Update(doc_.Project(), Folder());
   // The autosave follows once the changes pause.
-  autosaveDue_ = true;
   Fl::remove_timeout(AutosaveCb, this);
   Fl::add_timeout(kAutosaveDelay, AutosaveCb, this);
 }
@@ -809,7 +764,7 @@ void TMakerWindow::Changed() {
 void TMakerWindow::DropRefusedCaption() {
   if (refusedCaption_ < 0) return;
   const std::string slide = "slide " + std::to_string(refusedCaption_ + 1);
-  const std::string kept = OneLine(pack::CaptionText(project_, static_cast<size_t>(refusedCaption_)));
+  const std::string kept = OneLine(pack::CaptionText(doc_.Project(), static_cast<size_t>(refusedCaption_)));
   const std::string typed = OneLine(CaptionInput->value());
   refusedCaption_ = -1;
   Accept(CaptionInput);
@@ -822,11 +777,11 @@ void TMakerWindow::ShowSlides() {
   // The slides change places: a caption refused stays with none of them.
   DropRefusedCaption();
   std::vector<TStripItem> items;
-  for (size_t i = 0; i < project_.Slides.size(); ++i)
-    items.push_back({project_.Slides[i].Image, BaseName(project_.Slides[i].Image), pack::CaptionText(project_, i)});
+  for (size_t i = 0; i < doc_.Project().Slides.size(); ++i)
+    items.push_back({doc_.Project().Slides[i].Image, BaseName(doc_.Project().Slides[i].Image), pack::CaptionText(doc_.Project(), i)});
   Slides->SetSlides(items);
   const std::string count =
-      std::to_string(project_.Slides.size()) + " of " + std::to_string(pack::kMaxSlides) + " slides";
+      std::to_string(doc_.Project().Slides.size()) + " of " + std::to_string(pack::kMaxSlides) + " slides";
   slidesHeading_->copy_label(count.c_str());
 }
 
@@ -848,10 +803,10 @@ void TMakerWindow::ShowSelection() {
   const bool typed = refusedCaption_ == i;
   if (!typed) DropRefusedCaption();
   const std::string heading =
-      "Caption of slide " + std::to_string(i + 1) + ": " + BaseName(project_.Slides[static_cast<size_t>(i)].Image);
+      "Caption of slide " + std::to_string(i + 1) + ": " + BaseName(doc_.Project().Slides[static_cast<size_t>(i)].Image);
   captionHeading_->copy_label(heading.c_str());
-  if (!typed) CaptionInput->value(ShownLines(pack::CaptionText(project_, static_cast<size_t>(i))).c_str());
-  const TSlideCaption cap = pack::CaptionLook(project_, static_cast<size_t>(i));
+  if (!typed) CaptionInput->value(ShownLines(pack::CaptionText(doc_.Project(), static_cast<size_t>(i))).c_str());
+  const TSlideCaption cap = pack::CaptionLook(doc_.Project(), static_cast<size_t>(i));
   FontInput->value(pack::RecordText(cap.Font.Name).c_str());
   CaptionSizeInput->value(static_cast<int32_t>(cap.Font.Size));
   BoldButton->value((cap.Font.Style & fsBold) != 0);
@@ -871,10 +826,10 @@ void TMakerWindow::ShowSelection() {
 }
 
 void TMakerWindow::ShowMusic() {
-  const bool has = !project_.SoundFile.empty();
-  MusicName->copy_label(has ? BaseName(project_.SoundFile).c_str() : "No music");
+  const bool has = !doc_.Project().SoundFile.empty();
+  MusicName->copy_label(has ? BaseName(doc_.Project().SoundFile).c_str() : "No music");
   MusicName->labelcolor(has ? FL_FOREGROUND_COLOR : kHeading);
-  MusicOnCheck->value(project_.Settings.SoundOn != 0);
+  MusicOnCheck->value(doc_.Project().Settings.SoundOn != 0);
   for (Fl_Widget* w : {static_cast<Fl_Widget*>(MusicRemoveButton), static_cast<Fl_Widget*>(MusicPlayButton),
                        static_cast<Fl_Widget*>(MusicOnCheck)})
     has ? w->activate() : w->deactivate();
@@ -883,8 +838,8 @@ void TMakerWindow::ShowMusic() {
 }
 
 void TMakerWindow::ShowProject() {
-  const TSaverSettings& s = project_.Settings;
-  NameInput->value(pack::ProjectName(project_).c_str());
+  const TSaverSettings& s = doc_.Project().Settings;
+  NameInput->value(pack::ProjectName(doc_.Project()).c_str());
   IntervalInput->value(static_cast<int32_t>(s.Interval));
   OrderChoice->value(s.Sequential ? 0 : 1);
   FitChoice->value(s.FitToScreen ? 0 : 1);
@@ -901,17 +856,16 @@ void TMakerWindow::ShowProject() {
   ShowNameHint();
   PlayMusic(false);
   ShowMusic();
-  Preview->Update(project_, Folder());
+  Preview->Update(doc_.Project(), Folder());
   ShowSlides();
-  Slides->Select(project_.Slides.empty() ? -1 : 0);
+  Slides->Select(doc_.Project().Slides.empty() ? -1 : 0);
   ShowSelection();
   ShowTitle();
 }
 
 void TMakerWindow::PutField(Fl_Input* input, char* field, size_t size, const char* what) {
   try {
-    pack::PutRecordText(field, size, StoredLines(input->value()), what);
-    Changed();
+    doc_.PutText(field, size, StoredLines(input->value()), what);
     Accept(input);
     if (error_) Report("", false);
   } catch (const EShowPack& e) {
@@ -920,13 +874,12 @@ void TMakerWindow::PutField(Fl_Input* input, char* field, size_t size, const cha
 }
 
 void TMakerWindow::OnFieldChanged(Fl_Widget* w) {
-  TSaverSettings& s = project_.Settings;
+  TSaverSettings& s = doc_.Settings();
   if (w == CaptionInput) {
     const int i = Selected();
     if (i < 0) return;
     try {
-      pack::SetCaptionText(project_, static_cast<size_t>(i), StoredLines(CaptionInput->value()));
-      Changed();
+      doc_.SetCaptionText(static_cast<size_t>(i), StoredLines(CaptionInput->value()));
       Accept(CaptionInput);
       refusedCaption_ = -1;
       if (error_) Report("", false);
@@ -936,7 +889,7 @@ void TMakerWindow::OnFieldChanged(Fl_Widget* w) {
       // the show holds only what it can show, and nothing typed is lost
       // while the box shows it. The line says which text the slide has.
       refusedCaption_ = i;
-      const std::string kept = OneLine(pack::CaptionText(project_, static_cast<size_t>(i)));
+      const std::string kept = OneLine(pack::CaptionText(doc_.Project(), static_cast<size_t>(i)));
       Refuse(CaptionInput, CaptionInput->value(),
              std::string(e.what()) + "; the slide keeps " + (kept.empty() ? "no caption" : "\"" + kept + "\"") +
                  ".");
@@ -947,19 +900,19 @@ void TMakerWindow::OnFieldChanged(Fl_Widget* w) {
     ShowNameHint();
   } else if (w == IntervalInput) {
     s.Interval = static_cast<int32_t>(IntervalInput->value());
-    Changed();
+    doc_.Changed();
   } else if (w == OrderChoice) {
     s.Sequential = OrderChoice->value() == 0;
-    Changed();
+    doc_.Changed();
   } else if (w == FitChoice) {
     s.FitToScreen = FitChoice->value() == 0;
-    Changed();
+    doc_.Changed();
   } else if (w == MusicOnCheck) {
     s.SoundOn = MusicOnCheck->value() != 0;
-    Changed();
+    doc_.Changed();
   } else if (w == TitleCheck) {
     s.ShowTitle = TitleCheck->value() != 0;
-    Changed();
+    doc_.Changed();
   } else if (w == DescriptionInput) {
     PutField(DescriptionInput, s.Description, sizeof s.Description, "the description");
   } else if (w == UrlInput) {
@@ -972,9 +925,9 @@ void TMakerWindow::OnFieldChanged(Fl_Widget* w) {
 }
 
 void TMakerWindow::SetBackground(TColor color) {
-  if (project_.Settings.BackColor != color) {
-    project_.Settings.BackColor = color;
-    Changed();
+  if (doc_.Project().Settings.BackColor != color) {
+    doc_.Settings().BackColor = color;
+    doc_.Changed();
   }
   BackgroundButton->color(FlColor(color));
   BackgroundButton->redraw();
@@ -983,7 +936,7 @@ void TMakerWindow::SetBackground(TColor color) {
 void TMakerWindow::ApplyCaptionLook(bool every) {
   const int i = Selected();
   if (i < 0) return;
-  TSlideCaption look = pack::CaptionLook(project_, static_cast<size_t>(i));
+  TSlideCaption look = pack::CaptionLook(doc_.Project(), static_cast<size_t>(i));
   try {
     pack::SetCaptionFont(look, FontInput->value());
   } catch (const EShowPack& e) {
@@ -1012,9 +965,8 @@ void TMakerWindow::ApplyCaptionLook(bool every) {
     CaptionXInput->deactivate();
     CaptionYInput->deactivate();
   }
-  if (every) pack::SetEveryCaptionLook(project_, look);
-  else pack::SetCaptionLook(project_, static_cast<size_t>(i), look);
-  Changed();
+  if (every) doc_.SetEveryCaptionLook(look);
+  else doc_.SetCaptionLook(static_cast<size_t>(i), look);
   if (error_) Report("", false);
   if (every) Report("Every slide's caption has this look now.", false);
 }
@@ -1022,39 +974,37 @@ void TMakerWindow::ApplyCaptionLook(bool every) {
 void TMakerWindow::SetCaptionColor(TColor color) {
   const int i = Selected();
   if (i < 0) return;
-  TSlideCaption look = pack::CaptionLook(project_, static_cast<size_t>(i));
+  TSlideCaption look = pack::CaptionLook(doc_.Project(), static_cast<size_t>(i));
   look.Font.Color = color;
-  pack::SetCaptionLook(project_, static_cast<size_t>(i), look);
-  Changed();
+  doc_.SetCaptionLook(static_cast<size_t>(i), look);
   ShowSelection();
 }
 
 void TMakerWindow::OnEffectChanged(Fl_Widget* w) {
   for (int k = 0; k < kEffectCount; ++k)
     if (EffectBoxes[k] == w) {
-      project_.Settings.Effects[k] = EffectBoxes[k]->value() != 0;
+      doc_.Settings().Effects[k] = EffectBoxes[k]->value() != 0;
       ShowEffect(k + 1);
-      Changed();
+      doc_.Changed();
     }
 }
 
 void TMakerWindow::SetEveryEffect(bool on) {
   for (int k = 0; k < kEffectCount; ++k) {
-    project_.Settings.Effects[k] = on;
+    doc_.Settings().Effects[k] = on;
     EffectBoxes[k]->value(on);
   }
-  Changed();
+  doc_.Changed();
 }
 
 bool TMakerWindow::SetMusic(const std::string& path) {
   PlayMusic(false);
   try {
-    pack::SetSound(project_, path.empty() ? path : ExpandFileName(path), true);
+    doc_.SetMusic(path);
   } catch (const EShowPack& e) {
     Report(std::string(e.what()) + ".", true);
     return false;
   }
-  Changed();
   ShowMusic();
   Report(path.empty() ? "The show has no music now." : "The show plays " + BaseName(path) + ".", false);
   return true;
@@ -1064,9 +1014,9 @@ void TMakerWindow::PlayMusic(bool play) {
   // The show's own player: the kinds repeat or play once as in the show.
   if (playing_) music_->Stop();
   playing_ = false;
-  if (play && !project_.SoundFile.empty()) {
+  if (play && !doc_.Project().SoundFile.empty()) {
     music_ = std::make_unique<TCdSound>(DefaultSoundBackend());
-    music_->Play(project_.SoundFile);
+    music_->Play(doc_.Project().SoundFile);
     playing_ = true;
   }
   if (MusicPlayButton) {
@@ -1082,108 +1032,64 @@ void TMakerWindow::Select(int index) {
 
 void TMakerWindow::AddPictures(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  size_t added = 0;
-  const int captions = NewCaptionsChoice->value();
-  // The pictures past the 255 a show holds are counted, not added.
-  const size_t room = pack::kMaxSlides - std::min(project_.Slides.size(), pack::kMaxSlides);
-  const size_t left = paths.size() > room ? paths.size() - room : 0;
-  const bool oneRefused = left == 1 && room == 0;  // refused by its name below
-  try {
-    for (size_t k = 0; k < paths.size() && (k < room || oneRefused); ++k) {
-      const std::string& path = paths[k];
-      pack::AddSlide(project_, ExpandFileName(path));
-      const std::string caption = AddedCaption(captions, path);
-      if (!caption.empty()) pack::SetCaptionText(project_, project_.Slides.size() - 1, caption);
-      ++added;
-    }
-  } catch (const EShowPack& e) {
-    Report(std::string(e.what()) + ".", true);
-  }
-  const std::string plural = added == 1 ? " picture." : " pictures.";
-  std::string leftOut;
-  if (left > 0 && !oneRefused)
-    leftOut = (added ? "Added " + std::to_string(added) + plural + " " : std::string()) + std::to_string(left) +
-              (left == 1 ? " picture was" : " pictures were") + " left out: a show holds " +
-              std::to_string(pack::kMaxSlides) + (added ? "" : "; remove slides to make room") +
-              " (the first left out is " + BaseName(paths[room]) + ").";
-  if (added > 0) {
-    Changed();
+  const TAddedPictures added = doc_.AddPictures(paths, static_cast<TNewCaptions>(NewCaptionsChoice->value()));
+  if (!added.Refusal.empty()) Report(added.Refusal, true);
+  if (added.Added > 0) {
     ShowSlides();
-    Select(static_cast<int>(project_.Slides.size()) - 1);
+    Select(static_cast<int>(doc_.Project().Slides.size()) - 1);
   }
-  if (!leftOut.empty()) Report(leftOut, true);
-  else if (added > 0 && !error_) Report("Added " + std::to_string(added) + plural, false);
+  const std::string plural = added.Added == 1 ? " picture." : " pictures.";
+  if (!added.LeftOut.empty()) Report(added.LeftOut, true);
+  else if (added.Added > 0 && !error_) Report("Added " + std::to_string(added.Added) + plural, false);
 }
 
 void TMakerWindow::AddFolder(const std::string& folder) { AddPaths({folder}); }
 
 void TMakerWindow::AddPaths(const std::vector<std::string>& paths) {
   std::vector<std::string> pictures, notes;
-  for (const std::string& path : paths) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(pack::PathOf(path), ec)) {
-      pictures.push_back(path);
-      continue;
-    }
-    // A folder's pictures in the order showpack gives them.
-    std::vector<pack::TFolderPicture> found;
-    try {
-      found = pack::ListPictures(path, pack::TSortBy::Name, kNoCaptions, "", &notes);
-    } catch (const EShowPack& e) {
-      // Its messages name the folder after a field, which here is none.
-      std::string what = e.what();
-      if (what.rfind(": ", 0) == 0) what.erase(0, 2);
-      Report(what + ".", true);
-      return;
-    }
-    for (const auto& picture : found) pictures.push_back(picture.Path);
+  try {
+    pictures = TShowDocument::PicturesIn(paths, notes);
+  } catch (const EShowPack& e) {
+    Report(std::string(e.what()) + ".", true);
+    return;
   }
   AddPictures(pictures);
   if (!error_ && !notes.empty()) Report(notes.front(), false);
 }
 
 void TMakerWindow::Sort(pack::TSortBy by) {
-  if (project_.Slides.size() < 2) return;
-  const int i = Selected();
-  const std::string selected = i < 0 ? "" : project_.Slides[static_cast<size_t>(i)].Image;
-  pack::SortSlides(project_, by);
-  Changed();
+  int selected = Selected();
+  if (!doc_.Sort(by, selected)) return;
   ShowSlides();
   // The selection stays on its picture.
-  for (size_t k = 0; k < project_.Slides.size(); ++k)
-    if (project_.Slides[k].Image == selected) Select(static_cast<int>(k));
+  if (selected >= 0) Select(selected);
 }
 
 void TMakerWindow::RemoveSelected() {
   const int i = Selected();
   if (i < 0) return;
-  pack::RemoveSlide(project_, static_cast<size_t>(i));
-  Changed();
+  doc_.Remove(static_cast<size_t>(i));
   ShowSlides();
-  const int left = static_cast<int>(project_.Slides.size());
+  const int left = static_cast<int>(doc_.Project().Slides.size());
   Select(left == 0 ? -1 : std::min(i, left - 1));
 }
 
 void TMakerWindow::MoveSelected(int by) {
   const int i = Selected();
   const int to = i + by;
-  if (i < 0 || to < 0 || to >= static_cast<int>(project_.Slides.size())) return;
-  pack::MoveSlide(project_, static_cast<size_t>(i), static_cast<size_t>(to));
-  Changed();
+  if (i < 0 || to < 0 || to >= static_cast<int>(doc_.Project().Slides.size())) return;
+  doc_.Move(static_cast<size_t>(i), static_cast<size_t>(to));
   ShowSlides();
   Select(to);
 }
 
 bool TMakerWindow::OpenFile(const std::string& path) {
   try {
-    project_ = pack::LoadProject(path);
+    doc_.Open(path);
   } catch (const EShowPack& e) {
     Report(std::string(e.what()) + ".", true);
     return false;
   }
-  path_ = path;
-  modified_ = false;
-  autosaveDue_ = false;
   ShowProject();
   Report("Opened " + path + ".", false);
   OfferAutosave();
@@ -1192,90 +1098,54 @@ bool TMakerWindow::OpenFile(const std::string& path) {
 
 // ---- The autosave ------------------------------------------------------------------------
 
-std::string TMakerWindow::AutosavePath() const {
-  if (!path_.empty()) return Folder() + "." + BaseName(path_) + ".autosave";
-  const std::string data = UserDataFolder();
-  return data.empty() ? "" : data + "/showmaker/Untitled.json.autosave";
-}
+std::string TMakerWindow::AutosavePath() const { return doc_.AutosavePath(); }
 
 void TMakerWindow::AutosaveCb(void* window) { static_cast<TMakerWindow*>(window)->Autosave(); }
 
 void TMakerWindow::Autosave() {
   Fl::remove_timeout(AutosaveCb, this);
-  if (!modified_ || !autosaveDue_) return;
-  const std::string path = AutosavePath();
-  if (path.empty()) return;
-  // The description as it would be saved, its paths relative to where the
-  // show's own description lies; written whole or not at all, so that a
-  // crash while writing leaves the one before.
-  const std::string folder = path_.empty() ? "" : Folder();
-  const std::string text = pack::ProjectDescription(project_, folder).dump(2) + "\n";
-  std::error_code ec;
-  std::filesystem::create_directories(pack::PathOf(ExtractFilePath(path)), ec);
-  if (const int err = WriteFileAtomic(path, text.data(), text.size())) {
-    Report("Cannot keep the changes in " + path + ": " + SysErrorMessage(err) + ".", true);
-    return;
-  }
-  autosaveDue_ = false;
+  const std::string error = doc_.WriteAutosave();
+  if (!error.empty()) Report(error, true);
 }
 
 void TMakerWindow::RemoveAutosave() {
   Fl::remove_timeout(AutosaveCb, this);
-  autosaveDue_ = false;
-  const std::string path = AutosavePath();
-  if (!path.empty()) RemoveFile(path);
+  doc_.RemoveAutosave();
 }
 
 void TMakerWindow::OfferAutosave() {
-  const std::string path = AutosavePath();
-  std::error_code ec;
-  const auto kept = std::filesystem::last_write_time(pack::PathOf(path), ec);
-  if (path.empty() || ec) return;
-  if (!path_.empty()) {
-    const auto saved = std::filesystem::last_write_time(pack::PathOf(path_), ec);
-    // Older than the description: a save came after it.
-    if (!ec && kept < saved) {
-      RemoveFile(path);
-      return;
-    }
-  }
-  const std::string what = path_.empty() ? "an unsaved show" : "\"" + BaseName(path_) + "\"";
+  const std::string path = doc_.KeptChanges();
+  if (path.empty()) return;
+  const std::string what = doc_.Path().empty() ? "an unsaved show" : "\"" + BaseName(doc_.Path()) + "\"";
   if (!AskYesNo("Changes to " + what + " were not saved when the show maker last closed. Restore them?")) {
     RemoveFile(path);
     return;
   }
-  pack::TShowProject kept_project;
   try {
-    // Its paths are relative to the description's folder, as a saved one's.
-    kept_project = pack::LoadProject(path);
+    doc_.RestoreKept(path);
   } catch (const EShowPack& e) {
     Report("The kept changes cannot be restored: " + std::string(e.what()) + ".", true);
     return;
   }
-  project_ = std::move(kept_project);
   ShowProject();
-  Changed();
   Report("Restored the changes kept in " + path + ".", false);
 }
 
 bool TMakerWindow::SaveTo(const std::string& path) {
   try {
-    pack::SaveProject(project_, path);
+    doc_.SaveTo(path);
   } catch (const EShowPack& e) {
     Report(std::string(e.what()) + ".", true);
     return false;
   }
-  // The changes are in the description now: the autosave of where they
-  // came from goes.
-  RemoveAutosave();
-  path_ = path;
-  modified_ = false;
+  // The autosave went with the save.
+  Fl::remove_timeout(AutosaveCb, this);
   ShowTitle();
   Report("Saved " + path + ".", false);
   return true;
 }
 
-bool TMakerWindow::Save() { return path_.empty() ? SaveAs() : SaveTo(path_); }
+bool TMakerWindow::Save() { return doc_.Path().empty() ? SaveAs() : SaveTo(doc_.Path()); }
 
 bool TMakerWindow::SaveAs() {
   const auto picked = Ask(TChoose::SaveDescription);
@@ -1289,11 +1159,11 @@ bool TMakerWindow::RequestClose() {
   if (job_) {
     // A build cut short leaves nothing behind.
     CancelBuild();
-    job_->Worker.join();
+    job_->Wait();
     FinishBuild();
   }
-  if (!modified_) return true;
-  const std::string name = path_.empty() ? pack::ProjectName(project_) : BaseName(path_);
+  if (!doc_.Modified()) return true;
+  const std::string name = doc_.Title();
   switch (AskSave("Save the changes to \"" + name + "\" before closing?")) {
     case TSaveAnswer::Save: return Save();
     case TSaveAnswer::Discard:
@@ -1307,8 +1177,6 @@ bool TMakerWindow::RequestClose() {
 // ---- Building --------------------------------------------------------------------------
 
 bool TMakerWindow::Building() const { return job_ != nullptr; }
-
-void TMakerWindow::PollBuildCb(void* window) { static_cast<TMakerWindow*>(window)->PollBuild(); }
 
 void TMakerWindow::ChooseAndBuild() {
   if (job_) return;
@@ -1335,50 +1203,24 @@ bool TMakerWindow::StartBuild(const std::string& folder) {
   if (job_) return false;
   auto plan = std::make_shared<pack::TShowPlan>();
   try {
-    *plan = pack::ProjectPlan(project_, Folder());
+    *plan = pack::ProjectPlan(doc_.Project(), Folder());
   } catch (const EShowPack& e) {
     Report(std::string(e.what()) + ".", true);
     return false;
   }
-  job_ = std::make_unique<TBuildJob>();
-  job_->Folder = folder;
+  job_ = std::make_unique<TBuildJob>(kBuildPollSeconds);
+  buildFolder_ = folder;
   pack::TBuildOptions options;
-  options.Description = path_.empty() ? pack::ProjectName(project_) : path_;
+  options.Description = doc_.Path().empty() ? pack::ProjectName(doc_.Project()) : doc_.Path();
   options.Plan = plan.get();
   options.OutDir = folder;
   options.Saver = Saver;
   options.Uninstaller = Uninstaller;
   options.Setup = MakeSetup;
-  options.Cancel = &job_->Cancel;
-  TBuildJob* job = job_.get();
-  options.OnPicture = [job](size_t number, size_t count, uint64_t done, uint64_t total, const std::string& file) {
-    {
-      std::lock_guard<std::mutex> hold(job->Lock);
-      job->Number = number;
-      job->Count = count;
-      job->BytesDone = done;
-      job->BytesTotal = total;
-      job->File = file;
-    }
-    Fl::awake();
-  };
-  job_->Worker = std::thread([job, options, plan] {
-    std::string error;
-    std::vector<std::string> written;
-    try {
-      written = pack::BuildShow(options);
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
-    {
-      std::lock_guard<std::mutex> hold(job->Lock);
-      job->Error = error;
-      job->Written = std::move(written);
-      job->Done = true;
-    }
-    Fl::awake();
-  });
-  Fl::add_check(PollBuildCb, this);
+  job_->Watch(options);
+  job_->OnProgress = [this] { PollBuild(); };
+  job_->OnDone = [this] { FinishBuild(); };
+  job_->Start([options, plan](TBuildJob&) { return pack::BuildShow(options); });
   BuildButton->deactivate();
   ProgressBar->minimum(0);
   ProgressBar->maximum(1);
@@ -1394,57 +1236,44 @@ bool TMakerWindow::StartBuild(const std::string& folder) {
 
 void TMakerWindow::CancelBuild() {
   if (!job_) return;
-  job_->Cancel = true;
+  job_->Cancel();
   CancelButton->deactivate();
   Report("Cancelling the build...", false);
 }
 
 void TMakerWindow::PollBuild() {
-  if (!job_) return;
-  bool done;
-  std::string file;
-  double part;
-  std::string line;
-  {
-    std::lock_guard<std::mutex> hold(job_->Lock);
-    done = job_->Done;
-    part = job_->BytesTotal ? static_cast<double>(job_->BytesDone) / static_cast<double>(job_->BytesTotal) : 0.0;
-    if (job_->Count && job_->Number <= job_->Count)
-      line = "Picture " + std::to_string(job_->Number) + " of " + std::to_string(job_->Count) + ": " +
-             BaseName(job_->File);
-  }
-  if (done) {
-    job_->Worker.join();
-    FinishBuild();
-    return;
-  }
+  if (!job_ || job_->Done()) return;
+  const TBuildJob::TProgress p = job_->Progress();
+  const double part = p.BytesTotal ? static_cast<double>(p.BytesDone) / static_cast<double>(p.BytesTotal) : 0.0;
   ProgressBar->value(static_cast<float>(part));
-  if (!line.empty() && !job_->Cancel) Report(line, false);
+  if (p.Count && p.Number <= p.Count && !job_->Cancelled())
+    Report("Picture " + std::to_string(p.Number) + " of " + std::to_string(p.Count) + ": " + BaseName(p.File),
+           false);
 }
 
 void TMakerWindow::FinishBuild() {
-  Fl::remove_check(PollBuildCb, this);
   const std::unique_ptr<TBuildJob> job = std::move(job_);
   ProgressBar->hide();
   CancelButton->hide();
   Layout();
   BuildButton->activate();
-  if (!job->Error.empty()) {
+  const std::string& error = job->Error();
+  if (!error.empty()) {
     RemoveMadeFolder();
-    Report(job->Error + (job->Error.back() == '.' ? "" : "."), !job->Cancel);
+    Report(error + (error.back() == '.' ? "" : "."), !job->Cancelled());
     return;
   }
   madeFolder_.clear();
   // The saver (NAME.scr) is what the desktop runs; a setup comes after it.
   std::string scr, setup;
-  for (const std::string& f : job->Written) {
+  for (const std::string& f : job->Written()) {
     if (LowerCase(ExtractFileExt(f)) == ".scr") scr = f;
     if (LowerCase(ExtractFileName(f)).size() > 10 &&
         LowerCase(f).compare(f.size() - 10, 10, "-setup.exe") == 0)
       setup = f;
   }
   if (scr.empty()) {
-    Report("The show is built in " + job->Folder + ".", false);
+    Report("The show is built in " + buildFolder_ + ".", false);
   } else if (!setup.empty()) {
     Report("The show is built: " + scr + ", and its setup " + BaseName(setup) + ".", false);
   } else {
@@ -1476,7 +1305,7 @@ bool TMakerWindow::PlayFullScreen() {
     if (error.empty()) Report("Back from full screen.", false);
     else Report(error + (error.back() == '.' ? "" : "."), true);
   };
-  if (!play_->Start(project_, Folder())) return false;
+  if (!play_->Start(doc_.Project(), Folder())) return false;
   PlayButton->deactivate();
   Report("Preparing the show to play full screen...", false);
   return true;
@@ -1486,10 +1315,10 @@ void TMakerWindow::ShowEffect(int effect) {
   if (effect < 1 || effect > kEffectCount) return;
   // The example brings the show's second slide over its first once their
   // thumbnails are made; the drawn pictures until then.
-  if (project_.Slides.size() >= 2) {
-    const TThumbnailPtr a = Slides->Thumbnails().Find(project_.Slides[0].Image);
-    const TThumbnailPtr b = Slides->Thumbnails().Find(project_.Slides[1].Image);
-    const std::string pair = project_.Slides[0].Image + '\n' + project_.Slides[1].Image;
+  if (doc_.Project().Slides.size() >= 2) {
+    const TThumbnailPtr a = Slides->Thumbnails().Find(doc_.Project().Slides[0].Image);
+    const TThumbnailPtr b = Slides->Thumbnails().Find(doc_.Project().Slides[1].Image);
+    const std::string pair = doc_.Project().Slides[0].Image + '\n' + doc_.Project().Slides[1].Image;
     if (a && b && !a->Broken && !b->Broken && pair != samplePair_) {
       auto rgb = [](const TThumbnail& t) {
         pack::TRgbImage image{t.Width, t.Height, {}};

@@ -6,8 +6,10 @@
 // answering. The window resizes; its layout is computed in one place.
 #pragma once
 
+#include "tools/showmaker/BuildJob.h"
 #include "tools/showmaker/EffectSample.h"
 #include "tools/showmaker/FileChooser.h"
+#include "tools/showmaker/ShowDocument.h"
 #include "tools/showmaker/ShowPreview.h"
 #include "tools/showmaker/ShowUses.h"
 #include "tools/showmaker/SlideStrip.h"
@@ -126,9 +128,10 @@ class TMakerWindow : public Fl_Double_Window {
   // may close.
   bool RequestClose();
 
-  const pack::TShowProject& Project() const { return project_; }
-  const std::string& FilePath() const { return path_; }
-  bool Modified() const { return modified_; }
+  const pack::TShowProject& Project() const { return doc_.Project(); }
+  const TShowDocument& Document() const { return doc_; }
+  const std::string& FilePath() const { return doc_.Path(); }
+  bool Modified() const { return doc_.Modified(); }
   // The status line: the last message, and whether it tells of an error.
   const std::string& Message() const { return message_; }
   bool MessageIsError() const { return error_; }
@@ -174,8 +177,6 @@ class TMakerWindow : public Fl_Double_Window {
   Fl_Button* LettersButton;
 
  private:
-  struct TBuildJob;
-
   void ShowProject();     // every control from the project
   void ShowSlides();      // the list, keeping the selection
   void ShowSelection();   // the caption page of the selected slide
@@ -201,13 +202,10 @@ class TMakerWindow : public Fl_Double_Window {
   static void AutosaveCb(void* window);
   void RemoveAutosave();
   void PollBuild();
-  static void PollBuildCb(void* window);
   void FinishBuild();
   std::string Folder() const;  // of the description, ending with '/'; empty when unsaved
 
-  pack::TShowProject project_;
-  std::string path_;
-  bool modified_ = false;
+  TShowDocument doc_;
   std::string message_;
   bool error_ = false;
   bool playing_ = false;
@@ -223,8 +221,8 @@ class TMakerWindow : public Fl_Double_Window {
   Fl_Box* captionHeading_;
   Fl_Button *allEffects_, *noEffects_;
   Fl_Box* musicNote_;
-  bool autosaveDue_ = false;
   std::unique_ptr<TBuildJob> job_;
+  std::string buildFolder_;  // where job_ builds
   TChooserFolders folders_;
   // The folder the build chooser made (see ChooseAndBuild); empty: none.
   std::string madeFolder_;
