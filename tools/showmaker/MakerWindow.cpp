@@ -7,10 +7,8 @@
 #include "tools/showpack/ShowSystem.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Input_Choice.H>
 #include <FL/Fl_Tabs.H>
 
-#include "platform/Files.h"
 #include "platform/SoundBackend.h"
 #include "showsaver/sound/CdSound.h"
 

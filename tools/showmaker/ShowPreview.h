@@ -17,7 +17,6 @@
 
 #include <FL/Fl_Widget.H>
 
-#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
