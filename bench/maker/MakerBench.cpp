@@ -263,7 +263,7 @@ void BM_AddPhotosToWindow(benchmark::State& state) {
     while (Clock::now() < giveUp && (shownAt == 0 || previewAt == 0)) {
       Fl::wait(0.005);
       const double at = gaps.Turn(start);
-      if (shownAt == 0 && win->Slides->Shown() == kSlides) shownAt = at;
+      if (shownAt == 0 && win->SlidePanel->Strip->Shown() == kSlides) shownAt = at;
       if (previewAt == 0 && win->Preview->State() == maker::TShowPreview::TState::Running && !win->Preview->Pending())
         previewAt = at;
     }

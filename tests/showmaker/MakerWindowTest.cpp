@@ -187,7 +187,7 @@ TEST_F(MakerWindowTest, ShowMadeInTheWindowBuildsAsShowpackBuildsItsDescription)
   // The beach first: Ctrl+Left in the strip, then the tower below the
   // harbour with the Move Down button's action.
   win->Select(1);
-  Fl::focus(win->Slides);
+  Fl::focus(win->SlidePanel->Strip);
   Press(*win, XK_Left, ControlMask);
   EXPECT_EQ(Names(*win), (std::vector<std::string>{"beach.jpg", "tower.jpg", "harbour.jpg"}));
   EXPECT_EQ(win->Selected(), 0);
@@ -196,43 +196,43 @@ TEST_F(MakerWindowTest, ShowMadeInTheWindowBuildsAsShowpackBuildsItsDescription)
   EXPECT_EQ(Names(*win), (std::vector<std::string>{"beach.jpg", "harbour.jpg", "tower.jpg"}));
 
   win->Select(2);
-  Type(win->CaptionInput, "The old tower\nseen from the quay");
+  Type(win->CaptionPage->CaptionInput, "The old tower\nseen from the quay");
   // Its look: a font typed, larger, bold and italic, placed freely.
-  win->FontInput->value("Georgia");
-  win->FontInput->do_callback();
-  win->CaptionSizeInput->value(28);
-  win->CaptionSizeInput->do_callback();
-  for (Fl_Button* b : {win->BoldButton, win->ItalicButton}) {
+  win->CaptionPage->FontInput->value("Georgia");
+  win->CaptionPage->FontInput->do_callback();
+  win->CaptionPage->CaptionSizeInput->value(28);
+  win->CaptionPage->CaptionSizeInput->do_callback();
+  for (Fl_Button* b : {win->CaptionPage->BoldButton, win->CaptionPage->ItalicButton}) {
     b->value(1);
     b->do_callback();
   }
-  win->PlacementChoice->value(6);
-  win->PlacementChoice->do_callback();
-  EXPECT_TRUE(win->CaptionXInput->active());
-  win->CaptionXInput->value(40);
-  win->CaptionXInput->do_callback();
-  win->CaptionYInput->value(30);
-  win->CaptionYInput->do_callback();
+  win->CaptionPage->PlacementChoice->value(6);
+  win->CaptionPage->PlacementChoice->do_callback();
+  EXPECT_TRUE(win->CaptionPage->CaptionXInput->active());
+  win->CaptionPage->CaptionXInput->value(40);
+  win->CaptionPage->CaptionXInput->do_callback();
+  win->CaptionPage->CaptionYInput->value(30);
+  win->CaptionPage->CaptionYInput->do_callback();
   win->SetCaptionColor(static_cast<TColor>(0x00CCFF));
   win->Select(0);
-  Type(win->CaptionInput, "Beach, 8 o'clock");
-  win->PlacementChoice->value(2);
-  win->PlacementChoice->do_callback();
-  EXPECT_FALSE(win->CaptionXInput->active());
+  Type(win->CaptionPage->CaptionInput, "Beach, 8 o'clock");
+  win->CaptionPage->PlacementChoice->value(2);
+  win->CaptionPage->PlacementChoice->do_callback();
+  EXPECT_FALSE(win->CaptionPage->CaptionXInput->active());
   // Two effects of twenty.
   win->Pages->value(win->EffectsPage);
   win->SetEveryEffect(false);
   for (int k : {0, 12}) {
-    win->EffectBoxes[k]->value(1);
-    win->EffectBoxes[k]->do_callback();
+    win->EffectsPage->EffectBoxes[k]->value(1);
+    win->EffectsPage->EffectBoxes[k]->do_callback();
   }
   // The example plays the effect pointed at, from the first slide (the
   // beach's red quarter at its top left) to the second.
-  Pump([&] { return win->Slides->Shown() == 3; });
-  win->EffectBoxes[15]->handle(FL_ENTER);
-  EXPECT_EQ(win->EffectSample->Effect(), 16);
-  EXPECT_STREQ(win->EffectName->label(), "Window Close");
-  const TBitmap& first = win->EffectSample->First();
+  Pump([&] { return win->SlidePanel->Strip->Shown() == 3; });
+  win->EffectsPage->EffectBoxes[15]->handle(FL_ENTER);
+  EXPECT_EQ(win->EffectsPage->EffectSample->Effect(), 16);
+  EXPECT_STREQ(win->EffectsPage->EffectName->label(), "Window Close");
+  const TBitmap& first = win->EffectsPage->EffectSample->First();
   const uint32_t topLeft = first.Pixel(first.Width() / 4, first.Height() / 4);
   EXPECT_GT(topLeft >> 16 & 0xFF, 200u) << std::hex << topLeft;
   EXPECT_LT(topLeft >> 8 & 0xFF, 60u) << std::hex << topLeft;
@@ -240,21 +240,21 @@ TEST_F(MakerWindowTest, ShowMadeInTheWindowBuildsAsShowpackBuildsItsDescription)
   // Music, chosen as the file chooser gives it.
   test::WriteFile(dir.File("tune.wav"), std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
   answers.push_back({dir.File("tune.wav")});
-  win->MusicChooseButton->do_callback();
-  EXPECT_STREQ(win->MusicName->label(), "tune.wav");
+  win->MusicPage->MusicChooseButton->do_callback();
+  EXPECT_STREQ(win->MusicPage->MusicName->label(), "tune.wav");
   win->Pages->value(win->CaptionPage);
-  Type(win->NameInput, "Holiday 2026");
-  win->IntervalInput->value(9);
-  win->IntervalInput->do_callback();
-  win->OrderChoice->value(1);
-  win->OrderChoice->do_callback();
+  Type(win->ShowPage->NameInput, "Holiday 2026");
+  win->ShowPage->IntervalInput->value(9);
+  win->ShowPage->IntervalInput->do_callback();
+  win->ShowPage->OrderChoice->value(1);
+  win->ShowPage->OrderChoice->do_callback();
   win->SetBackground(static_cast<TColor>(0x402010));
-  win->TitleCheck->value(1);
-  win->TitleCheck->do_callback();
-  Type(win->DescriptionInput, "Two weeks by the sea\nPress any key to end the show");
-  Type(win->UrlInput, "https://example.org/holiday");
-  Type(win->CompanyInput, "The Millers");
-  Type(win->CopyrightInput, "© 2026 The Millers");
+  win->TitlePage->TitleCheck->value(1);
+  win->TitlePage->TitleCheck->do_callback();
+  Type(win->TitlePage->DescriptionInput, "Two weeks by the sea\nPress any key to end the show");
+  Type(win->TitlePage->UrlInput, "https://example.org/holiday");
+  Type(win->TitlePage->CompanyInput, "The Millers");
+  Type(win->TitlePage->CopyrightInput, "© 2026 The Millers");
   EXPECT_FALSE(win->MessageIsError()) << win->Message();
   EXPECT_TRUE(win->Modified());
   // The preview runs the show as it stands.
@@ -296,14 +296,14 @@ TEST_F(MakerWindowTest, ShowMadeInTheWindowBuildsAsShowpackBuildsItsDescription)
   answers.push_back({built});
   win->BuildButton->do_callback();
   EXPECT_TRUE(win->Building());
-  EXPECT_TRUE(win->ProgressBar->visible());
-  EXPECT_TRUE(win->CancelButton->visible());
+  EXPECT_TRUE(win->StatusBar->ProgressBar->visible());
+  EXPECT_TRUE(win->StatusBar->CancelButton->visible());
   EXPECT_FALSE(win->BuildButton->active()) << "a second build could start";
   Pump([&] { return !win->Building(); });
   ASSERT_FALSE(win->Building());
   EXPECT_FALSE(win->MessageIsError()) << win->Message();
   EXPECT_EQ(win->Message(), "The show is built: " + built + "/Holiday 2026.scr (run it with /s to see it).");
-  EXPECT_FALSE(win->ProgressBar->visible());
+  EXPECT_FALSE(win->StatusBar->ProgressBar->visible());
   EXPECT_TRUE(win->BuildButton->active());
   // How to make it the screen saver, the path quoted for the daemons' shell.
   ASSERT_EQ(uses.size(), 3u);
@@ -346,21 +346,21 @@ TEST_F(MakerWindowTest, DescriptionShowpackWroteOpensWithItsValues) {
 
   auto win = Open();
   ASSERT_TRUE(win->OpenFile(written)) << win->Message();
-  EXPECT_STREQ(win->NameInput->value(), "Club Night");
-  EXPECT_EQ(win->IntervalInput->value(), 13);
-  EXPECT_EQ(win->OrderChoice->value(), 1);
-  EXPECT_EQ(win->FitChoice->value(), 1);
-  EXPECT_EQ(win->TitleCheck->value(), 1);
+  EXPECT_STREQ(win->ShowPage->NameInput->value(), "Club Night");
+  EXPECT_EQ(win->ShowPage->IntervalInput->value(), 13);
+  EXPECT_EQ(win->ShowPage->OrderChoice->value(), 1);
+  EXPECT_EQ(win->ShowPage->FitChoice->value(), 1);
+  EXPECT_EQ(win->TitlePage->TitleCheck->value(), 1);
   // Lines shown as a text box shows them, kept as the saver reads them.
-  EXPECT_STREQ(win->DescriptionInput->value(), "Members only\nWelcome");
+  EXPECT_STREQ(win->TitlePage->DescriptionInput->value(), "Members only\nWelcome");
   EXPECT_EQ(pack::RecordText(win->Project().Settings.Description), "Members only\r\nWelcome");
-  EXPECT_STREQ(win->UrlInput->value(), "https://club.example.org");
-  EXPECT_STREQ(win->CompanyInput->value(), "The Club");
-  EXPECT_STREQ(win->CopyrightInput->value(), "(c) The Club");
+  EXPECT_STREQ(win->TitlePage->UrlInput->value(), "https://club.example.org");
+  EXPECT_STREQ(win->TitlePage->CompanyInput->value(), "The Club");
+  EXPECT_STREQ(win->TitlePage->CopyrightInput->value(), "(c) The Club");
   EXPECT_EQ(static_cast<uint32_t>(win->Project().Settings.BackColor), 0x996633u);
-  EXPECT_EQ(win->Slides->Count(), 2);
+  EXPECT_EQ(win->SlidePanel->Strip->Count(), 2);
   win->Select(1);
-  EXPECT_STREQ(win->CaptionInput->value(), "Our tower");
+  EXPECT_STREQ(win->CaptionPage->CaptionInput->value(), "Our tower");
   EXPECT_FALSE(win->Modified());
   Screenshot(*win, "showmaker-opened.png");
 
@@ -378,16 +378,16 @@ TEST_F(MakerWindowTest, ErrorsStayInTheWindowNamingTheFile) {
   win->AddPictures({Photo("beach.jpg")});
 
   // A caption the show cannot hold: refused as typed, the caption kept.
-  Type(win->CaptionInput, "Sea");
-  Type(win->CaptionInput, "Море");
+  Type(win->CaptionPage->CaptionInput, "Sea");
+  Type(win->CaptionPage->CaptionInput, "Море");
   EXPECT_TRUE(win->MessageIsError());
   EXPECT_NE(win->Message().find("the caption of slide 1"), std::string::npos) << win->Message();
   EXPECT_EQ(pack::CaptionText(win->Project(), 0), "Sea");
   Screenshot(*win, "showmaker-error.png");
 
   // A font the show's files cannot name: refused, the look kept.
-  win->FontInput->value("Шрифт");
-  win->FontInput->do_callback();
+  win->CaptionPage->FontInput->value("Шрифт");
+  win->CaptionPage->FontInput->do_callback();
   EXPECT_TRUE(win->MessageIsError());
   EXPECT_NE(win->Message().find("the font"), std::string::npos) << win->Message();
   EXPECT_EQ(pack::RecordText(win->Project().Settings.Captions[0].Font.Name), "Arial");
@@ -419,7 +419,7 @@ TEST_F(MakerWindowTest, ErrorsStayInTheWindowNamingTheFile) {
   win->RemoveSelected();
   ASSERT_EQ(win->Project().Slides.size(), 1u);
   ASSERT_TRUE(win->StartBuild(dir.File("out/cancelled")));
-  win->CancelButton->do_callback();
+  win->StatusBar->CancelButton->do_callback();
   Pump([&] { return !win->Building(); });
   EXPECT_NE(win->Message().find("cancelled"), std::string::npos) << win->Message();
   EXPECT_FALSE(win->MessageIsError()) << win->Message();
@@ -445,7 +445,7 @@ TEST_F(MakerWindowTest, EveryChooserOpensInAFolderAndSaveAsOffersTheShowsFileNam
   for (TChoose kind : {TChoose::Pictures, TChoose::Folder, TChoose::OpenDescription, TChoose::BuildFolder,
                        TChoose::Music})
     EXPECT_EQ(ask(kind).Folder, dir.File("home/Bilder")) << static_cast<int>(kind);
-  Type(win->NameInput, "AC/DC live: \"best\"");
+  Type(win->ShowPage->NameInput, "AC/DC live: \"best\"");
   EXPECT_EQ(ask(TChoose::SaveDescription).Name, "AC-DC live- -best-.json");
   EXPECT_TRUE(ask(TChoose::Pictures).Name.empty());
 
@@ -458,7 +458,7 @@ TEST_F(MakerWindowTest, EveryChooserOpensInAFolderAndSaveAsOffersTheShowsFileNam
   EXPECT_EQ(ask(TChoose::Folder).Folder, dir.Path());
 
   // Saved: what is saved and built starts beside the show, named as it.
-  Type(win->NameInput, "Live");
+  Type(win->ShowPage->NameInput, "Live");
   fs::create_directories(dir.File("shows"));
   ASSERT_TRUE(win->SaveTo(dir.File("shows/live.json"))) << win->Message();
   const maker::TChooserRequest save = ask(TChoose::SaveDescription);
@@ -513,7 +513,7 @@ TEST_F(MakerWindowTest, BuildsIntoAFolderTypedInFullThatDoesNotExistYet) {
   answers.push_back({typed});
   win->BuildButton->do_callback();
   ASSERT_TRUE(win->Building()) << win->Message();
-  EXPECT_TRUE(win->ProgressBar->visible());
+  EXPECT_TRUE(win->StatusBar->ProgressBar->visible());
   EXPECT_EQ(win->Message(), "Building the show in " + typed + "...");
   Pump([&] { return !win->Building(); });
   EXPECT_FALSE(win->MessageIsError()) << win->Message();
@@ -533,7 +533,7 @@ TEST_F(MakerWindowTest, ARefusedBuildRemovesTheEmptyFolderTheChooserMadeAndNames
       return std::vector<std::string>{folder};
     };
   };
-  Type(win->NameInput, "AC/DC live");
+  Type(win->ShowPage->NameInput, "AC/DC live");
   chooserMakes(dir.File("out/AC-DC"));
   win->BuildButton->do_callback();
   EXPECT_FALSE(win->Building());
@@ -554,7 +554,7 @@ TEST_F(MakerWindowTest, ARefusedBuildRemovesTheEmptyFolderTheChooserMadeAndNames
 
   // A build that fails or is cancelled removes it too; one that something
   // else wrote into meanwhile stays.
-  Type(win->NameInput, "Live");
+  Type(win->ShowPage->NameInput, "Live");
   test::WriteFile(Photo("cut.jpg"), test::Cut(pack::EncodeJpeg(test::Busy(64, 64), 90), 300));
   win->AddPictures({Photo("cut.jpg")});
   chooserMakes(dir.File("out/failed"));
@@ -565,13 +565,13 @@ TEST_F(MakerWindowTest, ARefusedBuildRemovesTheEmptyFolderTheChooserMadeAndNames
   win->RemoveSelected();
   chooserMakes(dir.File("out/cancelled"));
   win->BuildButton->do_callback();
-  win->CancelButton->do_callback();
+  win->StatusBar->CancelButton->do_callback();
   Pump([&] { return !win->Building(); });
   EXPECT_FALSE(fs::exists(dir.File("out/cancelled"))) << win->Message();
   chooserMakes(dir.File("out/used"));
   win->BuildButton->do_callback();
   test::WriteFile(dir.File("out/used/notes.txt"), std::string("mine"));
-  win->CancelButton->do_callback();
+  win->StatusBar->CancelButton->do_callback();
   Pump([&] { return !win->Building(); });
   EXPECT_TRUE(fs::exists(dir.File("out/used/notes.txt")));
 }
@@ -580,25 +580,25 @@ TEST_F(MakerWindowTest, RefusedLettersAreNamedTheBoxMarkedAndTheirLatinLettersOf
   auto win = Open();
   win->AddPictures({Photo("beach.jpg"), Photo("tower.jpg")});
   win->Select(0);
-  const Fl_Color plain = win->CaptionInput->color();
-  Type(win->CaptionInput, "Sea");
+  const Fl_Color plain = win->CaptionPage->CaptionInput->color();
+  Type(win->CaptionPage->CaptionInput, "Sea");
   // "ł" and all typed after it: the box keeps them, marked; the slide keeps
   // the caption it had, and the line says which.
-  Type(win->CaptionInput, "Sea\xC5\x82 view");  // Seał view
+  Type(win->CaptionPage->CaptionInput, "Sea\xC5\x82 view");  // Seał view
   EXPECT_TRUE(win->MessageIsError());
   EXPECT_EQ(win->Message(), "the caption of slide 1: \"Sea\xC5\x82 view\" has letters the show's code page "
                             "(Windows-1252) cannot hold (the first is \xC5\x82, U+0142); the slide keeps \"Sea\".");
-  EXPECT_STREQ(win->CaptionInput->value(), "Sea\xC5\x82 view");
-  EXPECT_NE(win->CaptionInput->color(), plain);
+  EXPECT_STREQ(win->CaptionPage->CaptionInput->value(), "Sea\xC5\x82 view");
+  EXPECT_NE(win->CaptionPage->CaptionInput->color(), plain);
   EXPECT_EQ(pack::CaptionText(win->Project(), 0), "Sea");
-  ASSERT_TRUE(win->LettersButton->visible());
-  EXPECT_STREQ(win->LettersButton->label(), "Use \"Seal view\"");
+  ASSERT_TRUE(win->StatusBar->LettersButton->visible());
+  EXPECT_STREQ(win->StatusBar->LettersButton->label(), "Use \"Seal view\"");
   // Taken: the box and the slide hold the same text, unmarked.
-  win->LettersButton->do_callback();
+  win->StatusBar->LettersButton->do_callback();
   EXPECT_EQ(pack::CaptionText(win->Project(), 0), "Seal view");
-  EXPECT_STREQ(win->CaptionInput->value(), "Seal view");
-  EXPECT_EQ(win->CaptionInput->color(), plain);
-  EXPECT_FALSE(win->LettersButton->visible());
+  EXPECT_STREQ(win->CaptionPage->CaptionInput->value(), "Seal view");
+  EXPECT_EQ(win->CaptionPage->CaptionInput->color(), plain);
+  EXPECT_FALSE(win->StatusBar->LettersButton->visible());
   EXPECT_FALSE(win->MessageIsError()) << win->Message();
 
   // Cyrillic is offered as captions from file names are written; letters
@@ -613,32 +613,32 @@ TEST_F(MakerWindowTest, RefusedLettersAreNamedTheBoxMarkedAndTheirLatinLettersOf
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Typed);
-    Type(win->CaptionInput, c.Typed);
+    Type(win->CaptionPage->CaptionInput, c.Typed);
     EXPECT_TRUE(win->MessageIsError());
-    EXPECT_EQ(win->LettersButton->visible() != 0, c.Offer != nullptr);
+    EXPECT_EQ(win->StatusBar->LettersButton->visible() != 0, c.Offer != nullptr);
     if (c.Offer) {
-      EXPECT_EQ(win->LettersButton->label(), "Use \"" + std::string(c.Offer) + "\"");
+      EXPECT_EQ(win->StatusBar->LettersButton->label(), "Use \"" + std::string(c.Offer) + "\"");
     }
     EXPECT_EQ(pack::CaptionText(win->Project(), 0), "Seal view");
   }
   // Another slide: the text refused goes from the box, and the line says so.
-  Type(win->CaptionInput, "Sea\xC5\x82");
+  Type(win->CaptionPage->CaptionInput, "Sea\xC5\x82");
   win->Select(1);
-  EXPECT_STREQ(win->CaptionInput->value(), "");
-  EXPECT_EQ(win->CaptionInput->color(), plain);
-  EXPECT_FALSE(win->LettersButton->visible());
+  EXPECT_STREQ(win->CaptionPage->CaptionInput->value(), "");
+  EXPECT_EQ(win->CaptionPage->CaptionInput->color(), plain);
+  EXPECT_FALSE(win->StatusBar->LettersButton->visible());
   EXPECT_EQ(win->Message(), "The caption typed for slide 1 was not taken, as the show cannot hold its letters: "
                             "\"Sea\xC5\x82\"; slide 1 keeps \"Seal view\".");
 
   // The other boxes alike: the show's name.
-  Type(win->NameInput, "\xD0\x94\xD0\xB0\xD1\x87\xD0\xB0");  // Дача
+  Type(win->ShowPage->NameInput, "\xD0\x94\xD0\xB0\xD1\x87\xD0\xB0");  // Дача
   EXPECT_NE(win->Message().find("(the first is \xD0\x94, U+0414)"), std::string::npos) << win->Message();
-  EXPECT_NE(win->NameInput->color(), plain);
-  ASSERT_TRUE(win->LettersButton->visible());
-  win->LettersButton->do_callback();
+  EXPECT_NE(win->ShowPage->NameInput->color(), plain);
+  ASSERT_TRUE(win->StatusBar->LettersButton->visible());
+  win->StatusBar->LettersButton->do_callback();
   EXPECT_EQ(pack::ProjectName(win->Project()), "Dacha");
-  EXPECT_EQ(win->NameInput->color(), plain);
-  EXPECT_STREQ(win->NameHint->label(), "The title screen shows it as \"Dacha Screen Saver\".");
+  EXPECT_EQ(win->ShowPage->NameInput->color(), plain);
+  EXPECT_STREQ(win->ShowPage->NameHint->label(), "The title screen shows it as \"Dacha Screen Saver\".");
 }
 
 TEST_F(MakerWindowTest, PicturesPastTheShowsRoomAreCountedAsLeftOut) {
@@ -695,7 +695,7 @@ TEST_F(MakerWindowTest, FilesAndFoldersDroppedOnTheListBecomeSlides) {
   std::string uris = "file://" + Photo("beach.jpg") + "\r\nfile://" + dir.File("more") + "\r\n";
   Fl::e_text = uris.data();
   Fl::e_length = static_cast<int>(uris.size());
-  EXPECT_EQ(win->Slides->handle(FL_PASTE), 1);
+  EXPECT_EQ(win->SlidePanel->Strip->handle(FL_PASTE), 1);
   Fl::e_text = nullptr;
   Fl::e_length = 0;
   EXPECT_FALSE(win->MessageIsError()) << win->Message();
@@ -735,7 +735,7 @@ TEST_F(MakerWindowTest, UnsavedChangesAreAskedAboutOnClose) {
   EXPECT_TRUE(fs::exists(dir.File("kept.json")));
 
   win->MoveSelected(-1);
-  Type(win->NameInput, "Renamed");
+  Type(win->ShowPage->NameInput, "Renamed");
   answer = TSaveAnswer::Discard;
   EXPECT_TRUE(win->RequestClose());
   EXPECT_EQ(pack::ReadDescription(dir.File("kept.json")).DisplayName, "My show");
@@ -745,13 +745,13 @@ TEST_F(MakerWindowTest, MusicPlaysAsTheShowPlaysIt) {
   test::TRecordingBackend sound;
   SetDefaultSoundBackend(&sound);
   auto win = Open();
-  EXPECT_FALSE(win->MusicPlayButton->active()) << "play without music";
+  EXPECT_FALSE(win->MusicPage->MusicPlayButton->active()) << "play without music";
   test::WriteFile(dir.File("song.mp3"), std::string("ID3"));
   ASSERT_TRUE(win->SetMusic(dir.File("song.mp3")));
-  win->MusicPlayButton->do_callback();
+  win->MusicPage->MusicPlayButton->do_callback();
   EXPECT_TRUE(win->PlayingMusic());
-  EXPECT_STREQ(win->MusicPlayButton->label(), "Stop");
-  win->MusicPlayButton->do_callback();
+  EXPECT_STREQ(win->MusicPage->MusicPlayButton->label(), "Stop");
+  win->MusicPage->MusicPlayButton->do_callback();
   EXPECT_EQ(sound.Take(), (test::TRecordingBackend::Log{"open " + dir.File("song.mp3"), "play repeat", "stop",
                                                         "close"}));
   // Other music stops what plays; a MIDI file plays once.
@@ -773,7 +773,7 @@ TEST_F(MakerWindowTest, ChangesKeptByTheAutosaveAreOfferedBack) {
     win->AddPictures({Photo("beach.jpg"), Photo("tower.jpg")});
     ASSERT_TRUE(win->SaveTo(saved)) << win->Message();
     EXPECT_FALSE(fs::exists(win->AutosavePath()));
-    Type(win->NameInput, "After the save");
+    Type(win->ShowPage->NameInput, "After the save");
     win->MoveSelected(-1);
     // The autosave follows a pause in the changes; the window is then
     // lost without being asked (as in a crash).
@@ -789,7 +789,7 @@ TEST_F(MakerWindowTest, ChangesKeptByTheAutosaveAreOfferedBack) {
   ASSERT_TRUE(win->OpenFile(saved)) << win->Message();
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0], "Changes to \"kept.json\" were not saved when the show maker last closed. Restore them?");
-  EXPECT_STREQ(win->NameInput->value(), "After the save");
+  EXPECT_STREQ(win->ShowPage->NameInput->value(), "After the save");
   EXPECT_EQ(Names(*win), (std::vector<std::string>{"tower.jpg", "beach.jpg"}));
   EXPECT_TRUE(win->Modified()) << "restored changes are not saved yet";
   ASSERT_TRUE(win->Save()) << win->Message();
@@ -829,11 +829,11 @@ TEST_F(MakerWindowTest, LayoutFollowsTheWindowsSize) {
       EXPECT_LE(c->x() + c->w(), w) << (c->label() ? c->label() : "");
       EXPECT_LE(c->y() + c->h(), h) << (c->label() ? c->label() : "");
     }
-    EXPECT_LE(win->Slides->x() + win->Slides->w(), win->Pages->x());
-    EXPECT_GT(win->Slides->h(), h / 2);
+    EXPECT_LE(win->SlidePanel->Strip->x() + win->SlidePanel->Strip->w(), win->Pages->x());
+    EXPECT_GT(win->SlidePanel->Strip->h(), h / 2);
     EXPECT_EQ(win->Pages->x() + win->Pages->w(), w - 16);
-    for (Fl_Widget* field : {static_cast<Fl_Widget*>(win->NameInput), static_cast<Fl_Widget*>(win->CaptionInput),
-                             static_cast<Fl_Widget*>(win->DescriptionInput)})
+    for (Fl_Widget* field : {static_cast<Fl_Widget*>(win->ShowPage->NameInput), static_cast<Fl_Widget*>(win->CaptionPage->CaptionInput),
+                             static_cast<Fl_Widget*>(win->TitlePage->DescriptionInput)})
       EXPECT_EQ(field->x() + field->w(), win->Pages->x() + win->Pages->w() - 16);
     Screenshot(*win, "showmaker-" + std::to_string(w) + ".png");
   }

@@ -65,11 +65,11 @@ TEST(MakerOnWindows, OpensADescriptionAndBuildsItsShowIntoAFolderOfAnyName) {
   // The description and the pictures it names, in folders of other scripts.
   ASSERT_TRUE(win.OpenFile(dir + "\\Été.json")) << win.Message();
   EXPECT_FALSE(win.MessageIsError()) << win.Message();
-  EXPECT_STREQ(win.NameInput->value(), "Été à la mer");
+  EXPECT_STREQ(win.ShowPage->NameInput->value(), "Été à la mer");
   ASSERT_EQ(win.Project().Slides.size(), 3u);
   EXPECT_EQ(ExtractFileName(win.Project().Slides[1].Image), "башня.jpg");
   win.Select(1);
-  EXPECT_STREQ(win.CaptionInput->value(), "La tour");
+  EXPECT_STREQ(win.CaptionPage->CaptionInput->value(), "La tour");
   EXPECT_FALSE(win.Modified());
 
   // The preview runs the show on Windows too. It settles first: starting

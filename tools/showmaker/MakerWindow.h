@@ -1,28 +1,25 @@
-// showmaker's window: the slides of a show in a list, and beside them the
-// pages of what the show does: its settings, the selected slide's caption
-// and its look, the effects, the music and the title screen. It keeps the
-// show in a description file (with an autosave beside it until it is saved)
+// showmaker's window: the slides of a show in a panel, and beside them the
+// preview and the pages of what the show does (MakerPages.h), the status
+// line below. The show itself is a TShowDocument; the window shows it,
+// turns the pages' edits into its changes, keeps its autosave on a timer,
 // and builds it into a folder on a worker thread while it goes on
-// answering. The window resizes; its layout is computed in one place.
+// answering. The window places the regions; each places its controls.
 #pragma once
 
-#include "tools/showmaker/EffectSample.h"
+#include "tools/showmaker/BuildJob.h"
 #include "tools/showmaker/FileChooser.h"
+#include "tools/showmaker/MakerDialogs.h"
+#include "tools/showmaker/MakerPages.h"
+#include "tools/showmaker/MakerPanels.h"
+#include "tools/showmaker/ShowDocument.h"
 #include "tools/showmaker/ShowPreview.h"
 #include "tools/showmaker/ShowUses.h"
-#include "tools/showmaker/SlideStrip.h"
 #include "tools/showpack/ShowProject.h"
 #include "tools/showpack/ShowSystem.h"
 
-#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
-#include <FL/Fl_Check_Button.H>
-#include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Input.H>
-#include <FL/Fl_Multiline_Input.H>
-#include <FL/Fl_Progress.H>
-#include <FL/Fl_Spinner.H>
 
 #include <filesystem>
 #include <functional>
@@ -30,8 +27,7 @@
 #include <string>
 #include <vector>
 
-// Their headers bring in Xlib, whose macros clash with names of showpack's.
-class Fl_Input_Choice;
+// Its header brings in Xlib, whose macros clash with names of showpack's.
 class Fl_Tabs;
 
 namespace show {
@@ -39,13 +35,6 @@ class TCdSound;
 }
 
 namespace show::maker {
-
-// A window listing the ways to use a built show, each line to copy.
-void ShowSaverUses(const TShowUses& uses);
-
-// The answer to "save the changes?".
-enum class TSaveAnswer { Save, Discard, Cancel };
-
 
 class TMakerWindow : public Fl_Double_Window {
  public:
@@ -86,7 +75,7 @@ class TMakerWindow : public Fl_Double_Window {
   void MoveSelected(int by);
   void Sort(pack::TSortBy by);
   void Select(int index);  // from 0; -1: none
-  int Selected() const { return Slides->Selected(); }
+  int Selected() const { return SlidePanel->Strip->Selected(); }
   void SetBackground(TColor color);
   // The selected slide's caption look, from the caption page's controls
   // (font, size, style, colour, placement); with `every`, every slide's.
@@ -101,9 +90,7 @@ class TMakerWindow : public Fl_Double_Window {
   bool PlayingMusic() const { return playing_; }
   // Writes the autosave now when there are unsaved changes.
   void Autosave();
-  // Where the changes of this show are kept until it is saved: beside its
-  // description as ".NAME.json.autosave", or in the user's data folder
-  // while it has none.
+  // See TShowDocument::AutosavePath.
   std::string AutosavePath() const;
   // Offers the changes kept by an autosave newer than the description (for
   // a show without one, those of the last unsaved show). OpenFile offers
@@ -126,63 +113,38 @@ class TMakerWindow : public Fl_Double_Window {
   // may close.
   bool RequestClose();
 
-  const pack::TShowProject& Project() const { return project_; }
-  const std::string& FilePath() const { return path_; }
-  bool Modified() const { return modified_; }
+  const pack::TShowProject& Project() const { return doc_.Project(); }
+  const TShowDocument& Document() const { return doc_; }
+  const std::string& FilePath() const { return doc_.Path(); }
+  bool Modified() const { return doc_.Modified(); }
   // The status line: the last message, and whether it tells of an error.
   const std::string& Message() const { return message_; }
   bool MessageIsError() const { return error_; }
 
-  // The controls, for the tests to type into.
-  TSlideStrip* Slides;
+  // The regions, for the tests to reach their controls.
+  TSlidePanel* SlidePanel;
+  TShowPreview* Preview;
   Fl_Tabs* Pages;
-  Fl_Group *ShowPage, *CaptionPage, *EffectsPage, *MusicPage, *TitlePage;
-  Fl_Multiline_Input* CaptionInput;
-  Fl_Input_Choice* FontInput;
-  Fl_Spinner* CaptionSizeInput;
-  Fl_Button *BoldButton, *ItalicButton, *UnderlineButton;
-  Fl_Button* CaptionColorButton;
-  Fl_Choice* PlacementChoice;
-  Fl_Spinner *CaptionXInput, *CaptionYInput;
-  Fl_Button* EveryLookButton;
-  Fl_Choice* NewCaptionsChoice;  // none, file name, date taken
-  Fl_Check_Button* EffectBoxes[20];
-  TEffectSample* EffectSample;  // the live example of the effect pointed at
-  Fl_Box* EffectName;
-  Fl_Box* MusicName;
-  Fl_Button *MusicChooseButton = nullptr, *MusicRemoveButton = nullptr, *MusicPlayButton = nullptr;
-  Fl_Check_Button* MusicOnCheck;
-  Fl_Input* NameInput;
-  Fl_Spinner* IntervalInput;
-  Fl_Choice* OrderChoice;
-  Fl_Choice* FitChoice;
-  Fl_Button* BackgroundButton;
-  Fl_Check_Button* TitleCheck;
-  Fl_Box* NameHint;   // how the title screen shows the name
-  Fl_Box* TitleHint;  // where the title screen comes and what it shows
-  Fl_Multiline_Input* DescriptionInput;
-  Fl_Input* UrlInput;
-  Fl_Input* CompanyInput;
-  Fl_Input* CopyrightInput;
+  TShowPage* ShowPage;
+  TCaptionPage* CaptionPage;
+  TEffectsPage* EffectsPage;
+  TMusicPage* MusicPage;
+  TTitlePage* TitlePage;
+  TStatusBar* StatusBar;
   Fl_Button* BuildButton;
   Fl_Button* PlayButton;  // play full screen
-  TShowPreview* Preview;
-  Fl_Button* CancelButton;
-  Fl_Progress* ProgressBar;
-  // Beside a text refused for its letters: takes the text offered in
-  // Latin letters (hidden while there is no offer).
-  Fl_Button* LettersButton;
 
  private:
-  struct TBuildJob;
-
+  void MakeToolbar();
+  void MakeSlides();
+  void MakePages();
+  void Wire();            // the regions' callbacks into the window
   void ShowProject();     // every control from the project
   void ShowSlides();      // the list, keeping the selection
   void ShowSelection();   // the caption page of the selected slide
-  void ShowMusic();
-  void Layout();          // every control's place for the window's size
+  void Layout();          // every region's place for the window's size
   void ShowTitle();       // the window's caption: file name and a mark when changed
-  void Changed();
+  void Changed();         // the document changed: the window follows
   void Report(const std::string& text, bool error);
   // A text of a box refused (a message of the core): reported in the
   // window's words, the box marked while it holds what the show does not,
@@ -196,35 +158,32 @@ class TMakerWindow : public Fl_Double_Window {
   // A text control's value into a field of the record; refused texts are
   // reported and leave the record as it was.
   void PutField(Fl_Input* input, char* field, size_t size, const char* what);
-  void OnFieldChanged(Fl_Widget* w);
-  void OnEffectChanged(Fl_Widget* w);
+  // Each page's edits.
+  void OnShowEdit(Fl_Widget* w);
+  void OnCaptionEdit(Fl_Widget* w);
+  void OnCaptionText();
+  void OnEffectsEdit(Fl_Widget* w);
+  void OnMusicEdit(Fl_Widget* w);
+  void OnTitleEdit(Fl_Widget* w);
+  void OnSlideAction(TSlideAction action);
   static void AutosaveCb(void* window);
   void RemoveAutosave();
   void PollBuild();
-  static void PollBuildCb(void* window);
   void FinishBuild();
+  void ReportBuilt(const std::vector<std::string>& written);
   std::string Folder() const;  // of the description, ending with '/'; empty when unsaved
 
-  pack::TShowProject project_;
-  std::string path_;
-  bool modified_ = false;
+  TShowDocument doc_;
   std::string message_;
   bool error_ = false;
   bool playing_ = false;
   std::unique_ptr<TCdSound> music_;
-  Fl_Box* status_;
-  Fl_Box* slidesHeading_;
-  Fl_Group *slidesCard_, *previewCard_;
+  Fl_Group* previewCard_;
   std::unique_ptr<TFullScreenPlay> play_;
   std::string samplePair_;  // the slides the effect example shows
-  Fl_Button *removeButton_, *upButton_, *downButton_;
-  Fl_Widget* sortButton_;
-  Fl_Button *openButton_, *saveButton_, *saveAsButton_, *addButton_, *folderButton_;
-  Fl_Box* captionHeading_;
-  Fl_Button *allEffects_, *noEffects_;
-  Fl_Box* musicNote_;
-  bool autosaveDue_ = false;
+  std::vector<Fl_Button*> toolbar_;  // the file's and the pictures' buttons, in order
   std::unique_ptr<TBuildJob> job_;
+  std::string buildFolder_;  // where job_ builds
   TChooserFolders folders_;
   // The folder the build chooser made (see ChooseAndBuild); empty: none.
   std::string madeFolder_;

@@ -5,6 +5,7 @@
 #include "platform/SysUtils.h"
 #include "tools/showpack/ShowBuild.h"
 #include "tools/showpack/ShowSystem.h"
+#include "showsaver/showfiles/SaverSettings.h"
 
 #include "tools/showmaker/EffectSample.h"
 #include "tools/showmaker/MakerWords.h"
@@ -18,9 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <random>
-#include <thread>
 
 namespace show::maker {
 
@@ -81,6 +80,23 @@ TScreenSaverPtr<TCaScreenSaverMain> MakeEngineFor(const std::string& showPath, T
                                              true, context);
 }
 
+// The same pictures as the build in lastFolder: its container (linked where
+// the file system can, else copied) and the plan's settings, into folder.
+void ReuseBuild(const pack::TShowPlan& plan, const std::string& lastFolder, const std::string& folder) {
+  const std::string name = kPreviewName;
+  const fs::path out = PathOf(folder);
+  fs::create_directories(out);
+  const fs::path epi = PathOf(lastFolder + name + ".epi");
+  std::error_code ec;
+  fs::create_hard_link(epi, out / (name + ".epi"), ec);
+  if (ec) fs::copy_file(epi, out / (name + ".epi"));
+  try {
+    SaveSettingsFile(folder + name + ".epc", plan.Settings);
+  } catch (const std::exception&) {
+    throw Exception("Cannot write the preview's settings in " + folder);
+  }
+}
+
 // The one pane whose engine runs.
 TShowPreview* gRunningPane = nullptr;
 
@@ -111,14 +127,10 @@ TTempFolder::~TTempFolder() {
 
 // ---- The preview pane ----------------------------------------------------------------
 
-// A build of the preview on its thread. The worker writes the results and
-// sets Done last; the pane reads them once it sees Done.
-struct TShowPreview::TJob {
-  std::thread Worker;
-  std::atomic<bool> Cancel{false};
-  std::atomic<bool> Done{false};
+// What a build of the preview makes besides its files: written by the
+// job's work, read once the job is done.
+struct TShowPreview::TBuilt {
   std::string Folder;         // where the show is built, ending with a separator
-  std::string Error;          // empty: built
   std::string PicturesKey;    // what its pictures were made from
   bool Reused = false;        // the pictures of the build before serve again
 };
@@ -133,12 +145,9 @@ TShowPreview::TShowPreview(int x, int y, int w, int h, const char* label) : Fl_W
 
 TShowPreview::~TShowPreview() {
   Fl::remove_timeout(SettleCb, this);
-  Fl::remove_timeout(PollCb, this);
   StopEngine();
-  if (job_) {
-    job_->Cancel = true;
-    job_->Worker.join();
-  }
+  // A build under way is cancelled and waited for.
+  job_.reset();
   // temp_ goes last, with every build in it.
 }
 
@@ -146,7 +155,7 @@ void TShowPreview::Update(const pack::TShowProject& project, const std::string& 
   next_ = std::make_unique<pack::TShowProject>(project);
   nextFolder_ = folder;
   // A build under way makes pictures that no one will see.
-  if (job_) job_->Cancel = true;
+  if (job_) job_->Cancel();
   Fl::remove_timeout(SettleCb, this);
   Fl::add_timeout(SettleSeconds, SettleCb, this);
   if (state_ == TState::Empty || state_ == TState::Failed) {
@@ -159,15 +168,6 @@ void TShowPreview::Update(const pack::TShowProject& project, const std::string& 
 bool TShowPreview::Pending() const { return next_ != nullptr || job_ != nullptr; }
 
 void TShowPreview::SettleCb(void* pane) { static_cast<TShowPreview*>(pane)->StartJob(); }
-
-void TShowPreview::PollCb(void* pane) {
-  auto* self = static_cast<TShowPreview*>(pane);
-  if (self->job_ && self->job_->Done) {
-    self->FinishJob();
-    return;
-  }
-  Fl::repeat_timeout(kPollSeconds, PollCb, pane);
-}
 
 TScreen TShowPreview::ScreenSize() const {
   // The screen the pane's window is on; the first one before it is shown.
@@ -209,62 +209,44 @@ void TShowPreview::StartJob() {
   photos.MaxHeight = std::max(screen_.Height / 2, h());
   photos.Quality = kPreviewQuality;
 
-  job_ = std::make_unique<TJob>();
-  job_->Folder = temp_->Path() + "show-" + std::to_string(++buildNumber_) + static_cast<char>(fs::path::preferred_separator);
-  TJob* job = job_.get();
-  const std::string lastKey = lastPicturesKey_;
-  const std::string lastFolder = runningFolder_;
-  job_->Worker = std::thread([job, plan = std::move(plan), photos, lastKey, lastFolder] {
-    try {
-      job->PicturesKey = PicturesKey(plan, photos);
-      if (!lastFolder.empty() && job->PicturesKey == lastKey) {
-        // The same pictures: the container of the build before (linked
-        // where the file system can, else copied) and new settings.
-        job->Reused = true;
-        const fs::path out = PathOf(job->Folder);
-        fs::create_directories(out);
-        const fs::path epi = PathOf(lastFolder + kPreviewName + ".epi");
-        std::error_code ec;
-        fs::create_hard_link(epi, out / (std::string(kPreviewName) + ".epi"), ec);
-        if (ec) fs::copy_file(epi, out / (std::string(kPreviewName) + ".epi"));
-        std::ofstream settings(out / (std::string(kPreviewName) + ".epc"), std::ios::binary);
-        settings.write(reinterpret_cast<const char*>(&plan.Settings), sizeof plan.Settings);
-        settings.close();
-        if (!settings) throw Exception("Cannot write the preview's settings in " + job->Folder);
-      } else {
-        pack::TBuildOptions options;
-        options.Description = kPreviewName;
-        options.Plan = &plan;
-        options.OutDir = job->Folder;
-        options.Programs = pack::TBuildOptions::TPrograms::ShowOnly;
-        options.Photos = photos;
-        options.Cancel = &job->Cancel;
-        pack::BuildShow(options);
-      }
-    } catch (const std::exception& e) {
-      job->Error = e.what();
-      if (job->Error.empty()) job->Error = "The preview could not be built";
+  built_ = std::make_unique<TBuilt>();
+  built_->Folder = temp_->Path() + "show-" + std::to_string(++buildNumber_) + static_cast<char>(fs::path::preferred_separator);
+  job_ = std::make_unique<TBuildJob>(kPollSeconds);
+  job_->OnDone = [this] { FinishJob(); };
+  job_->Start([built = built_.get(), plan = std::move(plan), photos, lastKey = lastPicturesKey_,
+               lastFolder = runningFolder_](TBuildJob& job) {
+    built->PicturesKey = PicturesKey(plan, photos);
+    if (!lastFolder.empty() && built->PicturesKey == lastKey) {
+      built->Reused = true;
+      ReuseBuild(plan, lastFolder, built->Folder);
+      return std::vector<std::string>{};
     }
-    job->Done = true;
+    pack::TBuildOptions options;
+    options.Description = kPreviewName;
+    options.Plan = &plan;
+    options.OutDir = built->Folder;
+    options.Programs = pack::TBuildOptions::TPrograms::ShowOnly;
+    options.Photos = photos;
+    job.Watch(options);
+    return pack::BuildShow(options);
   });
-  Fl::add_timeout(kPollSeconds, PollCb, this);
 }
 
 void TShowPreview::FinishJob() {
-  const std::unique_ptr<TJob> job = std::move(job_);
-  job->Worker.join();
+  const std::unique_ptr<TBuildJob> job = std::move(job_);
+  const std::unique_ptr<TBuilt> built = std::move(built_);
   std::error_code ec;
-  if (job->Cancel) {
+  if (job->Cancelled()) {
     // A newer change came: only that one counts.
-    fs::remove_all(PathOf(job->Folder), ec);
-  } else if (!job->Error.empty()) {
-    fs::remove_all(PathOf(job->Folder), ec);
-    Fail(job->Error);
+    fs::remove_all(PathOf(built->Folder), ec);
+  } else if (job->Failed()) {
+    fs::remove_all(PathOf(built->Folder), ec);
+    Fail(job->Error().empty() ? "The preview could not be built" : job->Error());
   } else {
     const std::string old = runningFolder_;
-    runningFolder_ = job->Folder;
-    lastPicturesKey_ = job->PicturesKey;
-    ++(job->Reused ? settingsBuilds_ : pictureBuilds_);
+    runningFolder_ = built->Folder;
+    lastPicturesKey_ = built->PicturesKey;
+    ++(built->Reused ? settingsBuilds_ : pictureBuilds_);
     StartEngine();
     if (!old.empty() && old != runningFolder_) fs::remove_all(PathOf(old), ec);
   }
@@ -396,19 +378,6 @@ void TShowPreview::draw() {
 
 // ---- Play full screen ------------------------------------------------------------------
 
-struct TFullScreenPlay::TJob {
-  std::thread Worker;
-  std::atomic<bool> Cancel{false};
-  std::atomic<bool> Done{false};
-  std::mutex Lock;
-  size_t Number = 0, Count = 0;  // under Lock
-  std::string File;              // under Lock
-  size_t Told = 0;               // the picture told last (the window's thread)
-  std::string Folder;            // the show's, ending with a separator
-  std::string Error;
-  std::string Scr;               // the saver as the show holds it
-};
-
 namespace {
 // How often the build and the saver are looked at, in seconds.
 constexpr double kPlayPollSeconds = 0.1;
@@ -418,10 +387,8 @@ TFullScreenPlay::TFullScreenPlay(std::string saver) : saver_(std::move(saver)) {
 
 TFullScreenPlay::~TFullScreenPlay() {
   Fl::remove_timeout(PollCb, this);
-  if (job_) {
-    job_->Cancel = true;
-    if (job_->Worker.joinable()) job_->Worker.join();
-  }
+  // A build under way is cancelled and waited for.
+  job_.reset();
   if (child_) child_->Kill();
 }
 
@@ -430,100 +397,75 @@ bool TFullScreenPlay::Running() const { return job_ != nullptr || child_ != null
 std::string TFullScreenPlay::Folder() const { return temp_ ? temp_->Path() : std::string(); }
 
 void TFullScreenPlay::Cancel() {
-  if (job_) job_->Cancel = true;
+  if (job_) job_->Cancel();
 }
 
 bool TFullScreenPlay::Start(const pack::TShowProject& project, const std::string& folder) {
   if (Running()) return false;
+  job_ = std::make_unique<TBuildJob>(kPlayPollSeconds);
+  job_->OnProgress = [this] { TellProgress(); };
+  job_->OnDone = [this] { StartSaver(); };
+  told_ = 0;
   std::string saver = saver_;
   if (saver.empty()) {
     const std::string own = pack::OwnFolder();
     saver = own + pack::SaverProgram;
     if (own.empty() || !FileExists(saver)) {
-      Fl::add_timeout(0, PollCb, this);  // the end is told from the loop, as always
-      job_ = std::make_unique<TJob>();
-      job_->Error = "The saver program is missing (" + saver + "); install showmaker again";
-      job_->Done = true;
+      // The end is told from the loop, as always.
+      job_->Fail("The saver program is missing (" + saver + "); install showmaker again");
       return true;
     }
   }
   auto plan = std::make_shared<pack::TShowPlan>();
-  job_ = std::make_unique<TJob>();
   try {
     *plan = pack::ProjectPlan(project, folder);
     temp_ = std::make_unique<TTempFolder>("showmaker-play-");
   } catch (const std::exception& e) {
-    job_->Error = e.what();
-    job_->Done = true;
-    Fl::add_timeout(0, PollCb, this);
+    job_->Fail(e.what());
     return true;
   }
-  job_->Folder = temp_->Path() + "show" + static_cast<char>(fs::path::preferred_separator);
-  TJob* job = job_.get();
   pack::TBuildOptions options;
   options.Description = folder;
   options.Plan = plan.get();
-  options.OutDir = job->Folder;
+  options.OutDir = temp_->Path() + "show" + static_cast<char>(fs::path::preferred_separator);
   options.Saver = saver;
   options.Programs = pack::TBuildOptions::TPrograms::SaverOnly;
-  options.Cancel = &job->Cancel;
-  options.OnPicture = [job](size_t number, size_t count, uint64_t, uint64_t, const std::string& file) {
-    if (number > count) return;  // the end of the pictures
-    std::lock_guard<std::mutex> hold(job->Lock);
-    job->Number = number;
-    job->Count = count;
-    job->File = file;
-  };
-  job_->Worker = std::thread([job, options, plan] {
-    try {
-      const std::vector<std::string> written = pack::BuildShow(options);
-      // The saver comes last.
-      if (!written.empty()) job->Scr = written.back();
-    } catch (const std::exception& e) {
-      job->Error = e.what();
-      if (job->Error.empty()) job->Error = "The show could not be built";
-    }
-    job->Done = true;
-  });
-  Fl::add_timeout(kPlayPollSeconds, PollCb, this);
+  job_->Watch(options);
+  job_->Start([options, plan](TBuildJob&) { return pack::BuildShow(options); });
   return true;
+}
+
+void TFullScreenPlay::TellProgress() {
+  const TBuildJob::TProgress p = job_->Progress();
+  // After the last picture the build writes the files: the last is told.
+  const size_t number = std::min(p.Number, p.Count);
+  if (number == told_) return;
+  told_ = number;
+  if (OnProgress) OnProgress(number, p.Count, p.File);
+}
+
+void TFullScreenPlay::StartSaver() {
+  const std::unique_ptr<TBuildJob> job = std::move(job_);
+  if (job->Failed()) {
+    End(job->Error().empty() ? "The show could not be built" : job->Error());
+    return;
+  }
+  try {
+    // The saver comes last. Its own complaints are kept beside the show
+    // for the end.
+    const std::string scr = job->Written().empty() ? std::string() : job->Written().back();
+    child_ = TChildProgram::Start(scr, {"/s"}, temp_->Path() + "saver-errors.txt");
+  } catch (const std::exception& e) {
+    End(e.what());
+    return;
+  }
+  if (OnPlaying) OnPlaying();
+  Fl::add_timeout(kPlayPollSeconds, PollCb, this);
 }
 
 void TFullScreenPlay::PollCb(void* play) { static_cast<TFullScreenPlay*>(play)->Poll(); }
 
 void TFullScreenPlay::Poll() {
-  if (job_) {
-    size_t number, count;
-    std::string file;
-    {
-      std::lock_guard<std::mutex> hold(job_->Lock);
-      number = job_->Number;
-      count = job_->Count;
-      file = job_->File;
-    }
-    if (number != job_->Told && OnProgress) OnProgress(number, count, file);
-    job_->Told = number;
-    if (!job_->Done) {
-      Fl::repeat_timeout(kPlayPollSeconds, PollCb, this);
-      return;
-    }
-    const std::unique_ptr<TJob> job = std::move(job_);
-    if (job->Worker.joinable()) job->Worker.join();
-    if (!job->Error.empty()) {
-      End(job->Error);
-      return;
-    }
-    try {
-      // The saver's own complaints, kept beside the show for the end.
-      child_ = TChildProgram::Start(job->Scr, {"/s"}, temp_->Path() + "saver-errors.txt");
-    } catch (const std::exception& e) {
-      End(e.what());
-      return;
-    }
-    if (OnPlaying) OnPlaying();
-    Fl::repeat_timeout(kPlayPollSeconds, PollCb, this);
-    return;
-  }
   if (!child_) return;
   int code = 0;
   if (!child_->Ended(code)) {

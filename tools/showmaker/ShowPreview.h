@@ -12,11 +12,11 @@
 #include "platform/Graphics.h"
 #include "platform/Timer.h"
 #include "showsaver/engine/CaScreenSaverMain.h"
+#include "tools/showmaker/BuildJob.h"
 #include "tools/showpack/ShowProject.h"
 
 #include <FL/Fl_Widget.H>
 
-#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -93,10 +93,9 @@ class TShowPreview : public Fl_Widget {
   void resize(int x, int y, int w, int h) override;
 
  private:
-  struct TJob;
+  struct TBuilt;
 
   static void SettleCb(void* pane);
-  static void PollCb(void* pane);
   static void EngineCb(void* pane);
   void StartJob();
   void FinishJob();
@@ -108,7 +107,8 @@ class TShowPreview : public Fl_Widget {
 
   std::unique_ptr<pack::TShowProject> next_;  // the change waiting to be built
   std::string nextFolder_;
-  std::unique_ptr<TJob> job_;
+  std::unique_ptr<TBuilt> built_;  // what job_ makes
+  std::unique_ptr<TBuildJob> job_;
   std::unique_ptr<TTempFolder> temp_;
   int buildNumber_ = 0;
   std::string lastPicturesKey_;  // what the pictures of runningFolder_ were made from
@@ -160,13 +160,15 @@ class TFullScreenPlay {
   std::function<void(const std::string& error)> OnEnd;
 
  private:
-  struct TJob;
   static void PollCb(void* play);
-  void Poll();
+  void Poll();  // the saver, once it runs
+  void TellProgress();
+  void StartSaver();  // the build's end
   void End(const std::string& error);
 
   std::string saver_;
-  std::unique_ptr<TJob> job_;
+  std::unique_ptr<TBuildJob> job_;
+  size_t told_ = 0;  // the picture told last
   std::unique_ptr<TTempFolder> temp_;
   std::unique_ptr<TChildProgram> child_;
 };

@@ -9,7 +9,6 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,19 +17,6 @@
 namespace show::maker {
 
 namespace {
-
-bool IsWindowsPath(const std::string& path) {
-  const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
-                     (path[2] == '\\' || path[2] == '/');
-  return drive || path.rfind("\\\\", 0) == 0;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The look of the window around it: white panels, one blue accent.
 const Fl_Color kBackground = fl_rgb_color(0xFF, 0xFF, 0xFF);
@@ -110,42 +96,6 @@ std::string OneLine(const std::string& text) {
 }
 
 }  // namespace
-
-std::vector<std::string> DroppedFiles(const std::string& text) {
-  std::vector<std::string> files;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    // A plain path: "/home/me/a.jpg"; on Windows "C:\Photos\a.jpg" or a
-    // share's "\\server\Photos\a.jpg".
-    if (line[0] == '/' || IsWindowsPath(line)) {
-      files.push_back(line);
-      continue;
-    }
-    // file://HOST/PATH, the host empty or this machine's name (RFC 8089).
-    if (line.rfind("file://", 0) != 0) continue;
-    const size_t slash = line.find('/', 7);
-    if (slash == std::string::npos) continue;
-    std::string path;
-    for (size_t i = slash; i < line.size(); ++i) {
-      if (line[i] == '%' && i + 2 < line.size() && HexDigit(line[i + 1]) >= 0 && HexDigit(line[i + 2]) >= 0) {
-        path += static_cast<char>(HexDigit(line[i + 1]) * 16 + HexDigit(line[i + 2]));
-        i += 2;
-      } else {
-        path += line[i];
-      }
-    }
-    // file:///C:/Photos/a.jpg names C:/Photos/a.jpg.
-    if (IsWindowsPath(path.substr(std::min<size_t>(1, path.size())))) path.erase(0, 1);
-    files.push_back(path);
-  }
-  return files;
-}
 
 TSlideStrip::TSlideStrip(int x, int y, int w, int h, int32_t thumbSize)
     : Fl_Group(x, y, w, h), thumbs_(std::make_unique<TThumbnailer>(thumbSize)) {
@@ -405,143 +355,144 @@ int TSlideStrip::handle(int event) {
     case FL_UNFOCUS:
       redraw();
       return 1;
-
     case FL_ENTER:
-    case FL_MOVE: {
+    case FL_MOVE:
       if (Fl::event_inside(scrollbar_) && scrollbar_->visible()) break;
-      const int at = CellAt(Fl::event_x(), Fl::event_y());
-      if (at != hover_) {
-        hover_ = at;
-        redraw();
-        int cx = 0, cy = 0, cw = 0, ch = 0;
-        if (CellBox(at, cx, cy, cw, ch)) {
-          const TCell& c = cells_[static_cast<size_t>(at)];
-          const std::string tip = c.Thumb && c.Thumb->Broken ? c.Thumb->Error : c.Item.Path;
-          std::snprintf(tip_, sizeof tip_, "%s", tip.c_str());
-          Fl_Tooltip::enter_area(this, cx - x(), cy - y(), cw, ch, tip_);
-        } else {
-          Fl_Tooltip::enter_area(this, 0, 0, 0, 0, nullptr);
-        }
-      }
+      Hover(CellAt(Fl::event_x(), Fl::event_y()));
       return 1;
-    }
     case FL_LEAVE:
       if (hover_ >= 0) {
         hover_ = -1;
         redraw();
       }
       break;
-
     case FL_MOUSEWHEEL:
       if (Fl::event_dy() == 0) return 0;
       Scroll(top_ + Fl::event_dy() * 48);
       return 1;
-
-    case FL_PUSH: {
+    case FL_PUSH:
       if (Fl::event_inside(scrollbar_) && scrollbar_->visible()) break;
-      if (Fl::focus() != this) take_focus();
-      Fl_Tooltip::current(nullptr);
-      const int at = CellAt(Fl::event_x(), Fl::event_y());
-      if (at >= 0) UserSelect(at);
-      pressed_ = Fl::event_button() == FL_LEFT_MOUSE ? at : -1;
-      pressX_ = Fl::event_x();
-      pressY_ = Fl::event_y();
-      return 1;
-    }
+      [[fallthrough]];
     case FL_DRAG:
-      if (pressed_ < 0) return 1;
-      if (!dragging_ && std::abs(Fl::event_x() - pressX_) + std::abs(Fl::event_y() - pressY_) >= kDragStart &&
-          Count() > 1) {
-        dragging_ = true;
-        fl_cursor(FL_CURSOR_MOVE);
-        Fl::add_timeout(0.04, DragScrollCb, this);
-      }
-      if (dragging_) {
-        dragY_ = Fl::event_y();
-        const int at = InsertionAt(Fl::event_x(), Fl::event_y());
-        if (at != insertAt_) {
-          insertAt_ = at;
-          redraw();
-        }
-      }
-      return 1;
     case FL_RELEASE:
-      if (dragging_) {
-        const int from = pressed_, at = InsertionAt(Fl::event_x(), Fl::event_y());
-        EndDrag();
-        // Dropped onto its own place (before itself or after itself): no move.
-        if (from >= 0 && from < Count() && at != from && at != from + 1) {
-          selected_ = from;
-          MoveSelection(at > from ? at - 1 : at);
-        }
-      } else {
-        pressed_ = -1;
-      }
-      return 1;
-
-    case FL_KEYBOARD: {
-      if (dragging_ && Fl::event_key() == FL_Escape) {
-        EndDrag();
-        return 1;
-      }
-      const int key = Fl::event_key();
-      const bool ctrl = (Fl::event_state() & FL_CTRL) != 0;
-      const int cols = layout_.Columns;
-      const int page = std::max(1, layout_.H / (layout_.CellH + kGapY)) * cols;
-      int to = 0;
-      const int from = selected_ < 0 ? 0 : selected_;
-      switch (key) {
-        case FL_Left: to = from - 1; break;
-        case FL_Right: to = from + 1; break;
-        case FL_Up: to = from - cols; break;
-        case FL_Down: to = from + cols; break;
-        case FL_Page_Up: to = from - page; break;
-        case FL_Page_Down: to = from + page; break;
-        case FL_Home: to = 0; break;
-        case FL_End: to = Count() - 1; break;
-        case FL_Delete:
-        case FL_BackSpace:
-          RemoveSelection();
-          return 1;
-        default: return Fl_Group::handle(event);
-      }
-      if (Count() == 0) return 1;
-      if (selected_ < 0) {
-        UserSelect(0);
-      } else if (ctrl) {
-        MoveSelection(to);
-      } else {
-        // Up from the first row and down from the last stay put.
-        if ((key == FL_Up || key == FL_Down) && (to < 0 || to >= Count())) return 1;
-        UserSelect(to);
-      }
-      return 1;
-    }
-
-    // Files dragged from a file manager arrive as a paste of their URIs.
+      return HandleMouse(event);
+    case FL_KEYBOARD:
+      return HandleKey() ? 1 : Fl_Group::handle(event);
     case FL_DND_ENTER:
     case FL_DND_DRAG:
-      if (!dropping_) {
-        dropping_ = true;
-        redraw();
-      }
-      return 1;
     case FL_DND_LEAVE:
     case FL_DND_RELEASE:
-      dropping_ = false;
-      redraw();
-      return 1;
-    case FL_PASTE: {
-      dropping_ = false;
-      redraw();
-      const std::string text = Fl::event_text() ? std::string(Fl::event_text(), Fl::event_length()) : "";
-      const std::vector<std::string> files = DroppedFiles(text);
-      if (!files.empty() && OnDrop) OnDrop(files);
-      return 1;
-    }
+    case FL_PASTE:
+      return HandleDrop(event);
     default: break;
   }
   return Fl_Group::handle(event);
+}
+
+void TSlideStrip::Hover(int at) {
+  if (at == hover_) return;
+  hover_ = at;
+  redraw();
+  int cx = 0, cy = 0, cw = 0, ch = 0;
+  if (CellBox(at, cx, cy, cw, ch)) {
+    const TCell& c = cells_[static_cast<size_t>(at)];
+    const std::string tip = c.Thumb && c.Thumb->Broken ? c.Thumb->Error : c.Item.Path;
+    std::snprintf(tip_, sizeof tip_, "%s", tip.c_str());
+    Fl_Tooltip::enter_area(this, cx - x(), cy - y(), cw, ch, tip_);
+  } else {
+    Fl_Tooltip::enter_area(this, 0, 0, 0, 0, nullptr);
+  }
+}
+
+int TSlideStrip::HandleMouse(int event) {
+  if (event == FL_PUSH) {
+    if (Fl::focus() != this) take_focus();
+    Fl_Tooltip::current(nullptr);
+    const int at = CellAt(Fl::event_x(), Fl::event_y());
+    if (at >= 0) UserSelect(at);
+    pressed_ = Fl::event_button() == FL_LEFT_MOUSE ? at : -1;
+    pressX_ = Fl::event_x();
+    pressY_ = Fl::event_y();
+  } else if (event == FL_DRAG) {
+    if (pressed_ < 0) return 1;
+    if (!dragging_ && std::abs(Fl::event_x() - pressX_) + std::abs(Fl::event_y() - pressY_) >= kDragStart &&
+        Count() > 1) {
+      dragging_ = true;
+      fl_cursor(FL_CURSOR_MOVE);
+      Fl::add_timeout(0.04, DragScrollCb, this);
+    }
+    if (dragging_) {
+      dragY_ = Fl::event_y();
+      const int at = InsertionAt(Fl::event_x(), Fl::event_y());
+      if (at != insertAt_) {
+        insertAt_ = at;
+        redraw();
+      }
+    }
+  } else if (dragging_) {
+    const int from = pressed_, at = InsertionAt(Fl::event_x(), Fl::event_y());
+    EndDrag();
+    // Dropped onto its own place (before itself or after itself): no move.
+    if (from >= 0 && from < Count() && at != from && at != from + 1) {
+      selected_ = from;
+      MoveSelection(at > from ? at - 1 : at);
+    }
+  } else {
+    pressed_ = -1;
+  }
+  return 1;
+}
+
+bool TSlideStrip::HandleKey() {
+  const int key = Fl::event_key();
+  if (dragging_ && key == FL_Escape) {
+    EndDrag();
+    return true;
+  }
+  const bool ctrl = (Fl::event_state() & FL_CTRL) != 0;
+  const int cols = layout_.Columns;
+  const int page = std::max(1, layout_.H / (layout_.CellH + kGapY)) * cols;
+  int to = 0;
+  const int from = selected_ < 0 ? 0 : selected_;
+  switch (key) {
+    case FL_Left: to = from - 1; break;
+    case FL_Right: to = from + 1; break;
+    case FL_Up: to = from - cols; break;
+    case FL_Down: to = from + cols; break;
+    case FL_Page_Up: to = from - page; break;
+    case FL_Page_Down: to = from + page; break;
+    case FL_Home: to = 0; break;
+    case FL_End: to = Count() - 1; break;
+    case FL_Delete:
+    case FL_BackSpace:
+      RemoveSelection();
+      return true;
+    default: return false;
+  }
+  if (Count() == 0) return true;
+  if (selected_ < 0) {
+    UserSelect(0);
+  } else if (ctrl) {
+    MoveSelection(to);
+  } else if ((key != FL_Up && key != FL_Down) || (to >= 0 && to < Count())) {
+    // Up from the first row and down from the last stay put.
+    UserSelect(to);
+  }
+  return true;
+}
+
+int TSlideStrip::HandleDrop(int event) {
+  // Files dragged from a file manager arrive as a paste of their URIs.
+  const bool over = event == FL_DND_ENTER || event == FL_DND_DRAG;
+  if (over && dropping_) return 1;
+  dropping_ = over;
+  redraw();
+  if (event == FL_PASTE) {
+    const std::string text = Fl::event_text() ? std::string(Fl::event_text(), Fl::event_length()) : "";
+    const std::vector<std::string> files = DroppedFiles(text);
+    if (!files.empty() && OnDrop) OnDrop(files);
+  }
+  return 1;
 }
 
 // ---- Drawing -------------------------------------------------------------------------
@@ -610,47 +561,63 @@ void TSlideStrip::DrawCell(int index, int cx, int cy) {
     fl_color(kBoxLine);
     for (int d = -1; d <= 1; ++d) fl_pie(bx + l.BoxW / 2 + d * 12 - 3, by + l.BoxH / 2 - 3, 6, 6, 0, 360);
   } else if (t->Broken) {
-    // A picture frame crossed out in red.
-    fl_color(kBrokenBox);
-    fl_rectf(bx, by, l.BoxW, l.BoxH);
-    const int fw = std::min(44, l.BoxW / 2), fh = fw * 3 / 4;
-    const int fx = bx + (l.BoxW - fw) / 2, fy = by + (l.BoxH - fh) / 2 - 8;
-    fl_color(kBroken);
-    fl_line_style(FL_SOLID, 2);
-    fl_rect(fx, fy, fw, fh);
-    fl_line(fx + 4, fy + 4, fx + fw - 5, fy + fh - 5);
-    fl_line(fx + fw - 5, fy + 4, fx + 4, fy + fh - 5);
-    fl_line_style(0);
-    fl_font(FL_HELVETICA_BOLD, 11);
-    fl_draw("Cannot be read", bx, fy + fh + 4, l.BoxW, 14, FL_ALIGN_CENTER, nullptr, 0);
+    DrawBroken(bx, by);
   } else {
-    fl_color(kBox);
-    fl_rectf(bx, by, l.BoxW, l.BoxH);
-    if (!c.Image) c.Image = std::make_unique<Fl_RGB_Image>(t->Rgb.data(), t->Width, t->Height, 3);
-    const double scale = std::min({1.0, static_cast<double>(l.BoxW) / t->Width, static_cast<double>(l.BoxH) / t->Height});
-    const int iw = std::max(1, static_cast<int>(t->Width * scale + 0.5));
-    const int ih = std::max(1, static_cast<int>(t->Height * scale + 0.5));
-    Fl_Image* image = c.Image.get();
-    if (iw != t->Width || ih != t->Height) {
-      if (!c.Scaled || c.Scaled->w() != iw || c.Scaled->h() != ih) {
-        c.Scaled.reset();
-        c.ScaledRgb = ShrinkRgb(t->Rgb.data(), t->Width, t->Height, iw, ih);
-        c.Scaled = std::make_unique<Fl_RGB_Image>(c.ScaledRgb.data(), iw, ih, 3);
-      }
-      image = c.Scaled.get();
-    }
-    const int ix = bx + (l.BoxW - iw) / 2, iy = by + (l.BoxH - ih) / 2;
-    image->draw(ix, iy);
-    fl_color(kBoxLine);
-    fl_rect(ix - 1, iy - 1, iw + 2, ih + 2);
+    DrawPicture(c, bx, by);
   }
+  DrawCellText(index, c, cx, by + l.BoxH);
+}
 
+void TSlideStrip::DrawBroken(int bx, int by) {
+  // A picture frame crossed out in red.
+  const TLayout& l = layout_;
+  fl_color(kBrokenBox);
+  fl_rectf(bx, by, l.BoxW, l.BoxH);
+  const int fw = std::min(44, l.BoxW / 2), fh = fw * 3 / 4;
+  const int fx = bx + (l.BoxW - fw) / 2, fy = by + (l.BoxH - fh) / 2 - 8;
+  fl_color(kBroken);
+  fl_line_style(FL_SOLID, 2);
+  fl_rect(fx, fy, fw, fh);
+  fl_line(fx + 4, fy + 4, fx + fw - 5, fy + fh - 5);
+  fl_line(fx + fw - 5, fy + 4, fx + 4, fy + fh - 5);
+  fl_line_style(0);
+  fl_font(FL_HELVETICA_BOLD, 11);
+  fl_draw("Cannot be read", bx, fy + fh + 4, l.BoxW, 14, FL_ALIGN_CENTER, nullptr, 0);
+}
+
+void TSlideStrip::DrawPicture(TCell& c, int bx, int by) {
+  const TLayout& l = layout_;
+  const TThumbnail* t = c.Thumb.get();
+  fl_color(kBox);
+  fl_rectf(bx, by, l.BoxW, l.BoxH);
+  if (!c.Image) c.Image = std::make_unique<Fl_RGB_Image>(t->Rgb.data(), t->Width, t->Height, 3);
+  const double scale = std::min({1.0, static_cast<double>(l.BoxW) / t->Width, static_cast<double>(l.BoxH) / t->Height});
+  const int iw = std::max(1, static_cast<int>(t->Width * scale + 0.5));
+  const int ih = std::max(1, static_cast<int>(t->Height * scale + 0.5));
+  Fl_Image* image = c.Image.get();
+  if (iw != t->Width || ih != t->Height) {
+    if (!c.Scaled || c.Scaled->w() != iw || c.Scaled->h() != ih) {
+      c.Scaled.reset();
+      c.ScaledRgb = ShrinkRgb(t->Rgb.data(), t->Width, t->Height, iw, ih);
+      c.Scaled = std::make_unique<Fl_RGB_Image>(c.ScaledRgb.data(), iw, ih, 3);
+    }
+    image = c.Scaled.get();
+  }
+  const int ix = bx + (l.BoxW - iw) / 2, iy = by + (l.BoxH - ih) / 2;
+  image->draw(ix, iy);
+  fl_color(kBoxLine);
+  fl_rect(ix - 1, iy - 1, iw + 2, ih + 2);
+}
+
+void TSlideStrip::DrawCellText(int index, const TCell& c, int cx, int boxBottom) {
   // Number and name; the caption under them.
+  const TLayout& l = layout_;
+  const TThumbnail* t = c.Thumb.get();
   const int textX = cx + kInset, textW = l.CellW - 2 * kInset;
-  int ty = by + l.BoxH + 6 + kTextH - 4;
+  int ty = boxBottom + 6 + kTextH - 4;
   const std::string number = std::to_string(index + 1);
   fl_font(FL_HELVETICA_BOLD, 12);
-  fl_color(selected ? kAccent : kDim);
+  fl_color(index == selected_ ? kAccent : kDim);
   fl_draw(number.c_str(), textX, ty);
   const int numberW = static_cast<int>(fl_width(number.c_str())) + 6;
   fl_font(FL_HELVETICA, 13);

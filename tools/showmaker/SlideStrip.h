@@ -98,7 +98,15 @@ class TSlideStrip : public Fl_Group {
   void MoveSelection(int to);   // Ctrl+keys and drops
   void RemoveSelection();
   void TakeThumbnails();
+  // What the strip does with the mouse, the keys and files dropped on it.
+  void Hover(int cell);
+  int HandleMouse(int event);  // FL_PUSH, FL_DRAG, FL_RELEASE
+  bool HandleKey();            // false: not the strip's key
+  int HandleDrop(int event);   // FL_DND_*, FL_PASTE
   void DrawCell(int index, int x, int y);
+  void DrawBroken(int boxX, int boxY);
+  void DrawPicture(TCell& cell, int boxX, int boxY);
+  void DrawCellText(int index, const TCell& cell, int cellX, int boxBottom);
   void DrawInsertionMark(int at);
   void EndDrag();
   static void CheckCb(void* strip);
