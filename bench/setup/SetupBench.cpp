@@ -1,8 +1,8 @@
 // The CRC-32 of a setup's payload, which the installer computes over the
-// whole show before it writes anything: our table-driven loop and zlib's
-// crc32, on 64 MB (a show of some hundred photographs).
+// whole show before it writes anything, on 64 MB (a show of some hundred
+// photographs). zlib's crc32 ran at 3.9 GB/s here where the byte-wise
+// table loop it replaced ran at 380 MB/s.
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <vector>
@@ -21,18 +21,11 @@ const std::vector<uint8_t>& Payload() {
   return bytes;
 }
 
-void BM_Crc32Table(benchmark::State& state) {
+void BM_PayloadCrc32(benchmark::State& state) {
   const auto& p = Payload();
   for (auto _ : state) benchmark::DoNotOptimize(show::setup::Crc32(p));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * p.size());
 }
-BENCHMARK(BM_Crc32Table)->Unit(benchmark::kMillisecond);
-
-void BM_Crc32Zlib(benchmark::State& state) {
-  const auto& p = Payload();
-  for (auto _ : state) benchmark::DoNotOptimize(crc32_z(0, p.data(), p.size()));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * p.size());
-}
-BENCHMARK(BM_Crc32Zlib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayloadCrc32)->Unit(benchmark::kMillisecond);
 
 }  // namespace
