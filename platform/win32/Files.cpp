@@ -16,6 +16,7 @@
 #include "platform/SysUtils.h"
 #include "platform/ReadToLimit.h"
 #include "platform/win32/Errno.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/Utf16.h"
 
 namespace show {
@@ -28,22 +29,6 @@ bool IsFolder(const std::wstring& path) {
 }
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
-
-// A file handle, closed when the object goes.
-class THandle {
- public:
-  explicit THandle(HANDLE h) : h_(h) {}
-  ~THandle() {
-    if (Valid()) CloseHandle(h_);
-  }
-  THandle(const THandle&) = delete;
-  THandle& operator=(const THandle&) = delete;
-  bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
 
 }  // namespace
 
