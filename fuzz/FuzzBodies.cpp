@@ -8,6 +8,7 @@
 #include "showsaver/showfiles/CaUnpackImages.h"
 #include "tools/showpack/ShowContainer.h"
 #include "tools/showpack/ShowDescription.h"
+#include "tools/showsetup/SetupPayload.h"
 
 namespace show::fuzz {
 
@@ -101,8 +102,48 @@ void Description(Input data) {
   }
 }
 
+namespace {
+
+// A fuzzer cannot forge the CRC-32 of the payload it changed, and would
+// spend its time on the one check. So the trailer's CRC is made that of
+// the bytes its offset and size point at; every other check stands.
+void MatchPayloadCrc(Bytes& program) {
+  if (program.size() < setup::kTrailerSize) return;
+  const size_t trailerAt = program.size() - setup::kTrailerSize;
+  const auto u64 = [&](size_t at) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = v << 8 | program[trailerAt + at + i];
+    return v;
+  };
+  const uint64_t offset = u64(16), size = u64(24);
+  if (offset > trailerAt || size != trailerAt - offset) return;
+  const uint32_t crc = setup::Crc32(std::span<const uint8_t>(program).subspan(static_cast<size_t>(offset), static_cast<size_t>(size)));
+  for (int i = 0; i < 4; ++i) program[trailerAt + 12 + i] = static_cast<uint8_t>(crc >> 8 * i);
+}
+
+}  // namespace
+
+void Setup(Input data) {
+  Bytes program(data.begin(), data.end());
+  MatchPayloadCrc(program);
+  try {
+    const setup::TSetupPayload setup = setup::ReadSetupPayload(program);
+    // What the installer writes from: names it may write under, bytes
+    // inside the program.
+    if (!setup::IsSetupShowName(setup.Info.Name)) __builtin_trap();
+    for (const setup::TSetupFile& f : setup.Files) {
+      if (!setup::IsSetupFileName(f.Name)) __builtin_trap();
+      if (!f.Bytes.empty() && (f.Bytes.data() < program.data() ||
+                               f.Bytes.data() + f.Bytes.size() > program.data() + program.size()))
+        __builtin_trap();
+    }
+  } catch (const setup::ESetupDamaged&) {
+  }
+}
+
 const std::vector<TTarget> Targets = {
-    {"container", Container}, {"index", Index}, {"bmp", Bmp}, {"jpeg", Jpeg}, {"rmi", Rmi}, {"description", Description},
+    {"container", Container}, {"index", Index},             {"bmp", Bmp},     {"jpeg", Jpeg},
+    {"rmi", Rmi},             {"description", Description}, {"setup", Setup},
 };
 
 }  // namespace show::fuzz

@@ -22,6 +22,7 @@ void Bmp(Input data);          // a BMP file
 void Jpeg(Input data);         // a JPEG file
 void Rmi(Input data);          // a RIFF MIDI file
 void Description(Input data);  // showpack's JSON description of a show
+void Setup(Input data);        // a setup program, NAME-setup.exe, with its appended show
 
 struct TTarget {
   const char* Name;  // fuzz_<Name> is the program, fuzz/crashes/<Name> its kept inputs

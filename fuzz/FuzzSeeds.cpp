@@ -2,9 +2,16 @@
 // readers know.
 #include "fuzz/FuzzBodies.h"
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "platform/Files.h"
+
 #include "samples/ContainerBuilder.h"
 #include "samples/Pictures.h"
 #include "tools/showpack/MidiTune.h"
+#include "tools/showsetup/SetupPayload.h"
 
 namespace show::fuzz {
 
@@ -48,6 +55,33 @@ std::vector<std::pair<std::string, Bytes>> Pictures() {
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// A setup program as showpack writes it, of a small stub and small files
+// (given name and content), made in a folder of its own that goes again.
+Bytes SetupProgram(const setup::TSetupInfo& info, const std::vector<std::pair<std::string, Bytes>>& files) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("fuzz-seeds-" + std::to_string(std::random_device{}()));
+  fs::create_directories(dir);
+  const auto put = [&](const std::string& name, const Bytes& bytes) {
+    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return (dir / name).string();
+  };
+  std::vector<setup::TSetupSource> sources;
+  for (const auto& [name, bytes] : files) sources.push_back({name, put(name, bytes)});
+  const std::string stub = put("stub.exe", Text("MZ stub program"));
+  const std::string out = (dir / "setup.exe").string();
+  Bytes program;
+  std::error_code ec;
+  try {
+    setup::WriteSetupProgram(stub, info, sources, out);
+  } catch (...) {
+    fs::remove_all(dir, ec);
+    throw;
+  }
+  ReadWholeFile(out, program);
+  fs::remove_all(dir, ec);
+  return program;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, Bytes>> Seeds(const std::string& target) {
@@ -82,6 +116,15 @@ std::vector<std::pair<std::string, Bytes>> Seeds(const std::string& target) {
         "copyright": "(c)", "slides": ["a.jpg", {"image": "b.png", "caption": {"text": "Rose", "font":
         {"name": "Arial", "size": 12, "color": "#FFFFFF", "style": ["bold"]}, "position": "bottom"}}]})json")});
     seeds.push_back({"small", Text(R"({"name": "A", "file": "A", "slides": []})")});
+  } else if (target == "setup") {
+    const Bytes saver = Text("MZ saver"), uninstaller = Text("MZ uninstaller");
+    seeds.push_back({"show", SetupProgram({"Garden", "Garden \xE2\x80\x93 Fr\xC3\xBChling", "Company", "http://u", "1.0"},
+                                          {{"Garden.scr", saver},
+                                           {"Garden.epc", Bytes(64, 0x41)},
+                                           {"Garden.epi", MakeContainer({{Bmp4(), ".bmp"}})},
+                                           {"Garden.mid", pack::MakeTune()},
+                                           {setup::kSetupUninstaller, uninstaller}})});
+    seeds.push_back({"smallest", SetupProgram({"A", "", "", "", ""}, {{"A.scr", {}}, {setup::kSetupUninstaller, {}}})});
   }
   return seeds;
 }

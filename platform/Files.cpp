@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <random>
 
 #include "platform/ReadToLimit.h"
 
@@ -15,6 +16,20 @@ std::string TemporaryTemplate(const std::string& path) {
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   return folder + "." + name + ".XXXXXX";
+}
+
+int MakeUnderTemporaryName(const std::string& path, const std::function<int(const std::string&)>& make,
+                           std::string& name) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::mt19937 pick(std::random_device{}());
+  const std::string base = TemporaryTemplate(path);
+  int err = EEXIST;
+  for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+    name = base;
+    for (size_t i = name.size() - 6; i < name.size(); ++i) name[i] = kLetters[pick() % (sizeof kLetters - 1)];
+    err = make(name);
+  }
+  return err;
 }
 
 int ReadToLimit(const std::function<int64_t(void*, size_t)>& read, std::vector<uint8_t>& out,

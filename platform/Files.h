@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ int ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, const TRea
 // The hidden temporary name beside path that atomic writes use:
 // FOLDER/.NAME.XXXXXX, the X to be replaced by mkstemp or at random.
 std::string TemporaryTemplate(const std::string& path);
+
+// Tries make(name) with names of TemporaryTemplate(path), the X replaced at
+// random, until it gives anything but EEXIST, at most 100 times. Returns
+// make's last result (0: done); name holds the name it was last given.
+int MakeUnderTemporaryName(const std::string& path, const std::function<int(const std::string&)>& make,
+                           std::string& name);
 
 // A new file under a temporary name in the folder of path, put into place by
 // Commit. Until then it is removed when the object goes. The new file gets

@@ -19,6 +19,11 @@
 
 namespace show {
 
+TWaylandOutput::~TWaylandOutput() {
+  if (XdgOutput) zxdg_output_v1_destroy(XdgOutput);
+  if (Output) wl_output_destroy(Output);
+}
+
 int32_t TWaylandOutput::Width() const { return Transform % 2 ? ModeHeight : ModeWidth; }
 int32_t TWaylandOutput::Height() const { return Transform % 2 ? ModeWidth : ModeHeight; }
 
@@ -156,10 +161,6 @@ TWaylandApp::TWaylandApp() {
 
 TWaylandApp::~TWaylandApp() {
   seats_.clear();
-  for (auto& o : outputs_) {
-    if (o->XdgOutput) zxdg_output_v1_destroy(o->XdgOutput);
-    wl_output_destroy(o->Output);
-  }
   outputs_.clear();
   if (xdgOutputs_) zxdg_output_manager_v1_destroy(xdgOutputs_);
   if (layerShell_) zwlr_layer_shell_v1_destroy(layerShell_);
@@ -237,8 +238,6 @@ void TWaylandApp::RemoveGlobal(uint32_t name) {
     TWaylandOutput& o = **it;
     if (o.Global != name) continue;
     if (o.Described && OnOutputRemoved) Guarded([&] { OnOutputRemoved(o); });
-    if (o.XdgOutput) zxdg_output_v1_destroy(o.XdgOutput);
-    wl_output_destroy(o.Output);
     outputs_.erase(it);
     return;
   }

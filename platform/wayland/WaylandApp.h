@@ -48,6 +48,12 @@ struct TWaylandOutput {
   int32_t Scale = 1;              // physical pixels per surface unit
   bool Described = false;         // a first "done" came
   TWaylandApp* App = nullptr;
+  // One teardown, whether the output leaves the desktop or the
+  // connection ends: its objects go with it.
+  TWaylandOutput() = default;
+  ~TWaylandOutput();
+  TWaylandOutput(const TWaylandOutput&) = delete;
+  TWaylandOutput& operator=(const TWaylandOutput&) = delete;
   // The output's size in pixels as the desktop shows it: the mode, turned
   // when the output is rotated a quarter.
   int32_t Width() const;

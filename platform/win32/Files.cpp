@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <random>
 
 #include "platform/SysUtils.h"
 #include "platform/ReadToLimit.h"
 #include "platform/win32/Errno.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/Utf16.h"
 
 namespace show {
@@ -29,22 +29,6 @@ bool IsFolder(const std::wstring& path) {
 }
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
-
-// A file handle, closed when the object goes.
-class THandle {
- public:
-  explicit THandle(HANDLE h) : h_(h) {}
-  ~THandle() {
-    if (Valid()) CloseHandle(h_);
-  }
-  THandle(const THandle&) = delete;
-  THandle& operator=(const THandle&) = delete;
-  bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
 
 }  // namespace
 
@@ -103,31 +87,26 @@ TAtomicFile::~TAtomicFile() {
 // The new file inherits the folder's access rights, as every new file here;
 // its handle is not inherited by programs started meanwhile.
 int TAtomicFile::Open() {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device seed;
-  std::mt19937 pick(seed());
-  const std::string base = TemporaryTemplate(path_);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = base;
-    for (size_t i = temp.size() - 6; i < temp.size(); ++i) temp[i] = kLetters[pick() % (sizeof kLetters - 1)];
-    const HANDLE h = CreateFileW(Wide(temp).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-      const int err = ErrnoOf(GetLastError());
-      if (err != EEXIST) return err;
-      continue;
-    }
-    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
-    if (fd < 0) {
-      CloseHandle(h);
-      DeleteFileW(Wide(temp).c_str());
-      return EMFILE;
-    }
-    fd_ = fd;
-    temp_ = std::move(temp);
-    return 0;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  std::string temp;
+  const int err = MakeUnderTemporaryName(
+      path_,
+      [&h](const std::string& name) {
+        h = CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        return h == INVALID_HANDLE_VALUE ? ErrnoOf(GetLastError()) : 0;
+      },
+      temp);
+  if (err != 0) return err;
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    DeleteFileW(Wide(temp).c_str());
+    return EMFILE;
   }
-  return EEXIST;
+  fd_ = fd;
+  temp_ = std::move(temp);
+  return 0;
 }
 
 int TAtomicFile::Write(const void* data, size_t size) { return fd_ < 0 ? EBADF : WriteAll(fd_, data, size); }

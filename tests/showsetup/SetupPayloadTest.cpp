@@ -99,6 +99,8 @@ TEST(SetupPayloadTest, Crc32IsZlibs) {
   EXPECT_EQ(Crc32({}), 0u);
   const Bytes all = Of("The quick brown fox");
   EXPECT_EQ(Crc32(std::span(all).subspan(9), Crc32(std::span(all).first(9))), Crc32(all));
+  // An empty piece (an empty file of a show) leaves the CRC so far.
+  EXPECT_EQ(Crc32({}, Crc32(all)), Crc32(all));
 }
 
 // The writer puts exactly the documented layout after the stub; the reader

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
 
 #include "platform/Cp1252.h"
+#include "platform/FileTransaction.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "showsaver/showfiles/UninstallEntry.h"
@@ -24,15 +24,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Errno(int err) { return SysErrorMessage(err); }
+// The transaction's refusals as showpack's own, in the same words.
+template <class F>
+decltype(auto) AsShowPack(F&& step) {
+  try {
+    return step();
+  } catch (const EFileStep& e) {
+    throw EShowPack(e.what());
+  }
+}
 
 void Write(TAtomicFile& file, const void* data, size_t size) {
-  if (const int err = file.Write(data, size)) throw EShowPack(file.Path() + ": cannot write: " + Errno(err));
+  AsShowPack([&] { TFileTransaction::Write(file, data, size); });
 }
 
 // Reports the error of a write that only showed at the end.
 void Close(TAtomicFile& file) {
-  if (const int err = file.Close()) throw EShowPack(file.Path() + ": cannot write: " + Errno(err));
+  AsShowPack([&] { TFileTransaction::Close(file); });
 }
 
 // A program the show is given: where it lies and, where the show holds a
@@ -42,35 +50,38 @@ struct TProgramFile {
   Bytes Copy;
 };
 
-// Files written under temporary names in the output folder, renamed into
-// place together. Whatever is not renamed is removed when the object goes,
-// and when the user interrupts the build.
+// The build's temporary files, removed when the user interrupts it.
+class TInterruptWatch : public TTempWatch {
+ public:
+  void Hold() override { held_ = std::make_unique<TInterruptsHeld>(); }
+  void Release() override { held_.reset(); }
+  int Remember(const std::string& temp) override { return RememberTemp(temp); }
+  void Forget(int slot) override { ForgetTemp(slot); }
+
+ private:
+  std::unique_ptr<TInterruptsHeld> held_;
+};
+
+// The show's files in its folder: written under temporary names, put into
+// place together when everything was written, or gone with the folders made
+// for them (and any file they replaced back) when the build fails or the
+// user interrupts it.
 class TPendingFiles {
  public:
-  explicit TPendingFiles(std::string folder) : folder_(std::move(folder)) {}
-  ~TPendingFiles() {
-    for (auto& f : files_) {
-      ForgetTemp(f.Slot);
-      if (!f.File && !f.Done) RemoveFile(f.Temp);
+  explicit TPendingFiles(std::string folder) : folder_(std::move(folder)), files_(&watch_) {}
+
+  // Makes the output folder, named as the user gave it in a refusal.
+  void MakeFolder(const std::string& given) {
+    try {
+      files_.MakeFolder(folder_);
+    } catch (const EFileStep& e) {
+      if (e.Step() == "not a folder") throw EShowPack(given + ": not a folder");
+      throw EShowPack(given + ": " + e.Step() + ": " + e.Reason());
     }
   }
-  TPendingFiles(const TPendingFiles&) = delete;
-  TPendingFiles& operator=(const TPendingFiles&) = delete;
 
-  // A new empty file under a hidden temporary name. An interrupt waits
-  // until its name is remembered.
   TAtomicFile& Create(const std::string& name) {
-    auto file = std::make_unique<TAtomicFile>(folder_ + name);
-    int err, slot = -1;
-    {
-      TInterruptsHeld held;
-      err = file->Open();
-      if (err == 0) slot = RememberTemp(file->TempPath());
-    }
-    if (err != 0) throw EShowPack(folder_ + name + ": cannot create: " + Errno(err));
-    TAtomicFile& out = *file;
-    files_.push_back({std::move(file), out.TempPath(), slot, {}, false});
-    return out;
+    return AsShowPack([&]() -> TAtomicFile& { return files_.Create(folder_ + name); });
   }
 
   // The program as the show's file `name`: a copy of its bytes, or a link
@@ -82,89 +93,22 @@ class TPendingFiles {
       Close(file);
       return;
     }
-    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::mt19937 rng(std::random_device{}());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string temp = TemporaryTemplate(folder_ + name);
-      for (size_t i = temp.size() - 6; i < temp.size(); ++i) temp[i] = kChars[rng() % (sizeof kChars - 1)];
-      TInterruptsHeld held;
-      std::error_code ec;
-      fs::create_symlink(PathOf(program.Path), PathOf(temp), ec);
-      if (!ec) {
-        const int slot = RememberTemp(temp);
-        files_.push_back({nullptr, temp, slot, folder_ + name, false});
-        return;
-      }
-      if (ec != std::errc::file_exists) throw EShowPack(folder_ + name + ": cannot create the link: " + ec.message());
-    }
-    throw EShowPack(folder_ + name + ": cannot create the link");
+    AsShowPack([&] { files_.AddLink(folder_ + name, program.Path); });
   }
 
-  // Renames every file into place, in the order they were made.
+  // Puts every file into place, in the order they were made, and keeps them
+  // with the folders made for them.
   void Commit() {
-    for (auto& f : files_) {
-      std::string why;
-      if (f.File) {
-        if (const int err = f.File->Commit()) why = Errno(err);
-      } else {
-        std::error_code ec;
-        fs::rename(PathOf(f.Temp), PathOf(f.LinkFinal), ec);
-        if (ec) why = ec.message();
-      }
-      if (!why.empty()) throw EShowPack(Final(f) + ": cannot put into place: " + why);
-      ForgetTemp(f.Slot);
-      f.Done = true;
-    }
+    AsShowPack([&] { files_.PutIntoPlace(); });
+    files_.Keep();
   }
 
-  std::vector<std::string> Finals() const {
-    std::vector<std::string> out;
-    for (auto& f : files_) out.push_back(Final(f));
-    return out;
-  }
+  std::vector<std::string> Finals() const { return files_.Paths(); }
 
  private:
-  struct TFile {
-    std::unique_ptr<TAtomicFile> File;  // null for a link
-    std::string Temp;
-    int Slot = -1;
-    std::string LinkFinal;
-    bool Done = false;
-  };
-  static const std::string& Final(const TFile& f) { return f.File ? f.File->Path() : f.LinkFinal; }
   std::string folder_;
-  std::vector<TFile> files_;
-};
-
-// Folders this build created, removed again (when still empty) unless the
-// build completes.
-class TCreatedFolders {
- public:
-  ~TCreatedFolders() {
-    if (keep_) return;
-    std::error_code ec;
-    for (auto it = made_.rbegin(); it != made_.rend(); ++it) fs::remove(*it, ec);
-  }
-  void Make(const std::string& folder) {
-    const fs::path p = fs::absolute(PathOf(folder)).lexically_normal();
-    std::vector<fs::path> missing;
-    std::error_code ec;
-    for (fs::path q = p; !q.empty() && !fs::exists(q, ec); q = q.parent_path()) {
-      missing.push_back(q);
-      if (q == q.parent_path()) break;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-      const bool made = fs::create_directory(*it, ec);
-      if (ec) throw EShowPack(folder + ": cannot create the folder: " + ec.message());
-      if (made) made_.push_back(*it);
-    }
-    if (!fs::is_directory(PathOf(folder), ec)) throw EShowPack(folder + ": not a folder");
-  }
-  void Keep() { keep_ = true; }
-
- private:
-  std::vector<fs::path> made_;
-  bool keep_ = false;
+  TInterruptWatch watch_;
+  TFileTransaction files_;
 };
 
 // A program of the show: given, or found next to this tool.
@@ -550,14 +494,12 @@ std::vector<std::string> BuildShow(const TBuildOptions& options) {
   const TBuildInputs in = CheckInputs(options);
   if (options.Notes)
     for (const std::string& note : in.Plan.Notes) *options.Notes << "showpack: " << note << "\n";
-  TCreatedFolders created;
-  created.Make(options.OutDir);
   TPendingFiles pending(in.Folder);
+  pending.MakeFolder(options.OutDir);
   WriteContainer(pending, in, options);
   WriteShowFiles(pending, in);
   CheckCancelled(options);
   RegisterAndCommit(pending, in, options.Register);
-  created.Keep();
   std::vector<std::string> written = pending.Finals();
   if (options.Setup) written.push_back(WriteSetup(in, written));
   return written;

@@ -8,22 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/FilePath.h"
 #include "tools/showpack/ShowProgress.h"
 
 namespace show::pack {
 
 // ---- Paths ---------------------------------------------------------------------
-// Every path of the tool is UTF-8 text. std::filesystem takes a narrow string
-// in the ANSI code page on Windows, so paths go through these two.
+// Every path of the tool is UTF-8 text, made a std::filesystem path and back
+// by these two.
 
-inline std::filesystem::path PathOf(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-inline std::string Utf8Of(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
+using show::PathOf;
+using show::Utf8Of;
 
 // ---- The program ---------------------------------------------------------------
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <memory>
-#include <random>
 #include <utility>
 #include <vector>
 
+#include "platform/FilePath.h"
+#include "platform/FileTransaction.h"
 #include "platform/Files.h"
 #include "showsaver/showfiles/UninstallEntry.h"
 
@@ -16,24 +16,6 @@ namespace show::setup {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Errno(int err) { return std::strerror(err); }
-
-// Paths are UTF-8 on every system; std::filesystem takes them as such only
-// from a u8string (a plain string is the ANSI code page on Windows).
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-
-std::string WithoutLastSeparator(std::string folder) {
-  while (folder.size() > 1 && std::strchr(kPathDelimiters, folder.back()) && folder[folder.size() - 2] != ':')
-    folder.pop_back();
-  return folder;
-}
-
-// The folder above path's folder, ending with a separator; empty at the top.
-std::string ParentFolder(const std::string& folder) {
-  const std::string without = WithoutLastSeparator(folder);
-  return without == folder ? std::string() : ExtractFilePath(without);
-}
 
 bool IsFolder(const std::string& path) {
   std::error_code ec;
@@ -48,82 +30,33 @@ bool HoldsBytes(const std::string& path, std::span<const uint8_t> bytes) {
   return ReadWholeFile(path, old) == 0 && std::equal(old.begin(), old.end(), bytes.begin(), bytes.end());
 }
 
-// A free hidden name beside path, for keeping the file there aside.
-std::string AsideName(const std::string& path) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::mt19937 pick(std::random_device{}());
-  for (;;) {
-    std::string name = TemporaryTemplate(path);
-    for (size_t i = name.size() - 6; i < name.size(); ++i) name[i] = kLetters[pick() % (sizeof kLetters - 1)];
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(PathOf(name), ec))) return name;
-  }
-}
-
 // One run of the installation and what it changed, taken back when the
-// object goes before Keep(): the entry, then the files in reverse order,
-// then the folders it made.
+// object goes before Keep(): the entry, then the files in reverse order
+// (a replaced one back), then the folders it made.
 class TInstallRun {
  public:
   explicit TInstallRun(HKEY root) : root_(root) {}
   ~TInstallRun() {
-    if (!keep_) TakeBack();
-    // Files kept aside go once the run is kept; a failed deletion leaves a
-    // hidden name that no show uses.
-    if (keep_)
-      for (const TPlaced& p : placed_)
-        if (!p.Aside.empty()) RemoveFile(p.Aside);
+    if (!keep_) TakeBackEntry();
   }
   TInstallRun(const TInstallRun&) = delete;
   TInstallRun& operator=(const TInstallRun&) = delete;
 
   // Makes the folder and those missing above it.
   void MakeFolder(const std::string& folder) {
-    std::vector<std::string> missing;
-    for (std::string f = folder; !f.empty() && !IsFolder(f); f = ParentFolder(f)) missing.push_back(f);
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-      std::error_code ec;
-      if (!fs::create_directory(PathOf(*it), ec) && ec)
-        throw EInstallFailed(WithoutLastSeparator(*it) + ": cannot create the folder: " + ec.message());
-      made_.push_back(*it);
-    }
+    Step([&] { files_.MakeFolder(folder); });
   }
 
   // Writes the file under a temporary name beside its place.
   void Prepare(const std::string& path, std::span<const uint8_t> bytes) {
     if (HoldsBytes(path, bytes)) return;  // nothing to write
-    auto file = std::make_unique<TAtomicFile>(path);
-    int err = file->Open();
-    if (err != 0) throw EInstallFailed(path + ": cannot create: " + Errno(err));
-    err = file->Write(bytes.data(), bytes.size());
-    const int closed = file->Close();
-    if (err == 0) err = closed;
-    if (err != 0) throw EInstallFailed(path + ": cannot write: " + Errno(err));
-    pending_.push_back(std::move(file));
+    Step([&] { files_.AddBytes(path, bytes); });
   }
 
   // Puts the prepared files into place in their order; a file there goes
   // aside first, so that it can come back.
   void PlaceAll() {
-    for (auto& file : pending_) {
-      TPlaced placed{file->Path(), {}};
-      std::error_code ec;
-      const fs::file_status there = fs::symlink_status(PathOf(placed.Path), ec);
-      // A folder is the user's, never a file of the show to replace.
-      if (fs::is_directory(there))
-        throw EInstallFailed(placed.Path + ": cannot put into place: a folder of that name is in the way");
-      if (fs::exists(there)) {
-        placed.Aside = AsideName(placed.Path);
-        fs::rename(PathOf(placed.Path), PathOf(placed.Aside), ec);
-        if (ec) throw EInstallFailed(placed.Path + ": cannot replace: " + ec.message());
-      }
-      if (const int err = file->Commit()) {
-        if (!placed.Aside.empty()) fs::rename(PathOf(placed.Aside), PathOf(placed.Path), ec);
-        throw EInstallFailed(placed.Path + ": cannot put into place: " + Errno(err));
-      }
-      placed_.push_back(std::move(placed));
-    }
-    pending_.clear();
+    Step([&] { files_.PutIntoPlace(); });
   }
 
   // The entry's key, opened (made when missing) in reg; its old state is
@@ -145,18 +78,27 @@ class TInstallRun {
     Write([&] { reg.WriteInteger(value, number); });
   }
 
-  void Keep() { keep_ = true; }
+  void Keep() {
+    keep_ = true;
+    files_.Keep();
+  }
 
  private:
-  struct TPlaced {
-    std::string Path;
-    std::string Aside;  // the file it replaced, kept aside; empty: none
-  };
   struct TOldValue {
     std::string Name;
     bool Existed;
     std::string Text;
   };
+
+  // The transaction's refusals as the installation's own.
+  template <class F>
+  static void Step(F&& step) {
+    try {
+      step();
+    } catch (const EFileStep& e) {
+      throw EInstallFailed(e.what());
+    }
+  }
 
   template <class F>
   void Write(F&& write) {
@@ -167,9 +109,9 @@ class TInstallRun {
     }
   }
 
-  // Everything here is done as far as it goes: an error in taking back
-  // must not hide the one that made the run fail.
-  void TakeBack() noexcept {
+  // Done as far as it goes: an error in taking back must not hide the one
+  // that made the run fail. The files and folders follow when files_ goes.
+  void TakeBackEntry() noexcept {
     try {
       if (entryOpened_) {
         TRegistry reg;
@@ -191,25 +133,11 @@ class TInstallRun {
       }
     } catch (...) {
     }
-    for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
-      std::error_code ec;
-      if (it->Aside.empty())
-        RemoveFile(it->Path);
-      else
-        fs::rename(PathOf(it->Aside), PathOf(it->Path), ec);
-    }
-    pending_.clear();  // their temporary files go
-    for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
-      std::error_code ec;
-      fs::remove(PathOf(*it), ec);  // only while empty
-    }
   }
 
   HKEY root_;
   bool keep_ = false;
-  std::vector<std::string> made_;
-  std::vector<std::unique_ptr<TAtomicFile>> pending_;
-  std::vector<TPlaced> placed_;
+  TFileTransaction files_;
   std::string name_;
   bool entryOpened_ = false;
   bool entryExisted_ = false;

@@ -1,6 +1,7 @@
 #include "tools/showsetup/SetupPayload.h"
 
-#include <array>
+#include <zlib.h>
+
 #include <cstring>
 
 #include "platform/ByteReader.h"
@@ -18,16 +19,6 @@ constexpr uint32_t kMaxTextBytes = 4096;
 constexpr uint32_t kMaxFiles = 64;
 constexpr size_t kMaxFileNameBytes = 255;
 
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
 // Whether text is well-formed UTF-8: no overlong forms, no surrogates,
 // nothing above U+10FFFF.
@@ -136,10 +127,11 @@ class TPayloadReader {
 
 }  // namespace
 
+// zlib takes a null buffer, as an empty span may hold, for a request of
+// the starting value: the CRC so far would be lost.
 uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t crc) {
-  crc = ~crc;
-  for (const uint8_t b : bytes) crc = kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+  if (bytes.empty()) return crc;
+  return static_cast<uint32_t>(crc32_z(crc, bytes.data(), bytes.size()));
 }
 
 bool IsSetupFileName(const std::string& name) {

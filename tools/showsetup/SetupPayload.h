@@ -96,7 +96,7 @@ class ESetupDamaged : public Exception {
   std::string reason_;
 };
 
-// CRC-32 (IEEE 802.3, reflected, as zlib's crc32): crc is the value of the
+// CRC-32 (IEEE 802.3, reflected): zlib's crc32. crc is the value of the
 // bytes before, 0 at the start.
 uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t crc = 0);
 

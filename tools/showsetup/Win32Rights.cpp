@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "platform/win32/Errno.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/Utf16.h"
 
 namespace show::setup {
@@ -22,22 +23,6 @@ std::wstring OwnFile() {
     path.resize(path.size() * 2);
   }
 }
-
-// A handle closed when it goes.
-class THandle {
- public:
-  explicit THandle(HANDLE h = nullptr) : h_(h) {}
-  ~THandle() {
-    if (h_) CloseHandle(h_);
-  }
-  THandle(const THandle&) = delete;
-  THandle& operator=(const THandle&) = delete;
-  HANDLE* Out() { return &h_; }
-  HANDLE Get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
 
 }  // namespace
 
@@ -81,7 +66,7 @@ int RunElevated(const std::wstring& arguments, bool* declined) {
     return -1;
   }
   THandle process(info.hProcess);
-  if (!process.Get()) return -1;
+  if (!process.Valid()) return -1;
   WaitForSingleObject(process.Get(), INFINITE);
   DWORD code = 0;
   return GetExitCodeProcess(process.Get(), &code) ? static_cast<int>(code) : -1;
