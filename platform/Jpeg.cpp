@@ -264,8 +264,6 @@ class TJpegRows : public TRowSource {
         pixels_(static_cast<size_t>(width_) * 4),
         cmykRows_(cmyk ? static_cast<size_t>(width_) * 16 : 0) {}
 
-  int32_t Width() const { return width_; }
-
   const uint32_t* Row(int32_t y) override {
     while (y >= first_ + count_) ReadFrom(y);
     return pixels_.data() + static_cast<size_t>(y - first_) * width_;
@@ -373,10 +371,11 @@ void TJPEGImage::LoadFromSource(std::shared_ptr<const TByteSource> source, uint6
 int TJPEGImage::ScaleFor(int32_t destWidth, int32_t destHeight) const {
   destWidth = std::max(destWidth, 1);
   destHeight = std::max(destHeight, 1);
-  // Every M/8 up to 8/8: the odd scales cost a little more per block than
-  // 4/8 (no vector code in the library for them) but decode far fewer
-  // pixels than the next power of two; a 24 MP photograph for a 3840 x 2160
-  // screen takes 5/8 (3750 x 2500) instead of 8/8.
+  // Every M/8 up to 8/8. The scales between the powers of two have no
+  // vector code in the library, but make and scale far fewer pixels than
+  // the next power of two: a 24 MP photograph for a 3840 x 2160 screen takes
+  // 5/8 (3750 x 2500) instead of 8/8, for 1920 x 1080 3/8 instead of 4/8,
+  // each the quicker of the two (bench/container).
   int num = 8;
   for (int m = 1; m < 8; ++m) {
     if (Scaled(width_, m) >= static_cast<uint64_t>(destWidth) &&
