@@ -374,8 +374,10 @@ int TJPEGImage::ScaleFor(int32_t destWidth, int32_t destHeight) const {
   // Every M/8 up to 8/8. The scales between the powers of two have no
   // vector code in the library, but make and scale far fewer pixels than
   // the next power of two: a 24 MP photograph for a 3840 x 2160 screen takes
-  // 5/8 (3750 x 2500) instead of 8/8, for 1920 x 1080 3/8 instead of 4/8,
-  // each the quicker of the two (bench/container).
+  // 5/8 (3750 x 2500) instead of 8/8, for 1920 x 1080 3/8 instead of 4/8.
+  // Decoded row by row into the scaling, they take about the time of the
+  // power of two (bench/container, bench/engine); the fewer pixels matter
+  // where a decode is kept whole (PixelsFor).
   int num = 8;
   for (int m = 1; m < 8; ++m) {
     if (Scaled(width_, m) >= static_cast<uint64_t>(destWidth) &&
