@@ -111,9 +111,8 @@ void TCanvas::FillRect(const TRect& rect) {
 void TCanvas::Draw(int32_t x, int32_t y, TGraphic& graphic) {
   const int32_t w = graphic.Width(), h = graphic.Height();
   if (w > 0 && h > 0 && surface_.Bits) {
-    const TPixelView v = graphic.PixelsFor(w, h);
     FlushNative(surface_);
-    CopyView(surface_, x, y, v);
+    if (!graphic.DrawOnto(surface_, x, y)) CopyView(surface_, x, y, graphic.PixelsFor(w, h));
     MarkDirty(surface_, ClipBounds(surface_, x, y, w, h));
   }
   Notify(TDrawKind::Copy, SaturatedBounds(x, y, w, h));
@@ -123,12 +122,14 @@ void TCanvas::StretchDraw(const TRect& rect, TGraphic& graphic) {
   const int32_t w = graphic.Width(), h = graphic.Height();
   if (w > 0 && h > 0 && !rect.IsEmpty() && surface_.Bits &&
       !Intersect(rect, ClipRect()).IsEmpty()) {
-    const TPixelView v = graphic.PixelsFor(rect.Width(), rect.Height());
     FlushNative(surface_);
-    if (v.Width == rect.Width() && v.Height == rect.Height())
-      CopyView(surface_, rect.Left, rect.Top, v);
-    else
-      StretchPixels(v, surface_, rect);
+    if (!graphic.StretchOnto(surface_, rect)) {
+      const TPixelView v = graphic.PixelsFor(rect.Width(), rect.Height());
+      if (v.Width == rect.Width() && v.Height == rect.Height())
+        CopyView(surface_, rect.Left, rect.Top, v);
+      else
+        StretchPixels(v, surface_, rect);
+    }
     MarkDirty(surface_, Intersect(rect, ClipRect()));
   }
   Notify(TDrawKind::Stretch, rect);

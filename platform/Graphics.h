@@ -31,6 +31,7 @@ struct TPixelView {
 };
 
 class TCanvas;
+struct TSurface;
 
 // The window system's own drawing surface over a surface's pixels (a cairo
 // image surface, a DIB section), through which text is drawn. Direct writes
@@ -67,6 +68,14 @@ class TGraphic {
   // (or larger) gives the full picture. The view lives until the graphic
   // changes.
   virtual TPixelView PixelsFor(int32_t destWidth, int32_t destHeight) = 0;
+  // Draws the picture onto the surface without keeping its pixels, when the
+  // graphic can do that with less memory than PixelsFor takes (a large JPEG
+  // decoded row by row); false leaves the drawing to the canvas. StretchOnto
+  // scales it into dest as the canvas's filter would; DrawOnto copies it at
+  // its own size with its top-left corner at (x, y). Both clip to the
+  // surface and write its pixels directly.
+  virtual bool StretchOnto(const TSurface&, const TRect&) { return false; }
+  virtual bool DrawOnto(const TSurface&, int32_t, int32_t) { return false; }
 };
 
 // An off-screen picture of 32-bit pixels with a canvas of its own. New

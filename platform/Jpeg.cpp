@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Classes.h"
+#include "platform/Stretch.h"
 #include "platform/SysUtils.h"
 
 static_assert(std::endian::native == std::endian::little, "BGRX rows are read as 0x??RRGGBB words");
@@ -245,6 +246,78 @@ void ReadScanlines(jpeg_decompress_struct& ci, TDecodeJob& j) {
   // end marker, and the owner's jpeg_destroy_decompress ends the decode.
 }
 
+// The rows of a started decode, read as they are asked for (Stretch.h):
+// four at a time, rows before the one asked for skipped by the library.
+// Only these few rows are ever held.
+class TJpegRows : public TRowSource {
+ public:
+  // Rows and columns around what is shown that are decoded too: one block
+  // row (or column) of a picture with halved colour planes, so that pixels
+  // at the edge of the part come out as in the full picture.
+  static constexpr int32_t kMargin = 16;
+
+  TJpegRows(TDecompressor& d, bool cmyk)
+      : d_(d),
+        width_(static_cast<int32_t>(d.Info().output_width)),
+        cmyk_(cmyk),
+        inverted_(d.Info().saw_Adobe_marker != 0),
+        pixels_(static_cast<size_t>(width_) * 4),
+        cmykRows_(cmyk ? static_cast<size_t>(width_) * 16 : 0) {}
+
+  const uint32_t* Row(int32_t y) override {
+    while (y >= first_ + count_) ReadFrom(y);
+    return pixels_.data() + static_cast<size_t>(y - first_) * width_;
+  }
+
+ private:
+  void ReadFrom(int32_t y) {
+    // Checked between two guarded calls: no exception crosses the library.
+    CheckCancel();
+    jpeg_decompress_struct& c = d_.Info();
+    if (y < 0 || static_cast<JDIMENSION>(y) >= c.output_height) throw JpegError(JERR_BAD_STATE);
+    // Rows well before y are skipped; the last kMargin before it are read,
+    // so that the smoothing of the colour planes, which looks at the rows
+    // around, sees them as the full decode does.
+    const JDIMENSION to = static_cast<JDIMENSION>(std::max<int32_t>(0, y - kMargin));
+    skip_ = to > c.output_scanline ? to - c.output_scanline : 0;
+    d_.Guard(*this, [](jpeg_decompress_struct& ci, TJpegRows& r) {
+      if (r.skip_) jpeg_skip_scanlines(&ci, r.skip_);
+      r.first_ = static_cast<int32_t>(ci.output_scanline);
+      const JDIMENSION want = std::min<JDIMENSION>(4, ci.output_height - ci.output_scanline);
+      JSAMPROW rows[4];
+      for (JDIMENSION i = 0; i < want; ++i)
+        rows[i] = r.cmyk_ ? r.cmykRows_.data() + static_cast<size_t>(i) * r.width_ * 4
+                          : reinterpret_cast<JSAMPROW>(r.pixels_.data() + static_cast<size_t>(i) * r.width_);
+      r.count_ = static_cast<int32_t>(jpeg_read_scanlines(&ci, rows, want));
+    });
+    // No rows where rows were due cannot happen with our sources (they end
+    // in an end marker, and the library pads); it must not loop for ever.
+    if (count_ <= 0) throw JpegError(JERR_BAD_STATE);
+    for (int32_t i = 0; i < count_; ++i) {
+      uint32_t* out = pixels_.data() + static_cast<size_t>(i) * width_;
+      if (cmyk_)
+        CmykToRgb(cmykRows_.data() + static_cast<size_t>(i) * width_ * 4, out, width_, inverted_);
+      else
+        for (int32_t x = 0; x < width_; ++x) out[x] &= 0x00FFFFFFu;
+    }
+  }
+
+  TDecompressor& d_;
+  int32_t width_;
+  bool cmyk_, inverted_;
+  std::vector<uint32_t> pixels_;
+  std::vector<uint8_t> cmykRows_;
+  int32_t first_ = 0, count_ = 0;
+  JDIMENSION skip_ = 0;
+};
+
+// Starts the decode of d's picture at its output size w x h.
+void StartDecode(TDecompressor& d, int32_t w, int32_t h) {
+  d.Guard(d, [](jpeg_decompress_struct& ci, TDecompressor&) { jpeg_start_decompress(&ci); });
+  if (static_cast<int32_t>(d.Info().output_width) != w || static_cast<int32_t>(d.Info().output_height) != h)
+    throw JpegError(JERR_BAD_STATE);
+}
+
 }  // namespace
 
 TJPEGImage::TJPEGImage() = default;
@@ -298,15 +371,22 @@ void TJPEGImage::LoadFromSource(std::shared_ptr<const TByteSource> source, uint6
 int TJPEGImage::ScaleFor(int32_t destWidth, int32_t destHeight) const {
   destWidth = std::max(destWidth, 1);
   destHeight = std::max(destHeight, 1);
+  // Every M/8 up to 8/8. The scales between the powers of two have no
+  // vector code in the library, but make and scale far fewer pixels than
+  // the next power of two: a 24 MP photograph for a 3840 x 2160 screen takes
+  // 5/8 (3750 x 2500) instead of 8/8, for 1920 x 1080 3/8 instead of 4/8.
+  // Decoded row by row into the scaling, they take about the time of the
+  // power of two (bench/container, bench/engine); the fewer pixels matter
+  // where a decode is kept whole (PixelsFor).
   int num = 8;
-  for (int m : {1, 2, 4}) {
+  for (int m = 1; m < 8; ++m) {
     if (Scaled(width_, m) >= static_cast<uint64_t>(destWidth) &&
         Scaled(height_, m) >= static_cast<uint64_t>(destHeight)) {
       num = m;
       break;
     }
   }
-  while (num > 1 && Scaled(width_, num) * Scaled(height_, num) > kMaxPixels) num /= 2;
+  while (num > 1 && Scaled(width_, num) * Scaled(height_, num) > kMaxPixels) --num;
   return num;
 }
 
@@ -315,6 +395,61 @@ TPixelView TJPEGImage::PixelsFor(int32_t destWidth, int32_t destHeight) {
   const int num = ScaleFor(destWidth, destHeight);
   if (decodedNum_ < num) Decode(num);
   return {pixels_.get(), decodedWidth_, decodedHeight_, decodedWidth_};
+}
+
+bool TJPEGImage::StretchOnto(const TSurface& surface, const TRect& dest) {
+  if (!data_ && !source_) return false;
+  const int num = ScaleFor(dest.Width(), dest.Height());
+  // A kept decode that serves is used as it is; an enlargement goes to the
+  // canvas, which may hand it to the native surface's filter.
+  if (decodedNum_ >= num || (num == 8 && dest.Width() >= width_ && dest.Height() >= height_)) return false;
+  TDecompressor d(strict_);
+  if (source_)
+    d.ReadHeader(*source_, sourceStart_, size_);
+  else
+    d.ReadHeader(data_, size_);
+  int32_t w = 0, h = 0;
+  const bool cmyk = SetOutput(d, num, w, h);
+  StartDecode(d, w, h);
+  TJpegRows rows(d, cmyk);
+  StretchRows(rows, w, h, surface, dest);
+  return true;
+}
+
+bool TJPEGImage::DrawOnto(const TSurface& surface, int32_t x, int32_t y) {
+  if ((!data_ && !source_) || decodedNum_ == 8) return false;
+  // The part of the picture that lands on the surface, in its own pixels.
+  const int64_t left = std::max<int64_t>(0, -int64_t{x}), top = std::max<int64_t>(0, -int64_t{y});
+  const int64_t right = std::min<int64_t>(width_, int64_t{surface.Width} - x);
+  const int64_t bottom = std::min<int64_t>(height_, int64_t{surface.Height} - y);
+  if (right <= left || bottom <= top || !surface.Bits) return true;
+  TDecompressor d(strict_);
+  if (source_)
+    d.ReadHeader(*source_, sourceStart_, size_);
+  else
+    d.ReadHeader(data_, size_);
+  int32_t w = 0, h = 0;
+  const bool cmyk = SetOutput(d, 8, w, h);
+  StartDecode(d, w, h);
+  // The library widens the columns to whole blocks (the first one moves
+  // left to a block's edge) and decodes only those; the rows above are
+  // skipped and those below never read.
+  struct TCrop {
+    JDIMENSION Left, Width;
+  } crop{static_cast<JDIMENSION>(std::max<int64_t>(0, left - TJpegRows::kMargin)), 0};
+  crop.Width = static_cast<JDIMENSION>(std::min<int64_t>(w, right + TJpegRows::kMargin)) - crop.Left;
+  if (crop.Width < static_cast<JDIMENSION>(w))
+    d.Guard(crop, [](jpeg_decompress_struct& ci, TCrop& c) { jpeg_crop_scanline(&ci, &c.Left, &c.Width); });
+  else
+    crop.Left = 0;
+  TJpegRows rows(d, cmyk);
+  const size_t bytes = static_cast<size_t>(right - left) * 4;
+  const ptrdiff_t from = static_cast<ptrdiff_t>(left - crop.Left);
+  for (int64_t sy = top; sy < bottom; ++sy) {
+    const uint32_t* row = rows.Row(static_cast<int32_t>(sy));
+    std::memcpy(surface.Bits + static_cast<ptrdiff_t>(sy + y) * surface.Stride + (left + x), row + from, bytes);
+  }
+  return true;
 }
 
 void TJPEGImage::Decode(int scaleNum) {

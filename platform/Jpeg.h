@@ -51,6 +51,14 @@ class TJPEGImage : public TGraphic {
   // size allocates it once.
   TPixelView PixelsFor(int32_t destWidth, int32_t destHeight) override;
 
+  // Without a kept decode that serves, a picture drawn smaller than itself
+  // is decoded at the scale PixelsFor would use and scaled as its rows
+  // come (the same pixels, without the decode's memory); an enlargement is
+  // left to the canvas. DrawOnto decodes only the rows and columns that
+  // land on the surface.
+  bool StretchOnto(const TSurface& surface, const TRect& dest) override;
+  bool DrawOnto(const TSurface& surface, int32_t x, int32_t y) override;
+
   // Strict: a warning of the library (data cut short or damaged, which it
   // pads with grey and decodes on) fails the decode as an error does, with
   // the warning's code and text. Off by default: the saver shows what it
@@ -58,8 +66,7 @@ class TJPEGImage : public TGraphic {
   void SetStrict(bool strict) { strict_ = strict; }
 
   // The scale numerator (of 8) of the decode PixelsFor would use for the
-  // area. Picks among 1/8, 2/8, 4/8 and 8/8, the scales libjpeg-turbo has
-  // fast code for (see bench/container for why not the others).
+  // area: the smallest of 1/8 to 8/8 that still covers it.
   int ScaleFor(int32_t destWidth, int32_t destHeight) const;
 
  private:

@@ -100,10 +100,11 @@ inline uint32_t Gather(uint64_t q) {
 
 class TStretcher {
  public:
-  TStretcher(const TPixelView& src, const TSurface& surface, const TRect& dest, const TRect& visible)
-      : src_(src), surface_(surface), vis_(visible) {
-    ax_ = MakeAxis(src.Width, dest.Width(), visible.Left - dest.Left, visible.Right - dest.Left, true);
-    ay_ = MakeAxis(src.Height, dest.Height(), visible.Top - dest.Top, visible.Bottom - dest.Top, false);
+  TStretcher(TRowSource& src, int32_t srcWidth, int32_t srcHeight, const TSurface& surface, const TRect& dest,
+             const TRect& visible)
+      : src_(src), srcWidth_(srcWidth), surface_(surface), vis_(visible) {
+    ax_ = MakeAxis(srcWidth, dest.Width(), visible.Left - dest.Left, visible.Right - dest.Left, true);
+    ay_ = MakeAxis(srcHeight, dest.Height(), visible.Top - dest.Top, visible.Bottom - dest.Top, false);
 #if defined(__SSE2__)
     // Per output pixel the eight 16-bit weights of its two source pixels.
     weights_.resize(ax_.Weight.size() * 8);
@@ -116,7 +117,7 @@ class TStretcher {
     const size_t vw = static_cast<size_t>(visible.Width());
     for (auto& slot : slots_) slot.Pixels.resize(vw);
     if (ax_.Factor > 1 || ay_.Factor > 1) {
-      acc_.resize(static_cast<size_t>(src.Width) * 4);
+      acc_.resize(static_cast<size_t>(srcWidth) * 4);
       inter_.resize(static_cast<size_t>(ax_.Inter));
     }
   }
@@ -202,15 +203,16 @@ class TStretcher {
   }
 
   // Row iy of the pre-shrunk picture (the source row itself when there is
-  // no pre-shrink).
+  // no pre-shrink). Source rows are asked for in order: the intermediate
+  // rows are, and each covers the rows after the previous one's.
   const uint32_t* IntermediateRow(int32_t iy) {
-    if (ax_.Factor == 1 && ay_.Factor == 1) return src_.Bits + static_cast<ptrdiff_t>(iy) * src_.Stride;
+    if (ax_.Factor == 1 && ay_.Factor == 1) return src_.Row(iy);
     const int32_t r0 = ay_.BoxStart(iy), r1 = ay_.BoxStart(iy + 1);
-    const size_t n = static_cast<size_t>(src_.Width) * 4;
+    const size_t n = static_cast<size_t>(srcWidth_) * 4;
     uint32_t* __restrict acc = acc_.data();
     std::fill(acc_.begin(), acc_.end(), 0u);
     for (int32_t r = r0; r < r1; ++r) {
-      const uint8_t* __restrict row = reinterpret_cast<const uint8_t*>(src_.Bits + static_cast<ptrdiff_t>(r) * src_.Stride);
+      const uint8_t* __restrict row = reinterpret_cast<const uint8_t*>(src_.Row(r));
       for (size_t i = 0; i < n; ++i) acc[i] += row[i];
     }
     const uint32_t rows = static_cast<uint32_t>(r1 - r0);
@@ -229,7 +231,8 @@ class TStretcher {
     return inter_.data();
   }
 
-  const TPixelView& src_;
+  TRowSource& src_;
+  int32_t srcWidth_;
   const TSurface& surface_;
   TRect vis_;
   TAxis ax_, ay_;
@@ -239,6 +242,16 @@ class TStretcher {
   std::vector<uint32_t> acc_;
   std::vector<uint32_t> inter_;
   std::vector<uint16_t> weights_;
+};
+
+// The rows of pixels in memory.
+class TViewRows : public TRowSource {
+ public:
+  explicit TViewRows(const TPixelView& v) : v_(v) {}
+  const uint32_t* Row(int32_t y) override { return v_.Bits + static_cast<ptrdiff_t>(y) * v_.Stride; }
+
+ private:
+  const TPixelView& v_;
 };
 
 }  // namespace
@@ -254,7 +267,15 @@ void StretchPixels(const TPixelView& source, const TSurface& surface, const TRec
   if (surface.Native && dest.Width() >= source.Width && dest.Height() >= source.Height &&
       surface.Native->ScaleUp(source, dest))
     return;
-  TStretcher(source, surface, dest, visible).Run();
+  TViewRows rows(source);
+  TStretcher(rows, source.Width, source.Height, surface, dest, visible).Run();
+}
+
+void StretchRows(TRowSource& source, int32_t width, int32_t height, const TSurface& surface, const TRect& dest) {
+  if (width <= 0 || height <= 0 || !surface.Bits) return;
+  const TRect visible = Intersect(dest, TRect{0, 0, surface.Width, surface.Height});
+  if (visible.IsEmpty()) return;
+  TStretcher(source, width, height, surface, dest, visible).Run();
 }
 
 }  // namespace show

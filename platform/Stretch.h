@@ -18,4 +18,20 @@ namespace show {
 // the mapping of the whole of dest.
 void StretchPixels(const TPixelView& source, const TSurface& surface, const TRect& dest);
 
+// The rows of a picture handed to the filter one at a time, so that a
+// decoder can produce them as they are needed instead of holding them all.
+class TRowSource {
+ public:
+  virtual ~TRowSource() = default;
+  // Row y, Width pixels of 0x00RRGGBB, valid until the next call. The
+  // filter asks for rows in order: y never decreases from one call to the
+  // next.
+  virtual const uint32_t* Row(int32_t y) = 0;
+};
+
+// The same filter over a picture of width x height given row by row: the
+// pixels are those StretchPixels makes from the same rows, except that an
+// enlargement is never handed to the native surface.
+void StretchRows(TRowSource& source, int32_t width, int32_t height, const TSurface& surface, const TRect& dest);
+
 }  // namespace show

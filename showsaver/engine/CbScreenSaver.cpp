@@ -99,12 +99,18 @@ void TCbScreenSaver::OnTimer() {
     FTimer->SetEnabled(false);
     if (FStopping) return;
     FLastEffect = 0;
+    if (FComposingAhead) {
+      TakeComposedAhead();
+      return;
+    }
     // The slot is chosen here, on the loop's thread, so that the shared
     // generator's draws keep their order: the slot's, then the effect's,
-    // then the effect's own.
+    // then the effect's own. (Composed ahead, it is chosen when the
+    // previous transition has made its last draw: the same order.)
     ChooseNextIndex();
+    FShownIndex = FSlideIndex;
     if (FPacing.ComposeInBackground) {
-      StartComposer();
+      StartComposer(true);
       return;
     }
     ComposeFrame();
@@ -131,13 +137,35 @@ void TCbScreenSaver::EndTick() {
   FFrameTimer->SetEnabled(false);
   FTimer->SetInterval(FIntervalMs);
   FTimer->SetEnabled(true);
+  // The slide now stands on the window, which keeps its own pixels: the
+  // engine's bitmaps are free for the next slot. Nothing looks for the
+  // worker's end before the tick, so a standing slide costs no wake-ups.
+  if (FPacing.ComposeInBackground && !FStopping) {
+    ChooseNextIndex();
+    FComposingAhead = true;
+    StartComposer(false);
+  }
+}
+
+void TCbScreenSaver::TakeComposedAhead() {
+  FShownIndex = FSlideIndex;
+  FComposingAhead = false;
+  if (!FComposeDone) {
+    // Not ready yet (a slow decode, a short interval): the frame timer
+    // starts the transition when it is.
+    FFrameTimer->SetEnabled(true);
+    return;
+  }
+  JoinComposer();
+  if (FComposeError) std::rethrow_exception(std::exchange(FComposeError, nullptr));
+  RunTransition();
 }
 
 // The worker touches only the engine's bitmaps and the picture source, which
 // nothing else uses until it is done: the loop's thread waits for
 // FComposeDone before it draws from them again, and Stop joins the worker
 // before anything goes.
-void TCbScreenSaver::StartComposer() {
+void TCbScreenSaver::StartComposer(bool poll) {
   FComposeDone = false;
   FComposeError = nullptr;
   FComposing = true;
@@ -150,7 +178,7 @@ void TCbScreenSaver::StartComposer() {
     }
     FComposeDone = true;
   });
-  FFrameTimer->SetEnabled(true);
+  if (poll) FFrameTimer->SetEnabled(true);
 }
 
 void TCbScreenSaver::JoinComposer() {

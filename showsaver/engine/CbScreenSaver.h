@@ -54,7 +54,10 @@ struct TShowPacing {
   // all its steps at once, in the tick.
   int32_t TransitionMs = 0;
   // Whether the next slot is composed (its picture decoded and scaled) on a
-  // worker thread while the event loop goes on.
+  // worker thread while the event loop goes on: as soon as the slot before
+  // it stands, so that its tick finds it ready and starts the transition at
+  // once. It is composed into the engine's own frame and window bitmaps, so
+  // composing ahead takes no memory beyond what a tick takes.
   bool ComposeInBackground = false;
 };
 
@@ -90,11 +93,14 @@ class TCbScreenSaver {
   void SetPacing(const TShowPacing& pacing) { FPacing = pacing; }
   const TShowPacing& Pacing() const { return FPacing; }
   // Whether a tick's work (composition or transition) is still going on.
-  bool Busy() const { return FComposing || FTransitionRunning; }
+  bool Busy() const { return (FComposing && !FComposingAhead) || FTransitionRunning; }
+  // Whether the worker is still composing the next tick's slot ahead of it
+  // (ComposeInBackground). Nothing waits for it but that tick.
+  bool ComposingAhead() const { return FComposingAhead && !FComposeDone; }
 
-  // The slot composed last (0 is the title screen), for tools that follow
-  // the show.
-  int32_t SlideIndex() const { return FSlideIndex; }
+  // The slot of the last tick (0 is the title screen), for tools that
+  // follow the show; the one composed ahead for the next tick is not told.
+  int32_t SlideIndex() const { return FShownIndex; }
   // The effect the last tick ran (0 when none ran).
   int32_t LastEffect() const { return FLastEffect; }
   // The message of the error that halted the show, empty while it runs.
@@ -139,7 +145,11 @@ class TCbScreenSaver {
   // The tick's work is done: the next tick comes FIntervalMs later.
   void EndTick();
   void Halt(const std::string& message);
-  void StartComposer();
+  // Starts the worker; with poll, the frame timer looks for its end.
+  void StartComposer(bool poll);
+  // The tick's slot was composed ahead: its transition starts now, or when
+  // the worker is done.
+  void TakeComposedAhead();
   void JoinComposer();
   void StartSound();
 
@@ -154,6 +164,7 @@ class TCbScreenSaver {
   std::unique_ptr<TCdSound> FSound;
   bool FStopping = false;
   int32_t FSlideIndex = 0;
+  int32_t FShownIndex = 0;
   int32_t FIntervalMs = 0;
   int32_t FLastEffect = 0;
   std::string FHaltMessage;
@@ -165,6 +176,9 @@ class TCbScreenSaver {
   // The background composition: running while FComposing; the worker sets
   // FComposeDone last, after FComposeError.
   bool FComposing = false;
+  // The composition under way (or done) is the next tick's, made ahead: its
+  // end waits for the tick, and so does its error.
+  bool FComposingAhead = false;
   std::thread FComposer;
   std::atomic<bool> FComposeDone{false};
   std::atomic<bool> FCancelCompose{false};

@@ -221,9 +221,10 @@ TEST(Jpeg, SmallAreasUseReducedDecodes) {
   const TStep steps[] = {
       {300, 200, 300, 200},      // 1/8
       {600, 400, 600, 400},      // 2/8
-      {601, 400, 1200, 800},     // 4/8: 2/8 would be one pixel too narrow
-      {300, 200, 1200, 800},     // the kept decode is large enough
-      {1200, 801, 2400, 1600},   // full size
+      {601, 400, 900, 600},      // 3/8: 2/8 would be one pixel too narrow
+      {300, 200, 900, 600},      // the kept decode is large enough
+      {1200, 801, 1500, 1000},   // 5/8: 4/8 would be one row short
+      {2101, 1400, 2400, 1600},  // full size: 7/8 is 2100 wide
       {100, 100, 2400, 1600},
   };
   for (const TStep& st : steps) {
@@ -254,9 +255,11 @@ TEST(Jpeg, ScaleChoice) {
     int32_t W, H;
     int Num;
   };
-  // 600 x 400 at n/8: 75 x 50, 150 x 100, 300 x 200.
-  for (const TCase& c : {TCase{75, 50, 1}, TCase{76, 50, 2}, TCase{75, 51, 2}, TCase{300, 200, 4}, TCase{301, 1, 8},
-                         TCase{600, 400, 8}, TCase{9000, 9000, 8}, TCase{0, 0, 1}, TCase{-5, 3, 1}})
+  // 600 x 400 at n/8: 75 x 50, 150 x 100, 225 x 150, 300 x 200, 375 x 250,
+  // 450 x 300, 525 x 350.
+  for (const TCase& c : {TCase{75, 50, 1}, TCase{76, 50, 2}, TCase{75, 51, 2}, TCase{300, 200, 4}, TCase{301, 1, 5},
+                         TCase{525, 350, 7}, TCase{526, 1, 8}, TCase{1, 351, 8}, TCase{600, 400, 8},
+                         TCase{9000, 9000, 8}, TCase{0, 0, 1}, TCase{-5, 3, 1}})
     EXPECT_EQ(jpeg.ScaleFor(c.W, c.H), c.Num) << c.W << "x" << c.H;
 }
 

@@ -353,8 +353,12 @@ TEST(Engine, ASlideWithoutAPictureShowsItsBackgroundAndCaption) {
 
 // Runs frames until the tick's work is done (at most `limit` events); a
 // background composition runs on a real thread, so the loop yields to it.
+// Runs the tick's frames until its work is done, and waits (on the clock of
+// the machine, not the harness's) for a slot composed ahead, so that the
+// next Tick is the next slot's tick whatever the worker's speed.
 void RunUntilIdle(EngineHarness& h, TestEngine* e, int limit = 100000) {
   for (int i = 0; i < limit && e->Busy() && h.Tick(); ++i) std::this_thread::yield();
+  while (e->ComposingAhead()) std::this_thread::yield();
 }
 
 struct TPacedCase {
@@ -496,6 +500,37 @@ TEST(BackgroundComposition, DrawsWhatTheTickDraws) {
   ASSERT_TRUE(h.Tick());
   RunUntilIdle(h, e.get());
   EXPECT_FALSE(e->HaltMessage().empty());
+  EXPECT_EQ(h.timers.NextDue(), -1);
+  e.reset();
+}
+
+// On a worker, the next slot is composed as soon as a slide stands: its
+// tick, the next event, starts the transition at once; an error there
+// halts the show at that slot's tick, not before.
+TEST(BackgroundComposition, TheNextSlotIsComposedWhileASlideStands) {
+  EngineHarness h(160, 120, 120, 90);
+  auto e = MakeScreenSaver<TestEngine>(h, Settings(3, true, false, {9}), false, Sizes{{64, 48}, {30, 90}, {16, 0}});
+  e->SetPacing({200, true});
+  e->Start();
+  ASSERT_TRUE(h.Tick());
+  RunUntilIdle(h, e.get());
+  EXPECT_EQ(e->SlideIndex(), 1);
+  EXPECT_EQ(e->asked, (std::vector<int32_t>{0, 1})) << "slide 2 is composed while slide 1 stands";
+  const uint32_t standing = h.window.Pixel(60, 45);
+
+  ASSERT_TRUE(h.Tick());  // no frame comes between: the slide's tick
+  EXPECT_EQ(e->SlideIndex(), 2);
+  EXPECT_EQ(e->LastEffect(), 9) << "the transition started in the tick";
+  EXPECT_EQ(e->asked.size(), 2u) << "nothing composed in the tick";
+  RunUntilIdle(h, e.get());
+  EXPECT_NE(h.window.Pixel(60, 45), standing);
+  EXPECT_EQ(e->asked, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_TRUE(e->HaltMessage().empty()) << "slide 3 fails only at its tick";
+  ASSERT_NE(h.timers.NextDue(), -1);
+
+  ASSERT_TRUE(h.Tick());
+  EXPECT_FALSE(e->HaltMessage().empty());
+  EXPECT_EQ(e->SlideIndex(), 3);
   EXPECT_EQ(h.timers.NextDue(), -1);
   e.reset();
 }

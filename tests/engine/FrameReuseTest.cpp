@@ -54,13 +54,14 @@ uint64_t Hash(const TBitmap& b) {
 }
 
 // The next slide composed and brought in: the tick, then the frames until
-// the worker (if any) is done.
+// the worker (if any) is done, and the slot after it composed ahead.
 void NextSlide(test::EngineHarness& h, Show& e) {
   ASSERT_TRUE(h.Tick());
   while (e.Busy()) {
     std::this_thread::yield();
     ASSERT_TRUE(h.Tick());
   }
+  while (e.ComposingAhead()) std::this_thread::yield();
 }
 
 class FrameReuse : public testing::TestWithParam<bool> {};

@@ -101,9 +101,11 @@ const Damage kDamages[] = {
     // A short settings file counts as far as it goes, the rest zero: a show
     // without slides, nothing failed.
     {.name = "SettingsCutShort", .apply = [](Bytes&, Bytes& epc) { epc.resize(100); }, .named = nullptr},
+    // The slide read next fails: slide 2, or slide 1 again when slide 2 was
+    // composed ahead (as soon as slide 1 stood) before the damage came.
     {.name = "ContainerOverwrittenWhileRunning",
      .apply = [](Bytes& epi, Bytes&) { epi = Random(2000, 13); },
-     .named = ".epi, slide 2: ",
+     .named = ".epi, slide ",
      .whileRunning = true},
 };
 
@@ -113,7 +115,8 @@ class DamagedShowE2E : public ::testing::TestWithParam<std::tuple<Damage, bool>>
     server_ = new SuiteServer(kScreenW, kScreenH);
     dir_ = new test::TempDir;
     // Two JPEG slides, a new one every three seconds: time enough to see
-    // slide 1 on the screen and damage the files before slide 2 is read.
+    // slide 1 on the screen and damage the files before another slide is
+    // read.
     WriteSlide(dir_->File("quad.png"));
     test::WriteFile(dir_->File("Good.json"), R"({"name": "Good", "file": "Good", "background": "#000080",
       "fit": "screen", "interval": 3, "order": "sequential", "effects": ["Wipe Down"], "title_screen": false,
@@ -193,7 +196,7 @@ TEST_P(DamagedShowE2E, AKeyEndsTheShowAndStandardErrorNamesTheFile) {
   const std::string errors = dir_->File(name + ".err");
   Saver saver(exe, {"/s"}, "", {}, errors);
   if (damage.whileRunning) {
-    // Once slide 1 is whole on the screen, slide 2 is still to be read.
+    // Once slide 1 is whole on the screen, a slide is still to be read.
     ASSERT_TRUE(WaitFor([&] { return ShowsSlide(display_, DefaultRootWindow(display_), 0, 0, kScreenW, kScreenH); },
                         kShowLimit))
         << "slide 1 did not come " << Errors(errors);
