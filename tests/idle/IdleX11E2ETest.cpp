@@ -202,5 +202,23 @@ TEST_F(IdleX11E2E, LogindIdleInhibitorHoldsTheShowBack) {
   EXPECT_TRUE(WaitFor([&] { return show.Starts() == 1; })) << session.Log();
 }
 
+// A longer idle time chosen while the show is on screen: the user's return
+// still ends the show, and the new time counts from then.
+TEST_F(IdleX11E2E, ANewIdleTimeWhileTheShowRunsKeepsTheUsersReturn) {
+  IdleSession session;
+  StandInShow show(session.Dir());
+  session.Choose(show.Path(), kIdleSeconds);
+  session.Start();
+  ASSERT_TRUE(WaitFor([&] { return show.Running(); })) << session.Log();
+  session.Choose(show.Path(), 60);
+  ASSERT_TRUE(session.WaitForLog("after 1 minute")) << session.Log();
+  Input();
+  EXPECT_TRUE(WaitFor([&] { return !show.Running(); }, 5000ms)) << "the show outlived the user's return: "
+                                                                  << session.Log();
+  // Not again after the old time.
+  std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds + 1));
+  EXPECT_EQ(show.Starts(), 1) << session.Log();
+}
+
 }  // namespace
 }  // namespace show
