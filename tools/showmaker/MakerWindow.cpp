@@ -3,6 +3,7 @@
 // showpack's headers before FLTK's: FLTK brings in Xlib, whose macros (None,
 // Status) would clash with names in them.
 #include "tools/showmaker/MakerWords.h"
+#include "tools/showmaker/UseAsSaver.h"
 #include "tools/showpack/ShowBuild.h"
 #include "tools/showpack/ShowFolder.h"
 #include "tools/showpack/ShowSystem.h"
@@ -1533,6 +1534,7 @@ void ShowSaverUses(const TShowUses& uses) {
     }, line);
     y += rowH;
   }
+  if (kThisSystem == TSystem::Linux) y = AddUseAsSaver(*box, y, uses.Show, FindIdleProgram());
   auto* close = ToolButton("Close");
   close->resize(w - kMargin - 90, y + 4, 90, kButtonHeight);
   close->callback([](Fl_Widget* b, void*) { Fl::delete_widget(b->window()); });
