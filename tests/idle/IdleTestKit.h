@@ -114,28 +114,33 @@ class IdleSession {
   std::string Runtime() const { return runtime_; }
   std::string Log() const { return Text(dir_.File("service.log")); }
 
-  void Choose(const std::string& showPath, int seconds) {
+  void Choose(const std::string& showPath, int seconds, bool lockAfter = false) {
     TIdleChoice c;
     c.Show = showPath;
     c.AfterSeconds = seconds;
+    c.LockAfter = lockAfter;
     WriteIdleChoice(ConfigPath(), c);
   }
 
   // The environment of the service: the test's display, no Wayland, the
   // buses given (none: a bus address that cannot be reached, so that a
   // developer's own session bus is never touched).
-  Env Environment(const std::string& sessionBus = "", const std::string& systemBus = "") const {
-    return {{"XDG_CONFIG_HOME", config_},
-            {"XDG_RUNTIME_DIR", runtime_},
-            {"WAYLAND_DISPLAY", ""},
-            {"DBUS_SESSION_BUS_ADDRESS", sessionBus.empty() ? "unix:path=/nonexistent/bus" : sessionBus},
-            {"DBUS_SYSTEM_BUS_ADDRESS", systemBus.empty() ? "unix:path=/nonexistent/bus" : systemBus},
-            {"XDG_SESSION_ID", ""}};
+  // `extra` comes last, and so overrides.
+  Env Environment(const std::string& sessionBus = "", const std::string& systemBus = "",
+                  const Env& extra = {}) const {
+    Env env = {{"XDG_CONFIG_HOME", config_},
+               {"XDG_RUNTIME_DIR", runtime_},
+               {"WAYLAND_DISPLAY", ""},
+               {"DBUS_SESSION_BUS_ADDRESS", sessionBus.empty() ? "unix:path=/nonexistent/bus" : sessionBus},
+               {"DBUS_SYSTEM_BUS_ADDRESS", systemBus.empty() ? "unix:path=/nonexistent/bus" : systemBus},
+               {"XDG_SESSION_ID", ""}};
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
   }
 
-  void Start(const std::string& sessionBus = "", const std::string& systemBus = "") {
+  void Start(const std::string& sessionBus = "", const std::string& systemBus = "", const Env& extra = {}) {
     service_ = std::make_unique<Process>(SHOWIDLE_EXE, std::vector<std::string>{"run"},
-                                         Environment(sessionBus, systemBus), dir_.File("service.log"));
+                                         Environment(sessionBus, systemBus, extra), dir_.File("service.log"));
   }
   Process& Service() { return *service_; }
   // Waits for a line of the service's log holding text, after the first

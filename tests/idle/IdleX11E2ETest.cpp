@@ -202,5 +202,103 @@ TEST_F(IdleX11E2E, LogindIdleInhibitorHoldsTheShowBack) {
   EXPECT_TRUE(WaitFor([&] { return show.Starts() == 1; })) << session.Log();
 }
 
+// A longer idle time chosen while the show is on screen: the user's return
+// still ends the show, and the new time counts from then.
+TEST_F(IdleX11E2E, ANewIdleTimeWhileTheShowRunsKeepsTheUsersReturn) {
+  IdleSession session;
+  StandInShow show(session.Dir());
+  session.Choose(show.Path(), kIdleSeconds);
+  session.Start();
+  ASSERT_TRUE(WaitFor([&] { return show.Running(); })) << session.Log();
+  session.Choose(show.Path(), 60);
+  ASSERT_TRUE(session.WaitForLog("after 1 minute")) << session.Log();
+  Input();
+  EXPECT_TRUE(WaitFor([&] { return !show.Running(); }, 5000ms)) << "the show outlived the user's return: "
+                                                                  << session.Log();
+  // Not again after the old time.
+  std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds + 1));
+  EXPECT_EQ(show.Starts(), 1) << session.Log();
+}
+
+// "Lock when the show ends": a stand-in loginctl on PATH notes its call,
+// made once the user's return ends the show, and only when chosen.
+TEST_F(IdleX11E2E, LockAfterLocksTheSessionWhenTheShowEnds) {
+  for (const bool lockAfter : {true, false}) {
+    SCOPED_TRACE(lockAfter ? "--lock-after" : "without --lock-after");
+    Input();
+    IdleSession session;
+    StandInShow show(session.Dir());
+    const std::string bin = session.Dir().File("bin"), calls = session.Dir().File("loginctl-calls");
+    ::mkdir(bin.c_str(), 0755);
+    test::WriteFile(bin + "/loginctl", "#!/bin/sh\necho \"$*\" >> " + test::ShellQuote(calls) + "\n");
+    ::chmod((bin + "/loginctl").c_str(), 0755);
+    session.Choose(show.Path(), kIdleSeconds, lockAfter);
+    session.Start("", "", {{"PATH", bin + ":/usr/bin:/bin"}});
+    ASSERT_TRUE(WaitFor([&] { return show.Running(); })) << session.Log();
+    EXPECT_FALSE(Exists(calls)) << "locked before the show ended";
+    Input();
+    ASSERT_TRUE(session.WaitForLog("show ended")) << session.Log();
+    if (lockAfter) {
+      EXPECT_TRUE(WaitFor([&] { return Exists(calls); }, 5000ms)) << session.Log();
+      EXPECT_EQ(Text(calls), "lock-session\n");
+    } else {
+      std::this_thread::sleep_for(500ms);
+      EXPECT_FALSE(Exists(calls)) << Text(calls);
+    }
+  }
+}
+
+// The desktop locking ends the show: GNOME's screen saver turning active on
+// the session bus, or logind's Lock of this session (a python3-dbusmock
+// logind on a second bus standing for the system bus).
+TEST_F(IdleX11E2E, TheDesktopLockingEndsTheShow) {
+  if (test::Capture("/usr/bin/python3 -c 'import dbusmock' 2>&1; echo $?") != "0")
+    SHOW_SKIP_OR_FAIL("python3-dbusmock is missing (scripts/setup.sh installs it)");
+  // A signal sent as the desktop's own service sends it (gdbus emit on a
+  // bare address sends before the bus has named the connection, and the bus
+  // drops it).
+  const auto emit = [](const std::string& address, const char* path, const char* interface, const char* member,
+                       const char* argument) {
+    return test::Capture("/usr/bin/python3 -c " + test::ShellQuote(std::string(R"(import dbus, sys
+bus = dbus.bus.BusConnection(sys.argv[1])
+m = dbus.lowlevel.SignalMessage(sys.argv[2], sys.argv[3], sys.argv[4])
+if len(sys.argv) > 5: m.append(dbus.Boolean(True))
+bus.send_message(m)
+bus.flush()
+)")) + " " + test::ShellQuote(address) + " " + path + " " + interface + " " + member + " " + argument + " 2>&1");
+  };
+  struct {
+    const char* Name;
+    bool OnSystemBus;
+    const char *Path, *Interface, *Member, *Argument;
+  } const cases[] = {
+      {"org.gnome.ScreenSaver ActiveChanged", false, "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver",
+       "ActiveChanged", "true"},
+      {"logind Lock", true, "/org/freedesktop/login1/session/c7", "org.freedesktop.login1.Session", "Lock", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Input();
+    PrivateBus sessionBus, systemBus;
+    if (!sessionBus.Ready() || !systemBus.Ready()) SHOW_SKIP_OR_FAIL(sessionBus.Why() + systemBus.Why());
+    IdleSession session;
+    test::Process logind("/usr/bin/env",
+                         {"DBUS_SYSTEM_BUS_ADDRESS=" + systemBus.Address(), "/usr/bin/python3", "-m", "dbusmock",
+                          "--system", "-t", "logind"},
+                         {}, session.Dir().File("logind.log"));
+    ASSERT_TRUE(WaitFor([&] { return systemBus.HasOwner("org.freedesktop.login1"); }))
+        << Text(session.Dir().File("logind.log"));
+    StandInShow show(session.Dir());
+    session.Choose(show.Path(), kIdleSeconds);
+    session.Start(sessionBus.Address(), systemBus.Address(), {{"XDG_SESSION_ID", "c7"}});
+    ASSERT_TRUE(WaitFor([&] { return show.Running(); })) << session.Log();
+    const std::string said =
+        emit((c.OnSystemBus ? systemBus : sessionBus).Address(), c.Path, c.Interface, c.Member, c.Argument);
+    ASSERT_EQ(said, "");
+    EXPECT_TRUE(session.WaitForLog("desktop locked")) << session.Log();
+    EXPECT_TRUE(WaitFor([&] { return !show.Running(); }, 5000ms)) << session.Log();
+  }
+}
+
 }  // namespace
 }  // namespace show

@@ -32,6 +32,8 @@ int Fail(const std::string& line) {
   return 1;
 }
 
+TIdleOutcome Refused(const std::string& line) { return {1, line}; }
+
 std::string ConfigHome() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && *xdg == '/') return xdg;
@@ -46,6 +48,11 @@ bool Exists(const std::string& path) {
 
 // Runs a program with its output discarded; its exit code, or -1.
 int RunQuiet(const std::vector<std::string>& argv) {
+  // The argument vector is made before the fork: showmaker calls this with
+  // worker threads running, and the child may take no lock they could hold.
+  std::vector<char*> a;
+  for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+  a.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
   if (pid == 0) {
@@ -53,9 +60,6 @@ int RunQuiet(const std::vector<std::string>& argv) {
     ::dup2(null, 0);
     ::dup2(null, 1);
     ::dup2(null, 2);
-    std::vector<char*> a;
-    for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
     ::execvp(a[0], a.data());
     ::_exit(127);
   }
@@ -196,23 +200,23 @@ std::string IdleAutostartText(const std::string& program) {
          std::string(kMarker) + "\n";
 }
 
-int IdleUse(const std::string& given, int afterSeconds, bool lockAfter) {
+TIdleOutcome UseIdleShow(const std::string& given, int afterSeconds, bool lockAfter, const std::string& program) {
   // The show: a full path, to a program that runs.
   std::string show = given;
   if (show.empty() || show[0] != '/') {
     char cwd[4096];
-    if (!::getcwd(cwd, sizeof cwd)) return Fail(given + ": cannot make it a full path");
+    if (!::getcwd(cwd, sizeof cwd)) return Refused(given + ": cannot make it a full path");
     show = std::string(cwd) + "/" + show;
   }
-  if (show.find('\n') != std::string::npos) return Fail(given + ": a show's name cannot hold a line break");
+  if (show.find('\n') != std::string::npos) return Refused(given + ": a show's name cannot hold a line break");
   struct stat st {};
   if (::stat(show.c_str(), &st) != 0)
-    return Fail(show + ": " + std::strerror(errno) + "; give the NAME.scr that showpack or showmaker built");
+    return Refused(show + ": " + std::strerror(errno) + "; give the NAME.scr that showpack or showmaker built");
   if (!S_ISREG(st.st_mode) || ::access(show.c_str(), X_OK) != 0)
-    return Fail(show + ": not a show's program; give the NAME.scr that showpack or showmaker built");
+    return Refused(show + ": not a show's program; give the NAME.scr that showpack or showmaker built");
 
   const std::string configPath = IdleConfigPath();
-  if (configPath.empty()) return Fail("neither XDG_CONFIG_HOME nor HOME is set; there is nowhere to keep the choice");
+  if (configPath.empty()) return Refused("neither XDG_CONFIG_HOME nor HOME is set; there is nowhere to keep the choice");
   TIdleChoice choice;
   try {
     choice.Made = ReadIdleChoice(configPath).Made;
@@ -225,25 +229,24 @@ int IdleUse(const std::string& given, int afterSeconds, bool lockAfter) {
 
   const TIdleSession session = LookAtSession();
   const TIdleStartKind kind = ChooseStartKind(session);
-  const std::string program = OwnProgram();
-  if (!MakeFolders(IdleConfigFolder(), choice.Made)) return Fail(IdleConfigFolder() + ": " + std::strerror(errno));
+  if (!MakeFolders(IdleConfigFolder(), choice.Made)) return Refused(IdleConfigFolder() + ": " + std::strerror(errno));
 
   std::string how;
   if (kind == TIdleStartKind::SystemdUnit) {
     const std::string unit = IdleUnitPath();
     if (!MakeFolders(FolderOf(unit), choice.Made) || !WriteText(unit, IdleUnitText(program)))
-      return Fail(unit + ": cannot write it: " + std::strerror(errno));
+      return Refused(unit + ": cannot write it: " + std::strerror(errno));
     const std::string wants = FolderOf(unit) + "/graphical-session.target.wants";
     const bool hadWants = Exists(wants);
     RunQuiet({"systemctl", "--user", "daemon-reload"});
     if (RunQuiet({"systemctl", "--user", "enable", "showidle.service"}) != 0)
-      return Fail(unit + ": systemctl --user enable showidle.service failed; see systemctl --user status showidle");
+      return Refused(unit + ": systemctl --user enable showidle.service failed; see systemctl --user status showidle");
     if (!hadWants && Exists(wants)) choice.Made.push_back(wants);
     how = "started with the session by the systemd user unit " + unit;
   } else if (kind == TIdleStartKind::Autostart) {
     const std::string entry = IdleAutostartPath();
     if (!MakeFolders(FolderOf(entry), choice.Made) || !WriteText(entry, IdleAutostartText(program)))
-      return Fail(entry + ": cannot write it: " + std::strerror(errno));
+      return Refused(entry + ": cannot write it: " + std::strerror(errno));
     how = "started with the session by the autostart entry " + entry;
   } else {
     how = "for sway's config, add the line: exec " + ExecWord(program) + " run";
@@ -252,7 +255,7 @@ int IdleUse(const std::string& given, int afterSeconds, bool lockAfter) {
   try {
     WriteIdleChoice(configPath, choice);
   } catch (const std::exception& e) {
-    return Fail(e.what());
+    return Refused(e.what());
   }
   // The service for this session, now: the unit's, or one of our own; a
   // service already running takes the new choice from the file.
@@ -261,10 +264,16 @@ int IdleUse(const std::string& given, int afterSeconds, bool lockAfter) {
   else if (!ReadIdleStatus().Running)
     StartServiceNow(program);
 
-  std::printf("showidle: %s comes on after %s idle%s; %s\n", show.c_str(), DescribeIdleTime(afterSeconds).c_str(),
-              lockAfter ? ", and the session locks when it ends" : "", how.c_str());
-  return 0;
+  return {0, show + " comes on after " + DescribeIdleTime(afterSeconds) + " idle" +
+                (lockAfter ? ", and the session locks when it ends" : "") + "; " + how};
 }
+
+int IdleUse(const std::string& show, int afterSeconds, bool lockAfter) {
+  const TIdleOutcome done = UseIdleShow(show, afterSeconds, lockAfter, OwnProgram());
+  std::fprintf(done.Code == 0 ? stdout : stderr, "showidle: %s\n", done.Line.c_str());
+  return done.Code;
+}
+
 
 int IdleOff() {
   const std::string unit = IdleUnitPath(), entry = IdleAutostartPath(), configPath = IdleConfigPath();
@@ -296,6 +305,24 @@ int IdleOff() {
   std::printf(did ? "showidle: off; no show comes on when the session is idle\n"
                   : "showidle: was not on; nothing to undo\n");
   return 0;
+}
+
+std::string IdleStatusLine() {
+  const TIdleStatus s = ReadIdleStatus();
+  std::string line;
+  if (!s.Running) {
+    line = "The idle service is not running.";
+  } else {
+    line = "The idle service runs, idle from " + (s.Source.empty() ? std::string("nowhere") : s.Source) + ": " +
+           s.State;
+    if (!s.Held.empty()) {
+      line += "; held back by ";
+      for (size_t i = 0; i < s.Held.size(); ++i) line += (i ? ", " : "") + s.Held[i];
+    }
+    line += ".";
+  }
+  if (!s.Error.empty()) line += " Last error: " + s.Error;
+  return line;
 }
 
 int IdleStatusCommand() {

@@ -28,6 +28,20 @@ std::string IdleAutostartPath();
 std::string IdleUnitText(const std::string& program);
 std::string IdleAutostartText(const std::string& program);
 
+// What a command did, or why it did not, in one line, with its exit code.
+struct TIdleOutcome {
+  int Code = 0;
+  std::string Line;
+};
+
+// `use` for a program that is not showidle itself (showmaker): chooses the
+// show and starts the service, whose program is `program`, for the user's
+// sessions. Writes nothing when it refuses.
+TIdleOutcome UseIdleShow(const std::string& show, int afterSeconds, bool lockAfter, const std::string& program);
+
+// What `status` says about the service, in one line for a window.
+std::string IdleStatusLine();
+
 // The commands; each returns the exit code, and writes what it did (or one
 // line saying why not) to stdout or stderr.
 int IdleUse(const std::string& show, int afterSeconds, bool lockAfter);

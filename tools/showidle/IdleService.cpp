@@ -100,6 +100,7 @@ class TIdleService {
 
  private:
   void Handle(TIdleEvent event);
+  void Change(TIdleChange change);
   void Do(TIdleAction action);
   void StartShow();
   void ShowProcessEnded();
@@ -118,6 +119,7 @@ class TIdleService {
   std::vector<std::string> holders_;
   bool stopping_ = false;  // the service ends
   bool endedByUs_ = false;
+  bool watchAgain_ = false;  // a new idle time waits for the user's return
 };
 
 std::string TIdleService::StateName() const {
@@ -145,7 +147,13 @@ void TIdleService::ReadChoice() {
     error_.clear();
     Log("show " + choice_.Show + " after " + DescribeIdleTime(choice_.AfterSeconds));
     Handle(TIdleEvent::ChoiceMade);
-    if (timeChanged && source_) source_->Watch(std::chrono::seconds(choice_.AfterSeconds));
+    // While the user is away the source watches for their return; a new
+    // watch would drop that (the show would outlive the return), so the
+    // new time is taken when they are back.
+    if (timeChanged && source_) {
+      if (state_.UserIdle) watchAgain_ = true;
+      else source_->Watch(std::chrono::seconds(choice_.AfterSeconds));
+    }
   } catch (const std::exception& e) {
     error_ = e.what();
     Log(error_);
@@ -163,6 +171,14 @@ void TIdleService::UpdateHolders() {
   holders_ = std::move(now);
   if (was != !holders_.empty()) Handle(holders_.empty() ? TIdleEvent::InhibitOff : TIdleEvent::InhibitOn);
   else WriteStatus();
+}
+
+void TIdleService::Change(TIdleChange change) {
+  Handle(change == TIdleChange::Idle ? TIdleEvent::Idle : TIdleEvent::Active);
+  if (change == TIdleChange::Active && watchAgain_ && source_) {
+    watchAgain_ = false;
+    source_->Watch(std::chrono::seconds(choice_.AfterSeconds));
+  }
 }
 
 void TIdleService::Handle(TIdleEvent event) {
@@ -345,7 +361,7 @@ int TIdleService::Run() {
         Log(std::string("the idle source went away: ") + e.what());
         stopping_ = true;
       }
-      for (TIdleChange c : changes) Handle(c == TIdleChange::Idle ? TIdleEvent::Idle : TIdleEvent::Active);
+      for (TIdleChange c : changes) Change(c);
     }
     bool busReady = false;
     for (size_t i = busFirst; i < fds.size(); ++i) busReady |= fds[i].revents != 0;
@@ -354,7 +370,7 @@ int TIdleService::Run() {
       if (source_->Fd() < 0) {
         changes.clear();
         source_->Take(changes);
-        for (TIdleChange c : changes) Handle(c == TIdleChange::Idle ? TIdleEvent::Idle : TIdleEvent::Active);
+        for (TIdleChange c : changes) Change(c);
       }
       UpdateHolders();
       if (bus_->TakeLocked()) Handle(TIdleEvent::DesktopLocked);

@@ -1,6 +1,7 @@
 #include "tools/showmaker/MakerDialogs.h"
 
 #include "tools/showmaker/MakerStyle.h"
+#include "tools/showmaker/UseAsSaver.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Color_Chooser.H>
@@ -56,6 +57,7 @@ void ShowSaverUses(const TShowUses& uses) {
     }, line);
     y += rowH;
   }
+  if (kThisSystem == TSystem::Linux) y = AddUseAsSaver(*box, y, uses.Show, FindIdleProgram());
   auto* close = ToolButton("Close");
   close->resize(w - kMargin - 90, y + 4, 90, kButtonHeight);
   close->callback([](Fl_Widget* b, void*) { Fl::delete_widget(b->window()); });

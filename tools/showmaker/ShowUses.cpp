@@ -13,11 +13,12 @@ std::string WindowsFileName(const std::string& path) { return path.substr(path.f
 TShowUses ShowUsesFor(TSystem system, const std::string& scr, const std::string& setup) {
   if (system == TSystem::Linux)
     return {"The show is built. To show it when the desktop is idle, give its line to one of these:",
-            pack::SaverUses(scr)};
+            pack::SaverUses(scr), scr};
   // Windows installs a screen saver from its own file; the setup does the
   // same with an entry to remove it, and is the one file to give others.
   const std::string name = WindowsFileName(scr);
   TShowUses out;
+  out.Show = scr;
   if (setup.empty()) {
     out.Heading = "The show is built. To make it your screen saver, right-click " + name + " and choose Install:";
     out.Uses = {{"Right-click it and choose Install", scr}};

@@ -22,6 +22,8 @@ constexpr TSystem kThisSystem = TSystem::Linux;
 struct TShowUses {
   std::string Heading;
   std::vector<pack::TSaverUse> Uses;
+  // The show, for the idle service's row on Linux.
+  std::string Show;
 };
 
 // For the show at `scr` (an absolute path) and its setup program (`setup`,
