@@ -12,7 +12,6 @@
 #include "showsaver/showfiles/UninstallEntry.h"
 #include "tools/showpack/ShowContainer.h"
 #include "tools/showpack/ShowDecode.h"
-#include "tools/showpack/ShowFormats.h"
 #include "tools/showpack/ShowImages.h"
 #include "tools/showpack/ShowLetters.h"
 #include "tools/showpack/ShowProgress.h"

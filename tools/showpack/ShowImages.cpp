@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "platform/Classes.h"
@@ -13,7 +12,6 @@
 #include "platform/SysUtils.h"
 #include "tools/showpack/ShowDecode.h"
 #include "tools/showpack/ShowDescription.h"
-#include "tools/showpack/ShowFormats.h"
 
 namespace show::pack {
 
