@@ -2,20 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/Jpeg.h"
-#include "platform/JpegLib.h"
 #include "platform/SysUtils.h"
+#include "tools/showpack/ShowDecode.h"
 #include "tools/showpack/ShowDescription.h"
-#include "tools/showpack/ShowExif.h"
-#include "tools/showpack/ShowFormats.h"
-#include "tools/showpack/ShowImages.h"
-#include "tools/showpack/ShowPhotos.h"
 
 namespace show::maker {
 
 using pack::Bytes;
 using pack::EShowPack;
-using pack::TImageKind;
 using pack::TRgbImage;
 
 namespace {
@@ -23,62 +17,6 @@ namespace {
 // Transparent parts of a PNG, GIF or WebP show over white, the colour of
 // the strip's cells.
 constexpr TColor kThumbBackground = clWhite;
-
-// The size of a thumbnail of a width x height picture.
-void ThumbSize(int32_t width, int32_t height, int32_t size, int32_t& w, int32_t& h) {
-  pack::TPhotoOptions fit;
-  fit.MaxWidth = fit.MaxHeight = size;
-  pack::FitSize(width, height, fit, w, h);
-}
-
-// A JPEG at the smallest reduced scale that still covers the thumbnail,
-// shrunk as it is stored and then turned as its EXIF orientation says
-// (the turn is cheap on a thumbnail). Damaged scan data is drawn as the
-// saver draws it, padded with grey: the thumbnail shows what the show
-// would. A header the library cannot read raises.
-TRgbImage JpegThumb(const Bytes& bytes, int32_t size, const std::string& name) {
-  const int orientation = pack::ReadExif(bytes).Orientation;
-  const bool swap = pack::SwapsSides(orientation);
-  TJPEGImage image;
-  try {
-    image.LoadFromMemory(bytes.data(), bytes.size());
-    int32_t w = 0, h = 0;
-    ThumbSize(swap ? image.Height() : image.Width(), swap ? image.Width() : image.Height(), size, w, h);
-    const int32_t storedW = swap ? h : w, storedH = swap ? w : h;
-    const TPixelView v = image.PixelsFor(storedW, storedH);
-    if (!v.Bits || v.Width <= 0 || v.Height <= 0) throw EShowPack(name + ": the picture has no pixels");
-    return pack::Orient(pack::Shrink(v, storedW, storedH), orientation);
-  } catch (const EJpegLibrary& e) {
-    throw EShowPack(name + ": not a readable JPEG image: " + e.Text());
-  } catch (const EJPEG& e) {
-    throw EShowPack(name + ": not a readable JPEG image: " + e.what());
-  }
-}
-
-// Any other kind: decoded whole by showpack's decoders, then shrunk.
-TRgbImage OtherThumb(TImageKind kind, const Bytes& bytes, int32_t size, const std::string& name) {
-  TRgbImage image;
-  if (kind == TImageKind::Bmp) {
-    TBitmap bitmap;
-    pack::DecodeBmp(bytes, bitmap, name);
-    int32_t w = 0, h = 0;
-    ThumbSize(bitmap.Width(), bitmap.Height(), size, w, h);
-    // The saver's BMP reader keeps its alpha byte: only the colour counts.
-    TRgbImage out = pack::Shrink(bitmap.View(), w, h);
-    for (uint32_t& p : out.Pixels) p &= 0xFFFFFF;
-    return out;
-  }
-  if (kind == TImageKind::Png)
-    image = pack::FlattenPng(bytes, kThumbBackground, name);
-  else if (pack::IsConvertedKind(kind))
-    image = pack::DecodeConverted(kind, bytes, kThumbBackground, name);
-  else
-    throw EShowPack(name + ": not a picture a show can hold (" + pack::PictureKinds + ")");
-  if (image.Width <= 0 || image.Height <= 0) throw EShowPack(name + ": the picture has no pixels");
-  int32_t w = 0, h = 0;
-  ThumbSize(image.Width, image.Height, size, w, h);
-  return pack::Shrink(image, w, h);
-}
 
 }  // namespace
 
@@ -89,9 +27,11 @@ TThumbnail MakeThumbnail(const std::string& path, int32_t size) {
   const std::string name = ExtractFileName(path);
   try {
     const Bytes bytes = pack::ReadWholeFile(path, name);
-    const TImageKind kind = pack::DetectImageKind(bytes);
-    const TRgbImage image =
-        kind == TImageKind::Jpeg ? JpegThumb(bytes, size, name) : OtherThumb(kind, bytes, size, name);
+    pack::TDecodedPicture decoded = pack::DecodePicture(bytes, {name, kThumbBackground, size, size});
+    if (decoded.Failure == pack::TDecodeFailure::Damaged) throw EShowPack(decoded.Reason);
+    if (!decoded) throw EShowPack(name + ": not a picture a show can hold (" + pack::PictureKinds + ")");
+    const TRgbImage& image = decoded.Picture;
+    if (image.Width <= 0 || image.Height <= 0) throw EShowPack(name + ": the picture has no pixels");
     t.Width = image.Width;
     t.Height = image.Height;
     t.Rgb.resize(image.Pixels.size() * 3);

@@ -1,8 +1,9 @@
 // Thumbnails of a show's pictures, made on worker threads so that the
-// window goes on answering while hundreds of camera photos are added. A
-// JPEG is decoded at the smallest of libjpeg's reduced scales that still
-// covers the thumbnail and turned upright by its EXIF orientation, as
-// showpack stores it; the other kinds go through showpack's own decoders.
+// window goes on answering while hundreds of camera photos are added. Every
+// kind goes through showpack's decoding entry (ShowDecode.h), fitted to the
+// thumbnail: a JPEG decoded at the smallest of libjpeg's reduced scales
+// that still covers it and turned upright by its EXIF orientation, as
+// showpack stores it.
 // A picture that cannot be read gives a thumbnail marked broken with the
 // reason, never an exception out of a thread.
 #pragma once

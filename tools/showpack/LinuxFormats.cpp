@@ -24,7 +24,7 @@ namespace {
 // ---- GIF (giflib): the first frame on the logical screen ------------------------
 
 struct TGifInput {
-  const Bytes* Data;
+  const std::span<const uint8_t>* Data;
   size_t Pos = 0;
 };
 
@@ -43,7 +43,7 @@ struct TGifCloser {
   }
 };
 
-TRgbImage DecodeGif(const Bytes& bytes, uint32_t bg, const std::string& name) {
+TRgbImage DecodeGif(std::span<const uint8_t> bytes, uint32_t bg, const std::string& name) {
   TGifInput input{&bytes};
   int err = 0;
   std::unique_ptr<GifFileType, TGifCloser> gif(DGifOpen(&input, ReadGif, &err));
@@ -82,7 +82,7 @@ TRgbImage DecodeGif(const Bytes& bytes, uint32_t bg, const std::string& name) {
 // ---- TIFF (libtiff): the first page ------------------------------------------
 
 struct TTiffInput {
-  const Bytes* Data;
+  const std::span<const uint8_t>* Data;
   toff_t Pos = 0;
   std::string Error;  // the library's first error message
 };
@@ -127,7 +127,7 @@ struct TTiffOptionsFree {
   void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
 };
 
-TRgbImage DecodeTiff(const Bytes& bytes, uint32_t bg, const std::string& name) {
+TRgbImage DecodeTiff(std::span<const uint8_t> bytes, uint32_t bg, const std::string& name) {
   TTiffInput input{&bytes, 0, {}};
   std::unique_ptr<TIFFOpenOptions, TTiffOptionsFree> options(TIFFOpenOptionsAlloc());
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), TiffError, &input);
@@ -176,7 +176,7 @@ const char* WebPStatusText(VP8StatusCode status) {
   }
 }
 
-TRgbImage DecodeWebP(const Bytes& bytes, uint32_t bg, const std::string& name) {
+TRgbImage DecodeWebP(std::span<const uint8_t> bytes, uint32_t bg, const std::string& name) {
   WebPBitstreamFeatures features{};
   const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
   if (status != VP8_STATUS_OK) FailDecode(name, TImageKind::WebP, WebPStatusText(status));
@@ -215,7 +215,7 @@ struct THeifImageFree {
   void operator()(heif_image* i) const { heif_image_release(i); }
 };
 
-TRgbImage DecodeHeif(const Bytes& bytes, uint32_t bg, const std::string& name) {
+TRgbImage DecodeHeif(std::span<const uint8_t> bytes, uint32_t bg, const std::string& name) {
   // The library's decoder plug-ins, counted by the library: held for this
   // decode and let go after it.
   struct THeifLibrary {
@@ -263,7 +263,7 @@ struct TCairoDeleter {
 using TCairoPtr = std::unique_ptr<cairo_t, TCairoDeleter>;
 
 struct TPngReader {
-  const Bytes* Data;
+  const std::span<const uint8_t>* Data;
   size_t Pos = 0;
 };
 
@@ -275,7 +275,7 @@ cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length) 
   return CAIRO_STATUS_SUCCESS;
 }
 
-TSurfacePtr LoadPng(const Bytes& png, const std::string& name) {
+TSurfacePtr LoadPng(std::span<const uint8_t> png, const std::string& name) {
   TPngReader reader{&png};
   TSurfacePtr s(cairo_image_surface_create_from_png_stream(ReadPng, &reader));
   const cairo_status_t status = cairo_surface_status(s.get());
@@ -286,7 +286,7 @@ TSurfacePtr LoadPng(const Bytes& png, const std::string& name) {
 
 }  // namespace
 
-TRgbImage FlattenPng(const Bytes& png, TColor background, const std::string& name) {
+TRgbImage FlattenPng(std::span<const uint8_t> png, TColor background, const std::string& name) {
   TSurfacePtr src = LoadPng(png, name);
   const int w = cairo_image_surface_get_width(src.get());
   const int h = cairo_image_surface_get_height(src.get());
@@ -317,7 +317,7 @@ TRgbImage FlattenPng(const Bytes& png, TColor background, const std::string& nam
   return image;
 }
 
-TRgbImage DecodeConverted(TImageKind kind, const Bytes& bytes, TColor background, const std::string& name) {
+TRgbImage DecodeConverted(TImageKind kind, std::span<const uint8_t> bytes, TColor background, const std::string& name) {
   const uint32_t bg = ColorToPixel(background) & 0xFFFFFF;
   switch (kind) {
     case TImageKind::Gif: return DecodeGif(bytes, bg, name);

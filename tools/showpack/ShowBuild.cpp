@@ -11,7 +11,7 @@
 #include "platform/Registry.h"
 #include "showsaver/showfiles/UninstallEntry.h"
 #include "tools/showpack/ShowContainer.h"
-#include "tools/showpack/ShowFormats.h"
+#include "tools/showpack/ShowDecode.h"
 #include "tools/showpack/ShowImages.h"
 #include "tools/showpack/ShowLetters.h"
 #include "tools/showpack/ShowProgress.h"
@@ -135,37 +135,31 @@ Bytes PreparePicture(const TSlideSource& src, TColor background, const TPhotoOpt
                      const std::string& field, const std::string& name, std::string& ext) {
   Bytes bytes = ReadWholeFile(src.Image, field);
   const TImageKind kind = DetectImageKind(bytes);
-  if (IsConvertedKind(kind)) {
-    // Made a JPEG (or, lossless, a BMP) as a PNG is, after shrinking.
-    TRgbImage image = DecodeConverted(kind, bytes, background, name);
-    int32_t w = 0, h = 0;
-    FitSize(image.Width, image.Height, photos, w, h);
-    if (w != image.Width || h != image.Height) image = Shrink(image, w, h);
-    ext = src.Lossless ? ".bmp" : ".jpg";
-    return src.Lossless ? EncodeBmp24(image) : EncodeJpeg(image, photos.Quality);
+  if (kind == TImageKind::Jpeg) {
+    CheckImage(bytes, name);
+    // Stored byte for byte unless it must be turned or shrunk; a ".jpeg"
+    // file keeps its five-letter kind.
+    ext = LowerCase(ExtractFileExt(src.Image)) == ".jpeg" ? ".jpeg" : ".jpg";
+    return PrepareJpeg(bytes, photos, name);
   }
-  const TImageInfo info = CheckImage(bytes, name);
-  switch (info.Kind) {
-    case TImageKind::Jpeg:
-      // Stored byte for byte unless it must be turned or shrunk; a ".jpeg"
-      // file keeps its five-letter kind.
-      ext = LowerCase(ExtractFileExt(src.Image)) == ".jpeg" ? ".jpeg" : ".jpg";
-      return PrepareJpeg(bytes, photos, name);
-    case TImageKind::Bmp:
-      ext = ".bmp";
-      return ShrinkBmp(bytes, photos, name);
-    case TImageKind::Png: {
-      ext = src.Lossless ? ".bmp" : ".jpg";
-      int32_t w = 0, h = 0;
-      FitSize(info.Width, info.Height, photos, w, h);
-      if (w == info.Width && h == info.Height) return ConvertPng(bytes, src.Lossless, background, name);
-      const TRgbImage small = Shrink(FlattenPng(bytes, background, name), w, h);
-      return src.Lossless ? EncodeBmp24(small) : EncodeJpeg(small, photos.Quality);
-    }
-    default:
-      break;
+  if (kind == TImageKind::Bmp) {
+    CheckImage(bytes, name);
+    ext = ".bmp";
+    return ShrinkBmp(bytes, photos, name);
   }
-  throw EShowPack(name + ": not a picture showpack reads (" + PictureKinds + ")");
+  // Any other kind is made a JPEG (or, lossless, a BMP) after shrinking. A
+  // PNG that keeps its size is encoded at quality 92, as it always was.
+  TDecodedPicture decoded = DecodePicture(bytes, {name, background});
+  if (!decoded) RefusePicture(decoded, name);
+  TRgbImage& image = decoded.Picture;
+  if (image.Width <= 0 || image.Height <= 0) throw EShowPack(name + ": the image has no pixels");
+  int32_t w = 0, h = 0;
+  FitSize(image.Width, image.Height, photos, w, h);
+  const bool shrunk = w != image.Width || h != image.Height;
+  if (shrunk) image = Shrink(image, w, h);
+  ext = src.Lossless ? ".bmp" : ".jpg";
+  if (src.Lossless) return EncodeBmp24(image);
+  return EncodeJpeg(image, kind == TImageKind::Png && !shrunk ? 92 : photos.Quality);
 }
 
 // The refusal for pictures that cannot be shown: the one picture's own

@@ -11,7 +11,7 @@ namespace {
 
 // The first APP1 segment that holds EXIF: where its payload starts and how
 // long it is; false when there is none before the picture data.
-bool FindExif(const std::vector<uint8_t>& j, size_t& start, size_t& length) {
+bool FindExif(std::span<const uint8_t> j, size_t& start, size_t& length) {
   if (j.size() < 4 || j[0] != 0xFF || j[1] != 0xD8) return false;
   size_t p = 2;
   while (p + 4 <= j.size()) {
@@ -92,7 +92,7 @@ constexpr uint32_t kAscii = 2, kShort = 3;
 
 }  // namespace
 
-TExifInfo ReadExif(const std::vector<uint8_t>& jpeg) {
+TExifInfo ReadExif(std::span<const uint8_t> jpeg) {
   TExifInfo info;
   size_t start = 0, length = 0;
   if (!FindExif(jpeg, start, length)) return info;

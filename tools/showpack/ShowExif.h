@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct TExifInfo {
 
 // Reads the first EXIF block of a JPEG file; a file without one (or with a
 // damaged one) gives the defaults. Never reads outside the bytes.
-TExifInfo ReadExif(const std::vector<uint8_t>& jpeg);
+TExifInfo ReadExif(std::span<const uint8_t> jpeg);
 
 // Whether the orientation swaps width and height for display (5 to 8).
 inline bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }

@@ -26,7 +26,7 @@ const char* KindName(TImageKind kind);
 // picture over the show's background. Raises EShowPack naming `name` with
 // the decoder's reason when the picture does not decode, and on a system
 // without a decoder for the format, naming the format and what to do.
-TRgbImage DecodeConverted(TImageKind kind, const Bytes& bytes, TColor background, const std::string& name);
+TRgbImage DecodeConverted(TImageKind kind, std::span<const uint8_t> bytes, TColor background, const std::string& name);
 
 // ---- For the decoders of both systems --------------------------------------------
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "platform/Classes.h"
@@ -11,33 +10,12 @@
 #include "platform/Jpeg.h"
 #include "platform/JpegLib.h"
 #include "platform/SysUtils.h"
+#include "tools/showpack/ShowDecode.h"
 #include "tools/showpack/ShowDescription.h"
-#include "tools/showpack/ShowFormats.h"
 
 namespace show::pack {
 
 const char* const PictureKinds = "JPEG, PNG, BMP, GIF, TIFF, WebP or HEIC";
-
-TImageKind DetectImageKind(const Bytes& b) {
-  auto at = [&](size_t pos, const char* sig) {
-    const size_t n = std::strlen(sig);
-    return b.size() >= pos + n && std::memcmp(b.data() + pos, sig, n) == 0;
-  };
-  if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return TImageKind::Jpeg;
-  if (at(0, "BM")) return TImageKind::Bmp;
-  if (at(0, "\x89PNG\r\n\x1A\n")) return TImageKind::Png;
-  if (at(0, "GIF87a") || at(0, "GIF89a")) return TImageKind::Gif;
-  // Classic TIFF (42) and BigTIFF (43), either byte order.
-  if (b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
-                        (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43))))
-    return TImageKind::Tiff;
-  if (at(0, "RIFF") && at(8, "WEBP")) return TImageKind::WebP;
-  // An ISO media file whose first box names a HEIF brand.
-  if (at(4, "ftyp"))
-    for (const char* brand : {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1", "avif"})
-      if (at(8, brand)) return TImageKind::Heif;
-  return TImageKind::Unknown;
-}
 
 Bytes ReadWholeFile(const std::string& path, const std::string& field) {
   Bytes bytes;
@@ -50,7 +28,7 @@ namespace {
 
 // Loads a BMP file held in memory as the saver loads one; lead starts the
 // message of a refusal, which ends with the decoder's own.
-void LoadBmp(const Bytes& bmp, TBitmap& bitmap, const std::string& lead) {
+void LoadBmp(std::span<const uint8_t> bmp, TBitmap& bitmap, const std::string& lead) {
   TMemoryStream stream;
   stream.Write(bmp.data(), bmp.size());
   stream.SetPosition(0);
@@ -63,55 +41,31 @@ void LoadBmp(const Bytes& bmp, TBitmap& bitmap, const std::string& lead) {
 
 }  // namespace
 
-void DecodeBmp(const Bytes& bmp, TBitmap& bitmap, const std::string& name) {
+void DecodeBmp(std::span<const uint8_t> bmp, TBitmap& bitmap, const std::string& name) {
   LoadBmp(bmp, bitmap, name + ": not a readable BMP image: ");
 }
 
 TImageInfo CheckImage(const Bytes& bytes, const std::string& name) {
   TImageInfo info;
   info.Kind = DetectImageKind(bytes);
-  switch (info.Kind) {
-    case TImageKind::Jpeg: {
-      try {
-        TJpegDecompressor d;
-        d.Guard(bytes, [](jpeg_decompress_struct& c, const Bytes& b) {
-          jpeg_mem_src(&c, b.data(), static_cast<unsigned long>(b.size()));
-          jpeg_read_header(&c, TRUE);
-        });
-        info.Width = static_cast<int32_t>(d.Info().image_width);
-        info.Height = static_cast<int32_t>(d.Info().image_height);
-      } catch (const EJpegLibrary& e) {
-        throw EShowPack(name + ": not a readable JPEG image: " + e.Text());
-      }
-      break;
+  if (info.Kind == TImageKind::Jpeg) {
+    // Its header is enough: the saver pads damaged scan data with grey.
+    try {
+      TJpegDecompressor d;
+      d.Guard(bytes, [](jpeg_decompress_struct& c, const Bytes& b) {
+        jpeg_mem_src(&c, b.data(), static_cast<unsigned long>(b.size()));
+        jpeg_read_header(&c, TRUE);
+      });
+      info.Width = static_cast<int32_t>(d.Info().image_width);
+      info.Height = static_cast<int32_t>(d.Info().image_height);
+    } catch (const EJpegLibrary& e) {
+      throw EShowPack(name + ": not a readable JPEG image: " + e.Text());
     }
-    case TImageKind::Bmp: {
-      TBitmap bitmap;
-      DecodeBmp(bytes, bitmap, name);
-      info.Width = bitmap.Width();
-      info.Height = bitmap.Height();
-      break;
-    }
-    case TImageKind::Png: {
-      const TRgbImage image = FlattenPng(bytes, clBlack, name);
-      info.Width = image.Width;
-      info.Height = image.Height;
-      break;
-    }
-    case TImageKind::Gif:
-    case TImageKind::Tiff:
-    case TImageKind::WebP:
-    case TImageKind::Heif: {
-      const TRgbImage image = DecodeConverted(info.Kind, bytes, clBlack, name);
-      info.Width = image.Width;
-      info.Height = image.Height;
-      break;
-    }
-    case TImageKind::Unknown:
-      // A file that was never written (a copy cut off before its first
-      // byte) is no unknown kind of picture.
-      if (bytes.empty()) throw EShowPack(name + " is empty (0 bytes)");
-      throw EShowPack(name + ": not a picture showpack reads (" + PictureKinds + ")");
+  } else {
+    const TDecodedPicture decoded = DecodePicture(bytes, {name, clBlack});
+    if (!decoded) RefusePicture(decoded, name);
+    info.Width = decoded.Picture.Width;
+    info.Height = decoded.Picture.Height;
   }
   if (info.Width <= 0 || info.Height <= 0) throw EShowPack(name + ": the image has no pixels");
   return info;
@@ -136,11 +90,6 @@ void CheckStored(const Bytes& picture, const std::string& ext, const std::string
   } catch (const EJPEG& e) {
     throw EShowPack(name + ": the picture does not decode: " + e.what());
   }
-}
-
-Bytes ConvertPng(const Bytes& png, bool lossless, TColor background, const std::string& name) {
-  const TRgbImage image = FlattenPng(png, background, name);
-  return lossless ? EncodeBmp24(image) : EncodeJpeg(image, 92);
 }
 
 Bytes EncodeJpeg(const TRgbImage& image, int quality, const Bytes* app1) {

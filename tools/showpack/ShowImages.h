@@ -1,9 +1,10 @@
 // The pictures of a show as the authoring tool handles them: what kind a file
-// is, whether the saver can read it, and PNG pictures made into the JPEG or
-// BMP files that the image container holds.
+// is, whether the saver can read it, and the encoders of the JPEG and BMP
+// files that the image container holds. Decoding goes through ShowDecode.h.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,13 @@ using Bytes = std::vector<uint8_t>;
 // says what decodes them on each system).
 enum class TImageKind { Unknown, Jpeg, Bmp, Png, Gif, Tiff, WebP, Heif };
 
-// The kind by the file's first bytes, whatever its name says.
-TImageKind DetectImageKind(const Bytes& bytes);
+// The kind by the file's first bytes, whatever its name says (the tests in
+// ShowDecode.cpp's table of formats).
+TImageKind DetectImageKind(std::span<const uint8_t> bytes);
 
 // Decodes a BMP file with the saver's own reader: what it decodes here, the
 // show can draw. Raises EShowPack naming `name` when it cannot.
-void DecodeBmp(const Bytes& bmp, TBitmap& bitmap, const std::string& name);
+void DecodeBmp(std::span<const uint8_t> bmp, TBitmap& bitmap, const std::string& name);
 
 struct TImageInfo {
   TImageKind Kind = TImageKind::Unknown;
@@ -38,7 +40,7 @@ struct TRgbImage {
 
 // Checks that the bytes are a picture the tool can use: a JPEG whose header
 // libjpeg reads, a BMP that the saver's own reader decodes, or a PNG, GIF,
-// TIFF, WebP or HEIF picture that its decoder (ShowFormats.h) decodes.
+// TIFF, WebP or HEIF picture that DecodePicture (ShowDecode.h) decodes.
 // Raises EShowPack naming `name` otherwise.
 TImageInfo CheckImage(const Bytes& bytes, const std::string& name);
 
@@ -52,13 +54,9 @@ void CheckStored(const Bytes& picture, const std::string& ext, const std::string
 // The kinds of picture the tool reads, for messages.
 extern const char* const PictureKinds;  // "JPEG, PNG, BMP, GIF, TIFF, WebP or HEIC"
 
-// A PNG as a JPEG file (quality 92) or, lossless, as a 24-bit BMP file.
-// Transparent parts are laid over the background colour, as the saver
-// shows the picture over the show's background.
-Bytes ConvertPng(const Bytes& png, bool lossless, TColor background, const std::string& name);
 // The PNG's pixels laid over the background colour (decoded by cairo on
 // Linux, LinuxFormats.cpp; by the system on Windows, Win32Formats.cpp).
-TRgbImage FlattenPng(const Bytes& png, TColor background, const std::string& name);
+TRgbImage FlattenPng(std::span<const uint8_t> png, TColor background, const std::string& name);
 
 
 // A baseline JPEG file at the quality (1 to 100), with the APP1 payload

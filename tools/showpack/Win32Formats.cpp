@@ -109,7 +109,7 @@ TCom<IWICMetadataQueryReader> QueryReader(IWICBitmapFrameDecode* frame) {
   return TCom<IWICMetadataQueryReader>(reader);
 }
 
-TRgbImage Decode(TImageKind kind, const Bytes& bytes, uint32_t bg, const std::string& name) {
+TRgbImage Decode(TImageKind kind, std::span<const uint8_t> bytes, uint32_t bg, const std::string& name) {
   TComLibrary com;
   IWICImagingFactory* rawFactory = nullptr;
   HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
@@ -195,12 +195,12 @@ TRgbImage Decode(TImageKind kind, const Bytes& bytes, uint32_t bg, const std::st
 
 }  // namespace
 
-TRgbImage DecodeConverted(TImageKind kind, const Bytes& bytes, TColor background, const std::string& name) {
+TRgbImage DecodeConverted(TImageKind kind, std::span<const uint8_t> bytes, TColor background, const std::string& name) {
   if (!IsConvertedKind(kind)) throw EShowPack(name + ": not a GIF, TIFF, WebP or HEIF picture");
   return Decode(kind, bytes, ColorToPixel(background) & 0xFFFFFF, name);
 }
 
-TRgbImage FlattenPng(const Bytes& png, TColor background, const std::string& name) {
+TRgbImage FlattenPng(std::span<const uint8_t> png, TColor background, const std::string& name) {
   return Decode(TImageKind::Png, png, ColorToPixel(background) & 0xFFFFFF, name);
 }
 
