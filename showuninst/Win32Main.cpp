@@ -18,10 +18,10 @@
 #include "platform/SysUtils.h"
 #include "platform/win32/Utf16.h"
 #include "platform/win32/Win32Dialog.h"
+#include "platform/win32/Win32Rights.h"
 #include "showsaver/showfiles/UninstallEntry.h"
 #include "showuninst/RemoveShow.h"
-#include "tools/showsetup/Win32Rights.h"
-#include "tools/showsetup/Win32SaverChoice.h"
+#include "showuninst/Win32SaverChoice.h"
 
 namespace show {
 
@@ -34,7 +34,7 @@ constexpr TColor kPanelColor = 11069181;  // red 253, green 230, blue 168
 // A running program's file cannot be deleted: the uninstaller's own file
 // moves out of the show's folder instead.
 int DeleteShowFileOrSelf(const std::string& path) {
-  return SameFileName(path, ExeName()) ? setup::RemoveOwnProgram(path) : DeleteShowFile(path);
+  return SameFileName(path, ExeName()) ? RemoveOwnProgram(path) : DeleteShowFile(path);
 }
 
 // The user's choice of screen saver when it names the show's program file
@@ -42,15 +42,15 @@ int DeleteShowFileOrSelf(const std::string& path) {
 std::optional<std::string> ChoiceOfThisShow() {
   if (ParamCount() != 1 || !IsSafeShowName(ParamStr(1))) return std::nullopt;
   const std::string scr = ExtractFilePath(ExeName()) + ParamStr(1) + ".scr";
-  const std::optional<std::string> chosen = setup::ChosenSaver();
-  if (!chosen || !FileExists(scr) || !setup::NamesProgram(*chosen, scr)) return std::nullopt;
+  const std::optional<std::string> chosen = ChosenSaver();
+  if (!chosen || !FileExists(scr) || !NamesProgram(*chosen, scr)) return std::nullopt;
   return chosen;
 }
 
 // Once the show's program file is gone, a choice that named it names
 // nothing: the user has no screen saver, as after choosing "(None)".
 void ForgetChoiceOfRemovedShow(const std::optional<std::string>& chosen) {
-  if (chosen && !FileExists(ExtractFilePath(ExeName()) + ParamStr(1) + ".scr")) setup::ForgetChosenSaver(*chosen);
+  if (chosen && !FileExists(ExtractFilePath(ExeName()) + ParamStr(1) + ".scr")) ForgetChosenSaver(*chosen);
 }
 
 // An entry under HKEY_LOCAL_MACHINE that this process may not remove, with
@@ -60,10 +60,10 @@ void ForgetChoiceOfRemovedShow(const std::optional<std::string>& chosen) {
 // user's answer was no); this process then goes on and reports what stays.
 bool RanWithMoreRights(int* exitCode, bool* declined) {
   *declined = false;
-  if (ParamCount() != 1 || !IsSafeShowName(ParamStr(1)) || setup::IsElevated() ||
+  if (ParamCount() != 1 || !IsSafeShowName(ParamStr(1)) || IsElevated() ||
       !RemovalNeedsMoreRights(ParamStr(1), ExtractFilePath(ExeName())))
     return false;
-  *exitCode = setup::RunElevated(setup::OwnArguments(), declined);
+  *exitCode = RunElevated(OwnArguments(), declined);
   return *exitCode >= 0;
 }
 
@@ -182,7 +182,7 @@ void TfrmMain::btnOKClick() {
   ForgetChoiceOfRemovedShow(chosen);
   exitCode_ = answer.ExitCode;
   // The last show's folder goes with it when nothing else lies there.
-  if (exitCode_ == 0) setup::RemoveFolderWhenEmpty(ExtractFilePath(ExeName()));
+  if (exitCode_ == 0) RemoveFolderWhenEmpty(ExtractFilePath(ExeName()));
   const std::string& text = answer.Text;
   // What could not be removed is said before the dialog goes: its going ends
   // the message loop, and with it any box still open.
