@@ -29,7 +29,6 @@ namespace {
 
 // The title of the program, and the caption of its error messages.
 constexpr char kAppTitle[] = "Uninstall Screen Saver";
-constexpr TColor kPanelColor = 11069181;  // red 253, green 230, blue 168
 
 // A running program's file cannot be deleted: the uninstaller's own file
 // moves out of the show's folder instead.

@@ -16,8 +16,6 @@ const char* const AppTitle = "Uninstall Screen Saver";
 
 namespace {
 
-constexpr TColor clPanel40 = 11069181;  // red 253, green 230, blue 168
-
 // Labels draw their text from their top left corner, as the form's labels do.
 // FLTK sets left-aligned text 3 pixels in from the box, so the box reaches 3
 // pixels further out on either side.
@@ -45,7 +43,7 @@ TfrmMain::TfrmMain() : TDialogWindow(252, 123, "Orvik") {
   labelcolor(FlColor(clWindowText));
 
   Panel40 = new TPanel(8, 8, 237, 53);
-  Panel40->color(FlColor(clPanel40));
+  Panel40->color(FlColor(kPanelColor));
   // Positions inside the panel are counted from its corner.
   Label1 = MakeLabel(8 + 12, 8 + 8, 129, 15, "Uninstall Screen Saver", clTeal, 12);
   Label2 = MakeLabel(8 + 140, 8 + 32, 13, 15, "by", clWindowText, 12);
