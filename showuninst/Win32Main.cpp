@@ -20,6 +20,7 @@
 #include "platform/win32/Win32Dialog.h"
 #include "platform/win32/Win32Rights.h"
 #include "showsaver/showfiles/UninstallEntry.h"
+#include "showuninst/ConfirmForm.h"
 #include "showuninst/RemoveShow.h"
 #include "showuninst/Win32SaverChoice.h"
 
@@ -107,30 +108,41 @@ class TfrmMain {
   int exitCode_ = 0;
 };
 
+// The controls of ConfirmControls, the panel's labels in the panel. Enter
+// presses OK (IDOK), Esc presses Cancel (IDCANCEL).
 HWND TfrmMain::Create() {
   const std::string which = WhichCopy();
-  // The line that says which copy goes pushes the buttons down.
-  const int below = which.empty() ? 0 : 18;
-  form_ = CreateDialogFrame(L"ShowUninstForm", ObjectWndProc<TfrmMain, &TfrmMain::form_, &TfrmMain::Handle>, "Orvik",
-                            252, 123 + below, nullptr, this);
+  const bool whichCopy = !which.empty();
+  form_ = CreateDialogFrame(L"ShowUninstForm", ObjectWndProc<TfrmMain, &TfrmMain::form_, &TfrmMain::Handle>,
+                            kConfirmCaption, kConfirmWidth, kConfirmHeight + (whichCopy ? kWhichCopyHeight : 0),
+                            nullptr, this);
   if (!form_) return nullptr;
   HFONT font = ArialFont(12, true);
   SendMessageW(form_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  HWND panel = CreatePanel(form_, 8, 8, 237, 53, "", kPanelColor, font);
-  auto label = [&](HWND parent, int x, int y, int w, int h, const char* text, TColor color, HFONT f) {
-    HWND l = CreateLabel(parent, text, x, y, w, h, f);
-    colors_.SetText(l, color);
-    return l;
-  };
-  label(panel, 12, 8, 129, 15, "Uninstall Screen Saver", clTeal, font);
-  label(panel, 140, 32, 13, 15, "by", clWindowText, font);
-  label(panel, 160, 28, 53, 22, "Orvik", clBlue, ArialFont(19, true));
-  label(form_, 8, 68, 237, 15, "Do you wish to remove this screen saver?", clWindowText, font);
-  if (!which.empty()) label(form_, 8, 86, 237, 15, which.c_str(), clWindowText, font);
-  // Enter presses OK (IDOK), Esc presses Cancel (IDCANCEL).
-  btnOK_ = CreateControl(form_, L"BUTTON", "&OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 84, 92 + below, 75, 25,
-                         IDOK, font);
-  CreateControl(form_, L"BUTTON", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP, 168, 92 + below, 75, 25, IDCANCEL, font);
+  HWND panel = nullptr;
+  for (const TConfirmControl& c : ConfirmControls()) {
+    HWND parent = c.InPanel ? panel : form_;
+    const int x = c.Left, y = ConfirmTop(c, whichCopy), w = c.Width, h = c.Height;
+    switch (c.Kind) {
+      case TConfirmKind::ckPanel:
+        panel = CreatePanel(parent, x, y, w, h, c.Caption, kPanelColor, font);
+        break;
+      case TConfirmKind::ckWhichCopy:
+      case TConfirmKind::ckLabel: {
+        if (c.Kind == TConfirmKind::ckWhichCopy && !whichCopy) break;
+        const std::string text = c.Caption ? c.Caption : which;
+        colors_.SetText(CreateLabel(parent, text, x, y, w, h, ArialFont(c.FontSize, true)), c.Color);
+        break;
+      }
+      case TConfirmKind::ckOKButton:
+        btnOK_ = CreateControl(parent, L"BUTTON", c.Caption, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, x, y, w, h,
+                               IDOK, font);
+        break;
+      case TConfirmKind::ckCancelButton:
+        CreateControl(parent, L"BUTTON", c.Caption, BS_PUSHBUTTON | WS_TABSTOP, x, y, w, h, IDCANCEL, font);
+        break;
+    }
+  }
   return form_;
 }
 
