@@ -19,6 +19,10 @@ constexpr TColor clTeal = 0x808000;
 constexpr TColor clBtnFace = static_cast<TColor>(0x8000000F);
 constexpr TColor clWindowText = static_cast<TColor>(0x80000008);
 
+// The pale yellow of the programs' dialog panels (the saver's settings, the
+// uninstall confirmation): $00A8E6FD, red 253, green 230, blue 168.
+constexpr TColor kPanelColor = 11069181;
+
 // The pixel 0x00RRGGBB of a colour; system colours come from a fixed table of
 // the classic desktop colours (see Graphics.cpp).
 uint32_t ColorToPixel(TColor color);

@@ -18,10 +18,11 @@
 #include "platform/SysUtils.h"
 #include "platform/win32/Utf16.h"
 #include "platform/win32/Win32Dialog.h"
+#include "platform/win32/Win32Rights.h"
 #include "showsaver/showfiles/UninstallEntry.h"
+#include "showuninst/ConfirmForm.h"
 #include "showuninst/RemoveShow.h"
-#include "tools/showsetup/Win32Rights.h"
-#include "tools/showsetup/Win32SaverChoice.h"
+#include "showuninst/Win32SaverChoice.h"
 
 namespace show {
 
@@ -29,12 +30,11 @@ namespace {
 
 // The title of the program, and the caption of its error messages.
 constexpr char kAppTitle[] = "Uninstall Screen Saver";
-constexpr TColor kPanelColor = 11069181;  // red 253, green 230, blue 168
 
 // A running program's file cannot be deleted: the uninstaller's own file
 // moves out of the show's folder instead.
 int DeleteShowFileOrSelf(const std::string& path) {
-  return SameFileName(path, ExeName()) ? setup::RemoveOwnProgram(path) : DeleteShowFile(path);
+  return SameFileName(path, ExeName()) ? RemoveOwnProgram(path) : DeleteShowFile(path);
 }
 
 // The user's choice of screen saver when it names the show's program file
@@ -42,15 +42,15 @@ int DeleteShowFileOrSelf(const std::string& path) {
 std::optional<std::string> ChoiceOfThisShow() {
   if (ParamCount() != 1 || !IsSafeShowName(ParamStr(1))) return std::nullopt;
   const std::string scr = ExtractFilePath(ExeName()) + ParamStr(1) + ".scr";
-  const std::optional<std::string> chosen = setup::ChosenSaver();
-  if (!chosen || !FileExists(scr) || !setup::NamesProgram(*chosen, scr)) return std::nullopt;
+  const std::optional<std::string> chosen = ChosenSaver();
+  if (!chosen || !FileExists(scr) || !NamesProgram(*chosen, scr)) return std::nullopt;
   return chosen;
 }
 
 // Once the show's program file is gone, a choice that named it names
 // nothing: the user has no screen saver, as after choosing "(None)".
 void ForgetChoiceOfRemovedShow(const std::optional<std::string>& chosen) {
-  if (chosen && !FileExists(ExtractFilePath(ExeName()) + ParamStr(1) + ".scr")) setup::ForgetChosenSaver(*chosen);
+  if (chosen && !FileExists(ExtractFilePath(ExeName()) + ParamStr(1) + ".scr")) ForgetChosenSaver(*chosen);
 }
 
 // An entry under HKEY_LOCAL_MACHINE that this process may not remove, with
@@ -60,10 +60,10 @@ void ForgetChoiceOfRemovedShow(const std::optional<std::string>& chosen) {
 // user's answer was no); this process then goes on and reports what stays.
 bool RanWithMoreRights(int* exitCode, bool* declined) {
   *declined = false;
-  if (ParamCount() != 1 || !IsSafeShowName(ParamStr(1)) || setup::IsElevated() ||
+  if (ParamCount() != 1 || !IsSafeShowName(ParamStr(1)) || IsElevated() ||
       !RemovalNeedsMoreRights(ParamStr(1), ExtractFilePath(ExeName())))
     return false;
-  *exitCode = setup::RunElevated(setup::OwnArguments(), declined);
+  *exitCode = RunElevated(OwnArguments(), declined);
   return *exitCode >= 0;
 }
 
@@ -108,30 +108,41 @@ class TfrmMain {
   int exitCode_ = 0;
 };
 
+// The controls of ConfirmControls, the panel's labels in the panel. Enter
+// presses OK (IDOK), Esc presses Cancel (IDCANCEL).
 HWND TfrmMain::Create() {
   const std::string which = WhichCopy();
-  // The line that says which copy goes pushes the buttons down.
-  const int below = which.empty() ? 0 : 18;
-  form_ = CreateDialogFrame(L"ShowUninstForm", ObjectWndProc<TfrmMain, &TfrmMain::form_, &TfrmMain::Handle>, "Orvik",
-                            252, 123 + below, nullptr, this);
+  const bool whichCopy = !which.empty();
+  form_ = CreateDialogFrame(L"ShowUninstForm", ObjectWndProc<TfrmMain, &TfrmMain::form_, &TfrmMain::Handle>,
+                            kConfirmCaption, kConfirmWidth, kConfirmHeight + (whichCopy ? kWhichCopyHeight : 0),
+                            nullptr, this);
   if (!form_) return nullptr;
   HFONT font = ArialFont(12, true);
   SendMessageW(form_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  HWND panel = CreatePanel(form_, 8, 8, 237, 53, "", kPanelColor, font);
-  auto label = [&](HWND parent, int x, int y, int w, int h, const char* text, TColor color, HFONT f) {
-    HWND l = CreateLabel(parent, text, x, y, w, h, f);
-    colors_.SetText(l, color);
-    return l;
-  };
-  label(panel, 12, 8, 129, 15, "Uninstall Screen Saver", clTeal, font);
-  label(panel, 140, 32, 13, 15, "by", clWindowText, font);
-  label(panel, 160, 28, 53, 22, "Orvik", clBlue, ArialFont(19, true));
-  label(form_, 8, 68, 237, 15, "Do you wish to remove this screen saver?", clWindowText, font);
-  if (!which.empty()) label(form_, 8, 86, 237, 15, which.c_str(), clWindowText, font);
-  // Enter presses OK (IDOK), Esc presses Cancel (IDCANCEL).
-  btnOK_ = CreateControl(form_, L"BUTTON", "&OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 84, 92 + below, 75, 25,
-                         IDOK, font);
-  CreateControl(form_, L"BUTTON", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP, 168, 92 + below, 75, 25, IDCANCEL, font);
+  HWND panel = nullptr;
+  for (const TConfirmControl& c : ConfirmControls()) {
+    HWND parent = c.InPanel ? panel : form_;
+    const int x = c.Left, y = ConfirmTop(c, whichCopy), w = c.Width, h = c.Height;
+    switch (c.Kind) {
+      case TConfirmKind::ckPanel:
+        panel = CreatePanel(parent, x, y, w, h, c.Caption, kPanelColor, font);
+        break;
+      case TConfirmKind::ckWhichCopy:
+      case TConfirmKind::ckLabel: {
+        if (c.Kind == TConfirmKind::ckWhichCopy && !whichCopy) break;
+        const std::string text = c.Caption ? c.Caption : which;
+        colors_.SetText(CreateLabel(parent, text, x, y, w, h, ArialFont(c.FontSize, true)), c.Color);
+        break;
+      }
+      case TConfirmKind::ckOKButton:
+        btnOK_ = CreateControl(parent, L"BUTTON", c.Caption, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, x, y, w, h,
+                               IDOK, font);
+        break;
+      case TConfirmKind::ckCancelButton:
+        CreateControl(parent, L"BUTTON", c.Caption, BS_PUSHBUTTON | WS_TABSTOP, x, y, w, h, IDCANCEL, font);
+        break;
+    }
+  }
   return form_;
 }
 
@@ -182,7 +193,7 @@ void TfrmMain::btnOKClick() {
   ForgetChoiceOfRemovedShow(chosen);
   exitCode_ = answer.ExitCode;
   // The last show's folder goes with it when nothing else lies there.
-  if (exitCode_ == 0) setup::RemoveFolderWhenEmpty(ExtractFilePath(ExeName()));
+  if (exitCode_ == 0) RemoveFolderWhenEmpty(ExtractFilePath(ExeName()));
   const std::string& text = answer.Text;
   // What could not be removed is said before the dialog goes: its going ends
   // the message loop, and with it any box still open.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Graphics.h"
+#include "showuninst/ConfirmForm.h"
 #include "showuninst/RemoveShow.h"
 
 namespace show {
@@ -15,8 +16,6 @@ namespace show {
 const char* const AppTitle = "Uninstall Screen Saver";
 
 namespace {
-
-constexpr TColor clPanel40 = 11069181;  // red 253, green 230, blue 168
 
 // Labels draw their text from their top left corner, as the form's labels do.
 // FLTK sets left-aligned text 3 pixels in from the box, so the box reaches 3
@@ -37,28 +36,41 @@ void ReportToUser(const std::string& text) {
   fl_alert("%s", text.c_str());
 }
 
-TfrmMain::TfrmMain() : TDialogWindow(252, 123, "Orvik") {
+// The controls of ConfirmControls; the line that says which copy goes is
+// Windows' alone, where a show may be installed twice.
+TfrmMain::TfrmMain() : TDialogWindow(kConfirmWidth, kConfirmHeight, kConfirmCaption) {
   // The message boxes too are the program's windows.
   Fl_Window::default_xclass("showuninst");
   color(FlColor(clBtnFace));
   UseDialogFont(this);
   labelcolor(FlColor(clWindowText));
 
-  Panel40 = new TPanel(8, 8, 237, 53);
-  Panel40->color(FlColor(clPanel40));
-  // Positions inside the panel are counted from its corner.
-  Label1 = MakeLabel(8 + 12, 8 + 8, 129, 15, "Uninstall Screen Saver", clTeal, 12);
-  Label2 = MakeLabel(8 + 140, 8 + 32, 13, 15, "by", clWindowText, 12);
-  Label3 = MakeLabel(8 + 160, 8 + 28, 53, 22, "Orvik", clBlue, 19);
-  Panel40->end();
-
-  Label4 = MakeLabel(8, 68, 237, 15, "Do you wish to remove this screen saver?", clWindowText, 12);
-
   // Created in tab order: the panel takes no focus, so btnOK starts with it.
-  btnOK = new TPushButton(84, 92, 75, 25, "&OK");
-  btnOK->Default = true;
-  btnCancel = new TPushButton(168, 92, 75, 25, "&Cancel");
-  btnCancel->Cancel = true;
+  for (const TConfirmControl& c : ConfirmControls()) {
+    // Positions inside the panel are counted from its corner.
+    const int x = c.Left + (c.InPanel ? Panel40->x() : 0);
+    const int y = ConfirmTop(c, false) + (c.InPanel ? Panel40->y() : 0);
+    if (!c.InPanel && Panel40 && Panel40 == Fl_Group::current()) Panel40->end();
+    switch (c.Kind) {
+      case TConfirmKind::ckPanel:
+        Panel40 = new TPanel(x, y, c.Width, c.Height);
+        Panel40->color(FlColor(kPanelColor));
+        break;
+      case TConfirmKind::ckLabel:
+        MakeLabel(x, y, c.Width, c.Height, c.Caption, c.Color, c.FontSize);
+        break;
+      case TConfirmKind::ckWhichCopy:
+        break;
+      case TConfirmKind::ckOKButton:
+        btnOK = new TPushButton(x, y, c.Width, c.Height, c.Caption);
+        btnOK->Default = true;
+        break;
+      case TConfirmKind::ckCancelButton:
+        btnCancel = new TPushButton(x, y, c.Width, c.Height, c.Caption);
+        btnCancel->Cancel = true;
+        break;
+    }
+  }
   for (TPushButton* b : {btnOK, btnCancel}) {
     UseDialogFont(b);
     b->labelcolor(FlColor(clWindowText));

@@ -19,13 +19,10 @@ class TfrmMain : public TDialogWindow {
  public:
   TfrmMain();
 
-  TPanel* Panel40;
-  TLabel* Label1;
-  TLabel* Label2;
-  TLabel* Label3;
-  TLabel* Label4;
-  TPushButton* btnOK;
-  TPushButton* btnCancel;
+  // The controls of ConfirmControls; the labels only show text.
+  TPanel* Panel40 = nullptr;
+  TPushButton* btnOK = nullptr;
+  TPushButton* btnCancel = nullptr;
 
   void btnOKClick();
   void btnCancelClick();

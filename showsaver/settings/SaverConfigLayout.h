@@ -1,5 +1,6 @@
 // The settings dialog's design values that its forms on every system share:
-// colours, client size and the grid of the effect check boxes. The controls
+// the edit boxes' colour (the panels' is kPanelColor, platform/Colors.h),
+// client size and the grid of the effect check boxes. The controls
 // themselves are the table of SaverConfigForm.
 #pragma once
 
@@ -7,8 +8,7 @@
 
 namespace show {
 
-constexpr TColor kPanelColor = 11069181;  // $00A8E6FD: red 253, green 230, blue 168
-constexpr TColor kEditColor = 9171921;    // $008BF3D1: red 209, green 243, blue 139
+constexpr TColor kEditColor = 9171921;  // $008BF3D1: red 209, green 243, blue 139
 constexpr int kClientWidth = 636;
 constexpr int kClientHeight = 374;
 

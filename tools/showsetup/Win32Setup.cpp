@@ -42,8 +42,8 @@
 #include "platform/SysUtils.h"
 #include "platform/win32/Utf16.h"
 #include "platform/win32/Win32Dialog.h"
+#include "platform/win32/Win32Rights.h"
 #include "tools/showsetup/SetupPayload.h"
-#include "tools/showsetup/Win32Rights.h"
 
 namespace show::setup {
 

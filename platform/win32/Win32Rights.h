@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace show::setup {
+namespace show {
 
 // Whether the process holds the full administrator token (runs elevated).
 bool IsElevated();
@@ -34,4 +34,4 @@ int RemoveOwnProgram(const std::string& path);
 // first, since the system keeps a working folder in use.
 void RemoveFolderWhenEmpty(const std::string& folder);
 
-}  // namespace show::setup
+}  // namespace show

@@ -1,4 +1,4 @@
-#include "tools/showsetup/Win32Rights.h"
+#include "platform/win32/Win32Rights.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -7,7 +7,7 @@
 #include "platform/win32/Handle.h"
 #include "platform/win32/Utf16.h"
 
-namespace show::setup {
+namespace show {
 
 namespace {
 
@@ -107,4 +107,4 @@ void RemoveFolderWhenEmpty(const std::string& folder) {
   RemoveDirectoryW(Wide(folder).c_str());
 }
 
-}  // namespace show::setup
+}  // namespace show

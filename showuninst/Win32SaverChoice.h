@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace show::setup {
+namespace show {
 
 // The text of the user's SCRNSAVE.EXE; none when it is missing or empty.
 std::optional<std::string> ChosenSaver();
@@ -23,4 +23,4 @@ bool NamesProgram(const std::string& chosen, const std::string& scr);
 // the value stays for another reason.
 bool ForgetChosenSaver(const std::string& chosen);
 
-}  // namespace show::setup
+}  // namespace show

@@ -1,4 +1,4 @@
-#include "tools/showsetup/Win32SaverChoice.h"
+#include "showuninst/Win32SaverChoice.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/win32/Utf16.h"
 
-namespace show::setup {
+namespace show {
 
 namespace {
 
@@ -113,4 +113,4 @@ bool ForgetChosenSaver(const std::string& chosen) {
   return RegDeleteValueW(key.Get(), kSaverValue) == ERROR_SUCCESS;
 }
 
-}  // namespace show::setup
+}  // namespace show
