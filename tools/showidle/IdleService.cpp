@@ -99,6 +99,12 @@ class TIdleService {
   int Run();
 
  private:
+  bool TakeSessionLock(TFd& lock);
+  void OpenEvents();
+  bool OpenSource();
+  bool Turn();
+  void TakeSourceChanges();
+  void TakeFolderEvents();
   void Handle(TIdleEvent event);
   void Change(TIdleChange change);
   void Do(TIdleAction action);
@@ -248,29 +254,23 @@ void TIdleService::ShowProcessEnded() {
   }
 }
 
-int TIdleService::Run() {
-  runtime_ = IdleRuntimeFolder();
-  configPath_ = IdleConfigPath();
-  if (runtime_.empty()) {
-    Log("no runtime folder: XDG_RUNTIME_DIR is not set and /tmp has none of ours");
-    return 1;
-  }
-  if (configPath_.empty()) {
-    Log("no configuration folder: neither XDG_CONFIG_HOME nor HOME is set");
-    return 1;
-  }
-  // One service per session: a lock that goes with the process.
-  TFd lock(::open(IdleLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+// One service per session: a lock that goes with the process, held in
+// `lock`; false (and said) when another service holds it.
+bool TIdleService::TakeSessionLock(TFd& lock) {
+  lock.fd = ::open(IdleLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
-  if (lock.fd < 0 || ::fcntl(lock.fd, F_OFD_SETLK, &whole) != 0) {
-    const TIdleStatus status = ReadIdleStatus();
-    Log("already running for this session" +
-        (status.Pid ? " (pid " + std::to_string(status.Pid) + ")" : std::string()));
-    return 1;
-  }
+  if (lock.fd >= 0 && ::fcntl(lock.fd, F_OFD_SETLK, &whole) == 0) return true;
+  const TIdleStatus status = ReadIdleStatus();
+  Log("already running for this session" +
+      (status.Pid ? " (pid " + std::to_string(status.Pid) + ")" : std::string()));
+  return false;
+}
 
+// The signals that end the service, the two timers, the choice's folder
+// and the buses, each a descriptor of the one poll loop.
+void TIdleService::OpenEvents() {
   sigset_t mask;
   sigemptyset(&mask);
   sigaddset(&mask, SIGTERM);
@@ -291,8 +291,11 @@ int TIdleService::Run() {
   std::vector<std::string> busLog;
   bus_ = TIdleBus::Open(busLog);
   for (const std::string& line : busLog) Log(line);
+}
 
-  // Where idle comes from, in the order of ChooseIdleSource.
+// Where idle comes from, in the order of ChooseIdleSource; false (with the
+// reasons in the status) when there is none.
+bool TIdleService::OpenSource() {
   std::vector<std::string> whys;
   std::string why;
   if (bus_) {
@@ -307,99 +310,121 @@ int TIdleService::Run() {
     source_ = OpenXSyncIdle(why);
     if (!source_) whys.push_back(why);
   }
-  if (!source_) {
-    std::string all;
-    for (const std::string& w : whys) all += (all.empty() ? "" : "; ") + w;
-    error_ = "no idle source: " + all;
-    Log(error_);
-    WriteStatus();
+  if (source_) {
+    Log("idle from " + source_->Name());
+    return true;
+  }
+  std::string all;
+  for (const std::string& w : whys) all += (all.empty() ? "" : "; ") + w;
+  error_ = "no idle source: " + all;
+  Log(error_);
+  WriteStatus();
+  return false;
+}
+
+void TIdleService::TakeSourceChanges() {
+  std::vector<TIdleChange> changes;
+  try {
+    source_->Take(changes);
+  } catch (const std::exception& e) {
+    Log(std::string("the idle source went away: ") + e.what());
+    stopping_ = true;
+  }
+  for (TIdleChange c : changes) Change(c);
+}
+
+// A new choice when the events in the choice's folder touch its file.
+void TIdleService::TakeFolderEvents() {
+  alignas(inotify_event) char buffer[4096];
+  bool ours = false;
+  ssize_t len;
+  while ((len = ::read(inotify_.fd, buffer, sizeof buffer)) > 0)
+    for (char* p = buffer; p < buffer + len;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(p);
+      if (e->len && std::strcmp(e->name, "idle.conf") == 0) ours = true;
+      p += sizeof(inotify_event) + e->len;
+    }
+  if (ours) ReadChoice();
+}
+
+// Waits for the next events and answers them; false when poll fails.
+bool TIdleService::Turn() {
+  source_->Flush();
+  std::vector<pollfd> fds;
+  int timeoutMs = -1;
+  enum { kSignals, kInotify, kAgain, kKill, kShow, kSource };
+  fds.push_back({signals_.fd, POLLIN, 0});
+  fds.push_back({inotify_.fd, POLLIN, 0});
+  fds.push_back({againTimer_.fd, POLLIN, 0});
+  fds.push_back({killTimer_.fd, POLLIN, 0});
+  fds.push_back({show_.Fd(), POLLIN, 0});
+  fds.push_back({source_->Fd(), POLLIN, 0});
+  const size_t busFirst = fds.size();
+  if (bus_) bus_->AddFds(fds, timeoutMs);
+  const int n = ::poll(fds.data(), fds.size(), timeoutMs);
+  if (n < 0) {
+    if (errno == EINTR) return true;
+    Log(std::string("poll: ") + std::strerror(errno));
+    return false;
+  }
+  if (fds[kSignals].revents) {
+    signalfd_siginfo info;
+    while (::read(signals_.fd, &info, sizeof info) == sizeof info) {
+      Log(std::string("ending on ") + ::strsignal(static_cast<int>(info.ssi_signo)));
+      stopping_ = true;
+    }
+  }
+  if (fds[kSource].revents & (POLLHUP | POLLERR)) {
+    Log("the idle source " + source_->Name() + " went away");
+    stopping_ = true;
+  }
+  if (fds[kSource].revents & POLLIN) TakeSourceChanges();
+  bool busReady = false;
+  for (size_t i = busFirst; i < fds.size(); ++i) busReady |= fds[i].revents != 0;
+  if (bus_ && (busReady || n == 0)) {
+    bus_->Process();
+    if (source_->Fd() < 0) TakeSourceChanges();
+    UpdateHolders();
+    if (bus_->TakeLocked()) Handle(TIdleEvent::DesktopLocked);
+  }
+  if (fds[kInotify].revents) TakeFolderEvents();
+  if (fds[kAgain].revents) {
+    DrainTimer(againTimer_.fd);
+    Handle(TIdleEvent::IdleTimeAgain);
+  }
+  if (fds[kKill].revents) {
+    DrainTimer(killTimer_.fd);
+    if (show_.Running()) {
+      Log("the show did not end within 2 s; killing it");
+      show_.Kill();
+    }
+  }
+  if (show_.Running() && fds[kShow].revents) ShowProcessEnded();
+  return true;
+}
+
+int TIdleService::Run() {
+  runtime_ = IdleRuntimeFolder();
+  configPath_ = IdleConfigPath();
+  if (runtime_.empty()) {
+    Log("no runtime folder: XDG_RUNTIME_DIR is not set and /tmp has none of ours");
     return 1;
   }
-  Log("idle from " + source_->Name());
+  if (configPath_.empty()) {
+    Log("no configuration folder: neither XDG_CONFIG_HOME nor HOME is set");
+    return 1;
+  }
+  TFd lock;
+  if (!TakeSessionLock(lock)) return 1;
+  OpenEvents();
+  if (!OpenSource()) return 1;
 
   ReadChoice();
   source_->Watch(std::chrono::seconds(choice_.AfterSeconds));
   UpdateHolders();
   WriteStatus();
-
-  std::vector<TIdleChange> changes;
-  while (!stopping_) {
-    source_->Flush();
-    std::vector<pollfd> fds;
-    int timeoutMs = -1;
-    enum { kSignals, kInotify, kAgain, kKill, kShow, kSource };
-    fds.push_back({signals_.fd, POLLIN, 0});
-    fds.push_back({inotify_.fd, POLLIN, 0});
-    fds.push_back({againTimer_.fd, POLLIN, 0});
-    fds.push_back({killTimer_.fd, POLLIN, 0});
-    fds.push_back({show_.Fd(), POLLIN, 0});
-    fds.push_back({source_->Fd(), POLLIN, 0});
-    const size_t busFirst = fds.size();
-    if (bus_) bus_->AddFds(fds, timeoutMs);
-    const int n = ::poll(fds.data(), fds.size(), timeoutMs);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Log(std::string("poll: ") + std::strerror(errno));
-      return 1;
-    }
-    if (fds[kSignals].revents) {
-      signalfd_siginfo info;
-      while (::read(signals_.fd, &info, sizeof info) == sizeof info) {
-        Log(std::string("ending on ") + ::strsignal(static_cast<int>(info.ssi_signo)));
-        stopping_ = true;
-      }
-    }
-    if (fds[kSource].revents & (POLLHUP | POLLERR)) {
-      Log("the idle source " + source_->Name() + " went away");
-      stopping_ = true;
-    }
-    if (fds[kSource].revents & POLLIN) {
-      changes.clear();
-      try {
-        source_->Take(changes);
-      } catch (const std::exception& e) {
-        Log(std::string("the idle source went away: ") + e.what());
-        stopping_ = true;
-      }
-      for (TIdleChange c : changes) Change(c);
-    }
-    bool busReady = false;
-    for (size_t i = busFirst; i < fds.size(); ++i) busReady |= fds[i].revents != 0;
-    if (bus_ && (busReady || n == 0)) {
-      bus_->Process();
-      if (source_->Fd() < 0) {
-        changes.clear();
-        source_->Take(changes);
-        for (TIdleChange c : changes) Change(c);
-      }
-      UpdateHolders();
-      if (bus_->TakeLocked()) Handle(TIdleEvent::DesktopLocked);
-    }
-    if (fds[kInotify].revents) {
-      alignas(inotify_event) char buffer[4096];
-      bool ours = false;
-      ssize_t len;
-      while ((len = ::read(inotify_.fd, buffer, sizeof buffer)) > 0)
-        for (char* p = buffer; p < buffer + len;) {
-          const auto* e = reinterpret_cast<const inotify_event*>(p);
-          if (e->len && std::strcmp(e->name, "idle.conf") == 0) ours = true;
-          p += sizeof(inotify_event) + e->len;
-        }
-      if (ours) ReadChoice();
-    }
-    if (fds[kAgain].revents) {
-      DrainTimer(againTimer_.fd);
-      Handle(TIdleEvent::IdleTimeAgain);
-    }
-    if (fds[kKill].revents) {
-      DrainTimer(killTimer_.fd);
-      if (show_.Running()) {
-        Log("the show did not end within 2 s; killing it");
-        show_.Kill();
-      }
-    }
-    if (show_.Running() && fds[kShow].revents) ShowProcessEnded();
-  }
+  while (!stopping_)
+    if (!Turn()) return 1;
   // The show does not outlive the service that started it.
   if (show_.Running()) {
     show_.Terminate();
