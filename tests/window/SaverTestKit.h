@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "platform/Graphics.h"
-#include "platform/x11/X11Properties.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowManager.h"
 #include "tests/support/X11Requests.h"
 
 namespace show::test::kit {
@@ -226,8 +226,8 @@ class TestDesktop {
     ASSERT_NE(display_, nullptr);
     Shell("xdotool mousemove 320 240");
     if (!managed) return;
-    wm_ = std::make_unique<Process>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"});
-    ASSERT_TRUE(WaitFor([&] { return WindowManagerRuns(display_); })) << "openbox did not start";
+    wm_ = std::make_unique<WindowManager>();
+    ASSERT_TRUE(wm_->Ready()) << wm_->Why();
   }
   void Close() {
     wm_.reset();
@@ -238,7 +238,7 @@ class TestDesktop {
 
  private:
   Display* display_ = nullptr;
-  std::unique_ptr<Process> wm_;
+  std::unique_ptr<WindowManager> wm_;
 };
 
 }  // namespace show::test::kit

@@ -24,10 +24,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11/X11Properties.h"
 #include "tests/support/Process.h"
 #include "tests/support/Skips.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowManager.h"
 #include "tests/support/X11Requests.h"
 #include "tests/wine/WineKit.h"
 #include "tools/showsetup/SetupInstall.h"
@@ -44,6 +44,7 @@ using test::Process;
 using test::ReadFile;
 using test::ShellQuote;
 using test::TempDir;
+using test::WindowManager;
 
 constexpr int kScreenW = 640, kScreenH = 480;
 const std::string kEntry = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo";
@@ -201,14 +202,9 @@ class WineSetupE2E : public ::testing::Test {
 
   // openbox on the suite's X server, for the tests of what a user sees on
   // a desktop; it ends with the object.
-  std::unique_ptr<Process> StartWindowManager() {
-    const std::string log = logs_.File("openbox.log");
-    auto wm = std::make_unique<Process>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"},
-                                        std::vector<std::pair<std::string, std::string>>{}, log);
-    if (!kit::WaitFor([&] { return WindowManagerRuns(display_); }, 20000ms)) {
-      const std::vector<unsigned char> bytes = ReadFile(log);
-      ADD_FAILURE() << "openbox did not start: " << std::string(bytes.begin(), bytes.end());
-    }
+  std::unique_ptr<WindowManager> StartWindowManager() {
+    auto wm = std::make_unique<WindowManager>(logs_.File("openbox.log"));
+    if (!wm->Ready()) ADD_FAILURE() << wm->Why();
     return wm;
   }
   // The visible window of the title, once it is there; "" after a minute.

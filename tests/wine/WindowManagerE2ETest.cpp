@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11/X11Properties.h"
 #include "tests/support/Process.h"
 #include "tests/support/Skips.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowManager.h"
 #include "tests/support/X11Requests.h"
 #include "tests/wine/WineKit.h"
 
@@ -46,11 +46,8 @@ class WineWindowManagerE2E : public ::testing::Test {
   }
 
   void SetUp() override {
-    wmLog_ = dir_.File("openbox.log");
-    wm_ = std::make_unique<Process>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"},
-                                    std::vector<std::pair<std::string, std::string>>{}, wmLog_);
-    if (!kit::WaitFor([&] { return WindowManagerRuns(display_); }, 20000ms))
-      SHOW_SKIP_OR_FAIL("openbox did not start: " + Log(wmLog_));
+    wm_ = std::make_unique<test::WindowManager>(dir_.File("openbox.log"));
+    if (!wm_->Ready()) SHOW_SKIP_OR_FAIL(wm_->Why());
     // A window of another program has the keyboard when the show starts,
     // as a user's window has.
     behind_ = std::make_unique<Process>("/usr/bin/xmessage",
@@ -75,8 +72,7 @@ class WineWindowManagerE2E : public ::testing::Test {
   static test::Xvfb* xvfb_;
   static Display* display_;
   test::TempDir dir_;
-  std::string wmLog_;
-  std::unique_ptr<Process> wm_;
+  std::unique_ptr<test::WindowManager> wm_;
   std::unique_ptr<Process> behind_;
 };
 
