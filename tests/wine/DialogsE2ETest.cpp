@@ -190,8 +190,9 @@ TEST_F(SettingsDialogE2ETest, NoEffectCheckedKeepsTheDialogOpenAndTheFile) {
   EXPECT_FALSE(box.empty()) << "no \"Oops!\" box";
   Screenshot("win32-settings-no-effect.png");
   EXPECT_EQ(ReadFile(epc_), before);
-  if (!box.empty())
+  if (!box.empty()) {
     ASSERT_EQ(std::system(("xdotool windowfocus --sync " + box + " 2>/dev/null; xdotool key Return").c_str()), 0);
+  }
   // Back in the dialog: Esc cancels.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Keys("Escape");
