@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace show::maker {
 
@@ -31,19 +30,11 @@ uint32_t Mix(uint32_t a, uint32_t b, double t) {
   return Rgb(ch(16), ch(8), ch(0));
 }
 
-// The picture as a bitmap of its own size.
-void ToBitmap(const pack::TRgbImage& image, TBitmap& out) {
-  out.SetSize(image.Width, image.Height);
-  for (int32_t y = 0; y < image.Height; ++y)
-    std::memcpy(out.ScanLine(y), image.Pixels.data() + static_cast<size_t>(y) * image.Width,
-                static_cast<size_t>(image.Width) * sizeof(uint32_t));
-}
-
 // The picture scaled to cover w x h, centred, the overhang cut off.
 void Cover(const pack::TRgbImage& image, int32_t w, int32_t h, TBitmap& out) {
   out.SetSize(w, h);
   TBitmap source;
-  ToBitmap(image, source);
+  pack::ToBitmap(image, source);
   const double scale = std::max(static_cast<double>(w) / image.Width, static_cast<double>(h) / image.Height);
   const int32_t sw = std::max<int32_t>(1, static_cast<int32_t>(std::lround(image.Width * scale)));
   const int32_t sh = std::max<int32_t>(1, static_cast<int32_t>(std::lround(image.Height * scale)));
@@ -143,8 +134,8 @@ void TEffectSample::Layout() {
     Cover(pictureA_, fw, fh, first_);
     Cover(pictureB_, fw, fh, second_);
   } else {
-    ToBitmap(SampleEvening(fw, fh), first_);
-    ToBitmap(SampleLake(fw, fh), second_);
+    pack::ToBitmap(SampleEvening(fw, fh), first_);
+    pack::ToBitmap(SampleLake(fw, fh), second_);
   }
   frame_.SetSize(fw, fh);
   Restart();

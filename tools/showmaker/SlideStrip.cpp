@@ -59,25 +59,17 @@ std::string Elide(const std::string& text, double width) {
   return text.substr(0, lo < starts.size() ? starts[lo] : 0) + kEllipsis;
 }
 
-// RGB pixels (3 bytes each) shrunk to w x h by averaging, as showpack
-// shrinks photographs. Not FLTK's Fl_RGB_Image::copy: its smooth scaling
-// is a setting of the whole process, and with it on, bench_maker lost its
-// X connection in every run while thumbnails arrived during scrolling
-// (copy itself reads and writes within its arrays under valgrind; the
-// cause was not found).
-std::vector<uint8_t> ShrinkRgb(const uint8_t* rgb, int32_t width, int32_t height, int32_t w, int32_t h) {
-  pack::TRgbImage image;
-  image.Width = width;
-  image.Height = height;
-  image.Pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (uint32_t& p : image.Pixels) {
-    p = static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
-    rgb += 3;
-  }
-  const pack::TRgbImage small = pack::Shrink(image, w, h);
+// The thumbnail as FLTK draws it, 3 bytes a pixel, at w x h: shrunk by
+// averaging as showpack shrinks photographs. Not FLTK's Fl_RGB_Image::copy:
+// its smooth scaling is a setting of the whole process, and with it on,
+// bench_maker lost its X connection in every run while thumbnails arrived
+// during scrolling (copy itself reads and writes within its arrays under
+// valgrind; the cause was not found).
+std::vector<uint8_t> FltkRgb(const pack::TRgbImage& picture, int32_t w, int32_t h) {
+  const pack::TRgbImage shown = pack::Shrink(picture, w, h);
   std::vector<uint8_t> out;
-  out.reserve(small.Pixels.size() * 3);
-  for (const uint32_t p : small.Pixels) {
+  out.reserve(shown.Pixels.size() * 3);
+  for (const uint32_t p : shown.Pixels) {
     out.push_back(static_cast<uint8_t>(p >> 16));
     out.push_back(static_cast<uint8_t>(p >> 8));
     out.push_back(static_cast<uint8_t>(p));
@@ -143,9 +135,8 @@ void TSlideStrip::SetSlides(const std::vector<TStripItem>& slides) {
     if (it != old.end()) {
       TCell& was = cells_[it->second];
       c.Thumb = was.Thumb;
+      c.Rgb = std::move(was.Rgb);
       c.Image = std::move(was.Image);
-      c.ScaledRgb = std::move(was.ScaledRgb);
-      c.Scaled = std::move(was.Scaled);
       old.erase(it);
     }
     if (!c.Thumb) c.Thumb = thumbs_->Find(c.Item.Path);
@@ -590,21 +581,18 @@ void TSlideStrip::DrawPicture(TCell& c, int bx, int by) {
   const TThumbnail* t = c.Thumb.get();
   fl_color(kBox);
   fl_rectf(bx, by, l.BoxW, l.BoxH);
-  if (!c.Image) c.Image = std::make_unique<Fl_RGB_Image>(t->Rgb.data(), t->Width, t->Height, 3);
-  const double scale = std::min({1.0, static_cast<double>(l.BoxW) / t->Width, static_cast<double>(l.BoxH) / t->Height});
-  const int iw = std::max(1, static_cast<int>(t->Width * scale + 0.5));
-  const int ih = std::max(1, static_cast<int>(t->Height * scale + 0.5));
-  Fl_Image* image = c.Image.get();
-  if (iw != t->Width || ih != t->Height) {
-    if (!c.Scaled || c.Scaled->w() != iw || c.Scaled->h() != ih) {
-      c.Scaled.reset();
-      c.ScaledRgb = ShrinkRgb(t->Rgb.data(), t->Width, t->Height, iw, ih);
-      c.Scaled = std::make_unique<Fl_RGB_Image>(c.ScaledRgb.data(), iw, ih, 3);
-    }
-    image = c.Scaled.get();
+  const pack::TRgbImage& picture = t->Picture;
+  const double scale =
+      std::min({1.0, static_cast<double>(l.BoxW) / picture.Width, static_cast<double>(l.BoxH) / picture.Height});
+  const int iw = std::max(1, static_cast<int>(picture.Width * scale + 0.5));
+  const int ih = std::max(1, static_cast<int>(picture.Height * scale + 0.5));
+  if (!c.Image || c.Image->w() != iw || c.Image->h() != ih) {
+    c.Image.reset();
+    c.Rgb = FltkRgb(picture, iw, ih);
+    c.Image = std::make_unique<Fl_RGB_Image>(c.Rgb.data(), iw, ih, 3);
   }
   const int ix = bx + (l.BoxW - iw) / 2, iy = by + (l.BoxH - ih) / 2;
-  image->draw(ix, iy);
+  c.Image->draw(ix, iy);
   fl_color(kBoxLine);
   fl_rect(ix - 1, iy - 1, iw + 2, ih + 2);
 }

@@ -92,6 +92,13 @@ void CheckStored(const Bytes& picture, const std::string& ext, const std::string
   }
 }
 
+void ToBitmap(const TRgbImage& image, TBitmap& bitmap) {
+  bitmap.SetSize(image.Width, image.Height);
+  for (int32_t y = 0; y < image.Height; ++y)
+    std::copy_n(image.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.Width), image.Width,
+                bitmap.ScanLine(y));
+}
+
 Bytes EncodeJpeg(const TRgbImage& image, int quality, const Bytes* app1) {
   static_assert(std::endian::native == std::endian::little, "0x00RRGGBB words are read as B, G, R, X bytes");
   struct TJob {
