@@ -1,5 +1,7 @@
 #include "tools/showmaker/EffectSample.h"
 
+#include "tools/showmaker/MakerStyle.h"
+
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
@@ -45,12 +47,8 @@ void Cover(const pack::TRgbImage& image, int32_t w, int32_t h, TBitmap& out) {
 // Rows of the frame for fl_draw_image: 0x00RRGGBB words to RGB bytes.
 void FrameLine(void* data, int x, int y, int w, uchar* buf) {
   const auto* bitmap = static_cast<const TBitmap*>(data);
-  for (int i = 0; i < w; ++i) {
-    const uint32_t p = bitmap->Pixel(x + i, y);
-    buf[3 * i] = static_cast<uchar>(p >> 16);
-    buf[3 * i + 1] = static_cast<uchar>(p >> 8);
-    buf[3 * i + 2] = static_cast<uchar>(p);
-  }
+  const TPixelView v = bitmap->View();
+  FltkRgb(v.Bits + static_cast<ptrdiff_t>(y) * v.Stride + x, w, buf);
 }
 
 }  // namespace

@@ -64,15 +64,10 @@ std::string Elide(const std::string& text, double width) {
 // bench_maker lost its X connection in every run while thumbnails arrived
 // during scrolling (copy itself reads and writes within its arrays under
 // valgrind; the cause was not found).
-std::vector<uint8_t> FltkRgb(const pack::TRgbImage& picture, int32_t w, int32_t h) {
+std::vector<uint8_t> ShownRgb(const pack::TRgbImage& picture, int32_t w, int32_t h) {
   const pack::TRgbImage shown = pack::Shrink(picture, w, h);
-  std::vector<uint8_t> out;
-  out.reserve(shown.Pixels.size() * 3);
-  for (const uint32_t p : shown.Pixels) {
-    out.push_back(static_cast<uint8_t>(p >> 16));
-    out.push_back(static_cast<uint8_t>(p >> 8));
-    out.push_back(static_cast<uint8_t>(p));
-  }
+  std::vector<uint8_t> out(shown.Pixels.size() * 3);
+  FltkRgb(shown.Pixels.data(), static_cast<int>(shown.Pixels.size()), out.data());
   return out;
 }
 
@@ -588,7 +583,7 @@ void TSlideStrip::DrawPicture(TCell& c, int bx, int by) {
   const int ih = std::max(1, static_cast<int>(picture.Height * scale + 0.5));
   if (!c.Image || c.Image->w() != iw || c.Image->h() != ih) {
     c.Image.reset();
-    c.Rgb = FltkRgb(picture, iw, ih);
+    c.Rgb = ShownRgb(picture, iw, ih);
     c.Image = std::make_unique<Fl_RGB_Image>(c.Rgb.data(), iw, ih, 3);
   }
   const int ix = bx + (l.BoxW - iw) / 2, iy = by + (l.BoxH - ih) / 2;
