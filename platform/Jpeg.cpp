@@ -157,6 +157,15 @@ class TDecompressor {
     Guard(*this, [](jpeg_decompress_struct& c, TDecompressor&) { jpeg_read_header(&c, TRUE); });
   }
 
+  // The header of a loaded picture: from its source when it has one, else
+  // from its bytes in memory.
+  void ReadHeader(const TByteSource* source, uint64_t start, const uint8_t* data, size_t size) {
+    if (source)
+      ReadHeader(*source, start, size);
+    else
+      ReadHeader(data, size);
+  }
+
  private:
   TJpegDecompressor owner_;
   jpeg_progress_mgr progress_{};
@@ -404,10 +413,7 @@ bool TJPEGImage::StretchOnto(const TSurface& surface, const TRect& dest) {
   // canvas, which may hand it to the native surface's filter.
   if (decodedNum_ >= num || (num == 8 && dest.Width() >= width_ && dest.Height() >= height_)) return false;
   TDecompressor d(strict_);
-  if (source_)
-    d.ReadHeader(*source_, sourceStart_, size_);
-  else
-    d.ReadHeader(data_, size_);
+  d.ReadHeader(source_.get(), sourceStart_, data_, size_);
   int32_t w = 0, h = 0;
   const bool cmyk = SetOutput(d, num, w, h);
   StartDecode(d, w, h);
@@ -424,10 +430,7 @@ bool TJPEGImage::DrawOnto(const TSurface& surface, int32_t x, int32_t y) {
   const int64_t bottom = std::min<int64_t>(height_, int64_t{surface.Height} - y);
   if (right <= left || bottom <= top || !surface.Bits) return true;
   TDecompressor d(strict_);
-  if (source_)
-    d.ReadHeader(*source_, sourceStart_, size_);
-  else
-    d.ReadHeader(data_, size_);
+  d.ReadHeader(source_.get(), sourceStart_, data_, size_);
   int32_t w = 0, h = 0;
   const bool cmyk = SetOutput(d, 8, w, h);
   StartDecode(d, w, h);
@@ -458,10 +461,7 @@ void TJPEGImage::Decode(int scaleNum) {
   decodedNum_ = 0;
 
   TDecompressor d(strict_);
-  if (source_)
-    d.ReadHeader(*source_, sourceStart_, size_);
-  else
-    d.ReadHeader(data_, size_);
+  d.ReadHeader(source_.get(), sourceStart_, data_, size_);
   int32_t w = 0, h = 0;
   const bool cmyk = SetOutput(d, scaleNum, w, h);
   const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);

@@ -21,6 +21,7 @@
 #include "tools/showmaker/ShowPreview.h"
 
 // After gtest: Xlib's macros (None, Bool) would break its headers.
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 namespace show {
@@ -151,6 +152,28 @@ TEST_F(PreviewTest, EffectSampleCoversItselfWithPicturesGiven) {
   for (uint32_t p : Pixels(sample.Frame())) ASSERT_EQ(p, 0xD01010u);
   while (sample.Phase() != TEffectSample::TPhase::After) sample.Tick();
   for (uint32_t p : Pixels(sample.Frame())) ASSERT_EQ(p, 0x1030C0u);
+}
+
+// What the window shows is the frame's colours, byte for byte: red, green
+// and blue each in their place.
+TEST_F(PreviewTest, EffectSampleOnTheWindowShowsTheFramesColours) {
+  TEffectSample* sample = Shown<TEffectSample>(90, 60);
+  pack::TRgbImage first{3, 2, std::vector<uint32_t>(6, 0xD01010)};
+  pack::TRgbImage second{3, 2, std::vector<uint32_t>(6, 0x1030C0)};
+  sample->SetPictures(first, second);
+  sample->SetEffect(9);
+  ASSERT_TRUE(Pump([&] { return sample->Phase() == TEffectSample::TPhase::After; }, 20));
+  const std::vector<uint32_t> frame = Pixels(sample->Frame());
+  for (uint32_t p : frame) ASSERT_EQ(p, 0x1030C0u);
+  window->redraw();
+  Fl::flush();
+  window->make_current();
+  std::vector<uchar> shown(90 * 60 * 3);
+  fl_read_image(shown.data(), 10, 10, 90, 60);
+  for (size_t i = 0; i < shown.size(); i += 3) {
+    const uint32_t p = uint32_t{shown[i]} << 16 | uint32_t{shown[i + 1]} << 8 | shown[i + 2];
+    ASSERT_EQ(p, 0x1030C0u) << "pixel " << i / 3;
+  }
 }
 
 // On a window the timer plays it; hidden, it stops.

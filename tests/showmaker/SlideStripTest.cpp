@@ -46,8 +46,7 @@ using test::Quarters;
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
 
 uint32_t ThumbPixel(const TThumbnail& t, int x, int y) {
-  const uint8_t* p = t.Rgb.data() + (static_cast<size_t>(y) * static_cast<size_t>(t.Width) + static_cast<size_t>(x)) * 3;
-  return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+  return t.Picture.Pixels[static_cast<size_t>(y) * static_cast<size_t>(t.Picture.Width) + static_cast<size_t>(x)];
 }
 
 // Whether the picture's quarters stand as Quarters draws them: red
@@ -62,10 +61,7 @@ void ExpectUpright(F pixel, int w, int h, const std::string& what) {
 
 void WritePngFile(const std::string& path, const pack::TRgbImage& image) {
   TBitmap bitmap;
-  bitmap.SetSize(image.Width, image.Height);
-  for (int32_t y = 0; y < image.Height; ++y)
-    for (int32_t x = 0; x < image.Width; ++x)
-      bitmap.ScanLine(y)[x] = image.Pixels[static_cast<size_t>(y * image.Width + x)];
+  pack::ToBitmap(image, bitmap);
   test::WritePng(bitmap, path);
 }
 
@@ -109,10 +105,10 @@ TEST(ThumbnailsTest, PicturesOfEveryKindComeOutUprightAtTheirSize) {
       test::WriteFile(path, c.Bytes);
     const TThumbnail t = maker::MakeThumbnail(path, 160);
     ASSERT_FALSE(t.Broken) << c.Name << ": " << t.Error;
-    EXPECT_EQ(t.Width, c.Width) << c.Name;
-    EXPECT_EQ(t.Height, c.Height) << c.Name;
-    ASSERT_EQ(t.Rgb.size(), static_cast<size_t>(t.Width) * static_cast<size_t>(t.Height) * 3) << c.Name;
-    ExpectUpright([&](int x, int y) { return ThumbPixel(t, x, y); }, t.Width, t.Height, c.Name);
+    EXPECT_EQ(t.Picture.Width, c.Width) << c.Name;
+    EXPECT_EQ(t.Picture.Height, c.Height) << c.Name;
+    ASSERT_EQ(t.Picture.Pixels.size(), static_cast<size_t>(c.Width) * static_cast<size_t>(c.Height)) << c.Name;
+    ExpectUpright([&](int x, int y) { return ThumbPixel(t, x, y); }, c.Width, c.Height, c.Name);
   }
 }
 
@@ -144,8 +140,8 @@ TEST(ThumbnailsTest, UnreadablePicturesAreMarkedBrokenWithTheirReason) {
     const TThumbnailPtr t = thumbs.Find(paths[i]);
     ASSERT_NE(t, nullptr) << paths[i];
     EXPECT_TRUE(t->Broken) << paths[i];
-    EXPECT_EQ(t->Width, 0);
-    EXPECT_TRUE(t->Rgb.empty());
+    EXPECT_EQ(t->Picture.Width, 0);
+    EXPECT_TRUE(t->Picture.Pixels.empty());
     // One sentence that names the file.
     EXPECT_NE(t->Error.find(ExtractFileName(paths[i])), std::string::npos) << t->Error;
     if (i < std::size(cases)) {
@@ -181,7 +177,7 @@ TEST(ThumbnailsTest, WorkersDecodeEachPictureOnceInTheOrderPreferredAndClearDrop
   EXPECT_EQ(done.size(), paths.size());
   for (const auto& t : done) {
     EXPECT_NE(t->MadeBy, self) << "decoded on the thread that asked";
-    EXPECT_EQ(std::max(t->Width, t->Height), 96);
+    EXPECT_EQ(std::max(t->Picture.Width, t->Picture.Height), 96);
   }
   EXPECT_TRUE(thumbs.TakeDone().empty());
 

@@ -72,9 +72,7 @@ TEST(DecodeTest, EveryKindComesOutUprightWholeAndFittedToTheBox) {
   test::TempDir dir;
   TBitmap png;
   const TRgbImage portrait = test::Quarters(60, 80);
-  png.SetSize(portrait.Width, portrait.Height);
-  for (int32_t y = 0; y < portrait.Height; ++y)
-    for (int32_t x = 0; x < portrait.Width; ++x) png.ScanLine(y)[x] = PixelAt(portrait, x, y);
+  pack::ToBitmap(portrait, png);
   test::WritePng(png, dir.File("quarters.png"));
   struct TCase {
     const char* What;
@@ -105,12 +103,17 @@ TEST(DecodeTest, EveryKindComesOutUprightWholeAndFittedToTheBox) {
     EXPECT_EQ(fitted.Picture.Height, 20) << c.What;
     ASSERT_EQ(fitted.Picture.Pixels.size(), 15u * 20u) << c.What;
     ExpectUpright(fitted.Picture, std::string(c.What) + ", fitted");
+    // Its own size, upright, tells the caller it was shrunk.
+    EXPECT_EQ(fitted.FullWidth, 60) << c.What;
+    EXPECT_EQ(fitted.FullHeight, 80) << c.What;
 
     // A box larger than the picture: never blown up.
     const pack::TDecodedPicture large = pack::DecodePicture(c.File, {"large", clBlack, 600, 800});
     ASSERT_TRUE(large) << c.What;
     EXPECT_EQ(large.Picture.Width, 60) << c.What;
     EXPECT_EQ(large.Picture.Height, 80) << c.What;
+    EXPECT_EQ(large.FullWidth, 60) << c.What;
+    EXPECT_EQ(large.FullHeight, 80) << c.What;
   }
 }
 

@@ -433,14 +433,16 @@ TEST_F(PhotoFolder, MaxSizeShrinksLargerPicturesOnly) {
   // Portrait once turned: 300 x 400 fits 120 x 160 within 200 x 160.
   WriteFile(Photo("3_turned.jpg"), WithExif(pack::EncodeJpeg(AsCameraStores(Quarters(300, 400), 6), 95), 6));
   WriteFile(Photo("4_large.bmp"), pack::EncodeBmp24(Quarters(402, 100)));
+  const Bytes smallBmp = pack::EncodeBmp24(Quarters(40, 30));
+  WriteFile(Photo("5_small.bmp"), smallBmp);
   const TRun r = Build(dir.File("photos"), dir.File("out"), {"--name", "Small", "--max-size", "200x160", "--quality", "70"});
   ASSERT_EQ(r.Code, 0) << r.Err;
   const TBuilt built = ReadShow(dir.File("out"), "Small");
   struct TWant {
     int32_t W, H;
   };
-  const TWant want[] = {{200, 150}, {80, 60}, {120, 160}, {200, 50}};
-  for (int i = 0; i < 4; ++i) {
+  const TWant want[] = {{200, 150}, {80, 60}, {120, 160}, {200, 50}, {40, 30}};
+  for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     const TSeen s = SaverSees(dir.File("out/Small.epi"), i);
     EXPECT_EQ(s.Width, want[i].W);
@@ -449,7 +451,9 @@ TEST_F(PhotoFolder, MaxSizeShrinksLargerPicturesOnly) {
     for (int k = 0; k < 4; ++k) EXPECT_TRUE(Near(s.Quarter[k], colours[k], 48)) << k << ": " << std::hex << s.Quarter[k];
   }
   EXPECT_EQ(built.Pictures[1], small);  // small enough: byte for byte
-  EXPECT_EQ(built.Pictures[3][0], 'B');  // a BMP stays a BMP
+  // A BMP stays a BMP, shrunk without loss beyond the averaging.
+  EXPECT_EQ(built.Pictures[3], pack::EncodeBmp24(pack::Shrink(Quarters(402, 100), 200, 50)));
+  EXPECT_EQ(built.Pictures[4], smallBmp);
 
   for (const char* badSize : {"200", "0x10", "10x", "axb", "10x10x"}) {
     const TRun rb = Build(dir.File("photos"), dir.File("bad"), {"--max-size", badSize});

@@ -1,11 +1,12 @@
 #include "tools/showmaker/EffectSample.h"
 
+#include "tools/showmaker/MakerStyle.h"
+
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace show::maker {
 
@@ -31,19 +32,11 @@ uint32_t Mix(uint32_t a, uint32_t b, double t) {
   return Rgb(ch(16), ch(8), ch(0));
 }
 
-// The picture as a bitmap of its own size.
-void ToBitmap(const pack::TRgbImage& image, TBitmap& out) {
-  out.SetSize(image.Width, image.Height);
-  for (int32_t y = 0; y < image.Height; ++y)
-    std::memcpy(out.ScanLine(y), image.Pixels.data() + static_cast<size_t>(y) * image.Width,
-                static_cast<size_t>(image.Width) * sizeof(uint32_t));
-}
-
 // The picture scaled to cover w x h, centred, the overhang cut off.
 void Cover(const pack::TRgbImage& image, int32_t w, int32_t h, TBitmap& out) {
   out.SetSize(w, h);
   TBitmap source;
-  ToBitmap(image, source);
+  pack::ToBitmap(image, source);
   const double scale = std::max(static_cast<double>(w) / image.Width, static_cast<double>(h) / image.Height);
   const int32_t sw = std::max<int32_t>(1, static_cast<int32_t>(std::lround(image.Width * scale)));
   const int32_t sh = std::max<int32_t>(1, static_cast<int32_t>(std::lround(image.Height * scale)));
@@ -54,12 +47,8 @@ void Cover(const pack::TRgbImage& image, int32_t w, int32_t h, TBitmap& out) {
 // Rows of the frame for fl_draw_image: 0x00RRGGBB words to RGB bytes.
 void FrameLine(void* data, int x, int y, int w, uchar* buf) {
   const auto* bitmap = static_cast<const TBitmap*>(data);
-  for (int i = 0; i < w; ++i) {
-    const uint32_t p = bitmap->Pixel(x + i, y);
-    buf[3 * i] = static_cast<uchar>(p >> 16);
-    buf[3 * i + 1] = static_cast<uchar>(p >> 8);
-    buf[3 * i + 2] = static_cast<uchar>(p);
-  }
+  const TPixelView v = bitmap->View();
+  FltkRgb(v.Bits + static_cast<ptrdiff_t>(y) * v.Stride + x, w, buf);
 }
 
 }  // namespace
@@ -143,8 +132,8 @@ void TEffectSample::Layout() {
     Cover(pictureA_, fw, fh, first_);
     Cover(pictureB_, fw, fh, second_);
   } else {
-    ToBitmap(SampleEvening(fw, fh), first_);
-    ToBitmap(SampleLake(fw, fh), second_);
+    pack::ToBitmap(SampleEvening(fw, fh), first_);
+    pack::ToBitmap(SampleLake(fw, fh), second_);
   }
   frame_.SetSize(fw, fh);
   Restart();

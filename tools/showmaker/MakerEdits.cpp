@@ -245,14 +245,7 @@ void TMakerWindow::ShowEffect(int effect) {
     const TThumbnailPtr b = SlidePanel->Strip->Thumbnails().Find(project.Slides[1].Image);
     const std::string pair = project.Slides[0].Image + '\n' + project.Slides[1].Image;
     if (a && b && !a->Broken && !b->Broken && pair != samplePair_) {
-      auto rgb = [](const TThumbnail& t) {
-        pack::TRgbImage image{t.Width, t.Height, {}};
-        image.Pixels.reserve(static_cast<size_t>(t.Width) * static_cast<size_t>(t.Height));
-        for (size_t i = 0; i + 2 < t.Rgb.size(); i += 3)
-          image.Pixels.push_back(uint32_t{t.Rgb[i]} << 16 | uint32_t{t.Rgb[i + 1]} << 8 | t.Rgb[i + 2]);
-        return image;
-      };
-      EffectsPage->EffectSample->SetPictures(rgb(*a), rgb(*b));
+      EffectsPage->EffectSample->SetPictures(a->Picture, b->Picture);
       samplePair_ = pair;
     }
   }

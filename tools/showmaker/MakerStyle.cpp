@@ -14,6 +14,14 @@ Fl_Color SwatchColor(TColor color) {
   return fl_rgb_color(uchar(p >> 16), uchar(p >> 8), uchar(p));
 }
 
+void FltkRgb(const uint32_t* pixels, int count, uchar* out) {
+  for (int i = 0; i < count; ++i, out += 3) {
+    out[0] = static_cast<uchar>(pixels[i] >> 16);
+    out[1] = static_cast<uchar>(pixels[i] >> 8);
+    out[2] = static_cast<uchar>(pixels[i]);
+  }
+}
+
 void StyleText(Fl_Widget* w) {
   w->labelsize(kFontSize);
   w->labelcolor(kHeading);

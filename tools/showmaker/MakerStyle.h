@@ -12,6 +12,7 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Spinner.H>
 
+#include <cstdint>
 #include <string>
 
 namespace show::maker {
@@ -35,6 +36,9 @@ extern const Fl_Color kRefusedBox;
 // The colour of a swatch: the platform's own conversion, system colours
 // through its table.
 Fl_Color SwatchColor(TColor color);
+// Pixels (0x00RRGGBB words) as FLTK takes them, 3 bytes each, for an
+// Fl_RGB_Image or fl_draw_image: the one place a picture becomes FLTK's.
+void FltkRgb(const uint32_t* pixels, int count, uchar* out);
 
 void StyleText(Fl_Widget* w);
 // A text box with its label above it, telling of each change.

@@ -1,6 +1,7 @@
 #include "tools/showmaker/SlideStrip.h"
 
 // Before fl_draw.H, which brings in Xlib and its macros (None, Status).
+#include "tools/showmaker/MakerStyle.h"
 #include "tools/showmaker/MakerWindow.h"
 #include "tools/showpack/ShowPhotos.h"
 
@@ -18,10 +19,9 @@ namespace show::maker {
 
 namespace {
 
-// The look of the window around it: white panels, one blue accent.
-const Fl_Color kBackground = fl_rgb_color(0xFF, 0xFF, 0xFF);
+// The strip's own shades, beside the window's panel, accent and error
+// colours (MakerStyle.h).
 const Fl_Color kBorder = fl_rgb_color(0xD5, 0xD3, 0xD9);
-const Fl_Color kAccent = fl_rgb_color(0x35, 0x84, 0xE4);
 const Fl_Color kSelected = fl_rgb_color(0xE1, 0xEC, 0xFB);
 const Fl_Color kSelectedIdle = fl_rgb_color(0xEB, 0xEB, 0xEF);
 const Fl_Color kHover = fl_rgb_color(0xF4, 0xF4, 0xF7);
@@ -29,13 +29,12 @@ const Fl_Color kBox = fl_rgb_color(0xE8, 0xE8, 0xEC);
 const Fl_Color kBoxLine = fl_rgb_color(0xC8, 0xC6, 0xCE);
 const Fl_Color kText = fl_rgb_color(0x24, 0x1F, 0x31);
 const Fl_Color kDim = fl_rgb_color(0x77, 0x76, 0x7B);
-const Fl_Color kBroken = fl_rgb_color(0xC0, 0x1C, 0x28);
 const Fl_Color kBrokenBox = fl_rgb_color(0xFB, 0xE9, 0xEA);
 
 constexpr int kPad = 10;          // around the grid
 constexpr int kGapX = 10, kGapY = 10;
 constexpr int kMaxGapX = 28;      // wider spare room is left at the sides
-constexpr int kInset = 6;         // inside a cell, around its box
+constexpr int kCellInset = 6;     // inside a cell, around its box
 constexpr int kTextH = 17;        // a line of text under the box
 constexpr int kDragStart = 5;     // pixels the mouse moves before a press becomes a drag
 
@@ -59,34 +58,22 @@ std::string Elide(const std::string& text, double width) {
   return text.substr(0, lo < starts.size() ? starts[lo] : 0) + kEllipsis;
 }
 
-// RGB pixels (3 bytes each) shrunk to w x h by averaging, as showpack
-// shrinks photographs. Not FLTK's Fl_RGB_Image::copy: its smooth scaling
-// is a setting of the whole process, and with it on, bench_maker lost its
-// X connection in every run while thumbnails arrived during scrolling
-// (copy itself reads and writes within its arrays under valgrind; the
-// cause was not found).
-std::vector<uint8_t> ShrinkRgb(const uint8_t* rgb, int32_t width, int32_t height, int32_t w, int32_t h) {
-  pack::TRgbImage image;
-  image.Width = width;
-  image.Height = height;
-  image.Pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (uint32_t& p : image.Pixels) {
-    p = static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
-    rgb += 3;
-  }
-  const pack::TRgbImage small = pack::Shrink(image, w, h);
-  std::vector<uint8_t> out;
-  out.reserve(small.Pixels.size() * 3);
-  for (const uint32_t p : small.Pixels) {
-    out.push_back(static_cast<uint8_t>(p >> 16));
-    out.push_back(static_cast<uint8_t>(p >> 8));
-    out.push_back(static_cast<uint8_t>(p));
-  }
+// The thumbnail as FLTK draws it, 3 bytes a pixel, at w x h: shrunk by
+// averaging as showpack shrinks photographs. Not FLTK's Fl_RGB_Image::copy:
+// its smooth scaling is a setting of the whole process, and with it on,
+// bench_maker lost its X connection in every run while thumbnails arrived
+// during scrolling (copy itself reads and writes within its arrays under
+// valgrind; the cause was not found).
+std::vector<uint8_t> ShownRgb(const pack::TRgbImage& picture, int32_t w, int32_t h) {
+  const pack::TRgbImage shown = pack::Shrink(picture, w, h);
+  std::vector<uint8_t> out(shown.Pixels.size() * 3);
+  FltkRgb(shown.Pixels.data(), static_cast<int>(shown.Pixels.size()), out.data());
   return out;
 }
 
-// A caption on one line.
-std::string OneLine(const std::string& text) {
+// A caption on one line under its cell: tabs too become spaces, which the
+// status line's OneLine (MakerStyle.h) keeps.
+std::string CaptionLine(const std::string& text) {
   std::string out;
   for (char c : text) {
     if (c == '\r') continue;
@@ -104,7 +91,7 @@ TSlideStrip::TSlideStrip(int x, int y, int w, int h, int32_t thumbSize)
   static const bool locked = (Fl::lock(), true);
   (void)locked;
   box(FL_FLAT_BOX);
-  color(kBackground);
+  color(kPanel);
   scrollbar_ = new Fl_Scrollbar(x + w - Fl::scrollbar_size() - 1, y + 1, Fl::scrollbar_size(), h - 2);
   scrollbar_->type(FL_VERTICAL);
   scrollbar_->linesize(40);
@@ -143,9 +130,8 @@ void TSlideStrip::SetSlides(const std::vector<TStripItem>& slides) {
     if (it != old.end()) {
       TCell& was = cells_[it->second];
       c.Thumb = was.Thumb;
+      c.Rgb = std::move(was.Rgb);
       c.Image = std::move(was.Image);
-      c.ScaledRgb = std::move(was.ScaledRgb);
-      c.Scaled = std::move(was.Scaled);
       old.erase(it);
     }
     if (!c.Thumb) c.Thumb = thumbs_->Find(c.Item.Path);
@@ -237,7 +223,7 @@ void TSlideStrip::TakeThumbnails() {
 void TSlideStrip::Layout() {
   const int32_t size = thumbs_->Size();
   // Boxes of 4:3, the shape of most photographs; a portrait shows smaller.
-  const int fullW = size + 2 * kInset;
+  const int fullW = size + 2 * kCellInset;
   auto compute = [&](int areaW) {
     TLayout l;
     l.X = x() + 1;
@@ -249,9 +235,9 @@ void TSlideStrip::Layout() {
     l.Columns = std::max(1, (inner + kGapX) / (l.CellW + kGapX));
     l.GapX = l.Columns > 1 ? std::min((inner - l.Columns * l.CellW) / (l.Columns - 1), kMaxGapX) : 0;
     l.Left = (l.W - (l.Columns * l.CellW + (l.Columns - 1) * l.GapX)) / 2;
-    l.BoxW = l.CellW - 2 * kInset;
+    l.BoxW = l.CellW - 2 * kCellInset;
     l.BoxH = l.BoxW * 3 / 4;
-    l.CellH = kInset + l.BoxH + 6 + 2 * kTextH + kInset;
+    l.CellH = kCellInset + l.BoxH + 6 + 2 * kTextH + kCellInset;
     const int rows = (Count() + l.Columns - 1) / l.Columns;
     l.ContentH = rows == 0 ? 0 : 2 * kPad + rows * l.CellH + (rows - 1) * kGapY;
     return l;
@@ -550,7 +536,7 @@ void TSlideStrip::DrawCell(int index, int cx, int cy) {
   }
 
   // The picture, centred in its box.
-  const int bx = cx + kInset, by = cy + kInset;
+  const int bx = cx + kCellInset, by = cy + kCellInset;
   const TThumbnail* t = c.Thumb.get();
   if (!t) {
     // Still coming: made next, since it is in sight.
@@ -575,7 +561,7 @@ void TSlideStrip::DrawBroken(int bx, int by) {
   fl_rectf(bx, by, l.BoxW, l.BoxH);
   const int fw = std::min(44, l.BoxW / 2), fh = fw * 3 / 4;
   const int fx = bx + (l.BoxW - fw) / 2, fy = by + (l.BoxH - fh) / 2 - 8;
-  fl_color(kBroken);
+  fl_color(kErrorText);
   fl_line_style(FL_SOLID, 2);
   fl_rect(fx, fy, fw, fh);
   fl_line(fx + 4, fy + 4, fx + fw - 5, fy + fh - 5);
@@ -590,21 +576,18 @@ void TSlideStrip::DrawPicture(TCell& c, int bx, int by) {
   const TThumbnail* t = c.Thumb.get();
   fl_color(kBox);
   fl_rectf(bx, by, l.BoxW, l.BoxH);
-  if (!c.Image) c.Image = std::make_unique<Fl_RGB_Image>(t->Rgb.data(), t->Width, t->Height, 3);
-  const double scale = std::min({1.0, static_cast<double>(l.BoxW) / t->Width, static_cast<double>(l.BoxH) / t->Height});
-  const int iw = std::max(1, static_cast<int>(t->Width * scale + 0.5));
-  const int ih = std::max(1, static_cast<int>(t->Height * scale + 0.5));
-  Fl_Image* image = c.Image.get();
-  if (iw != t->Width || ih != t->Height) {
-    if (!c.Scaled || c.Scaled->w() != iw || c.Scaled->h() != ih) {
-      c.Scaled.reset();
-      c.ScaledRgb = ShrinkRgb(t->Rgb.data(), t->Width, t->Height, iw, ih);
-      c.Scaled = std::make_unique<Fl_RGB_Image>(c.ScaledRgb.data(), iw, ih, 3);
-    }
-    image = c.Scaled.get();
+  const pack::TRgbImage& picture = t->Picture;
+  const double scale =
+      std::min({1.0, static_cast<double>(l.BoxW) / picture.Width, static_cast<double>(l.BoxH) / picture.Height});
+  const int iw = std::max(1, static_cast<int>(picture.Width * scale + 0.5));
+  const int ih = std::max(1, static_cast<int>(picture.Height * scale + 0.5));
+  if (!c.Image || c.Image->w() != iw || c.Image->h() != ih) {
+    c.Image.reset();
+    c.Rgb = ShownRgb(picture, iw, ih);
+    c.Image = std::make_unique<Fl_RGB_Image>(c.Rgb.data(), iw, ih, 3);
   }
   const int ix = bx + (l.BoxW - iw) / 2, iy = by + (l.BoxH - ih) / 2;
-  image->draw(ix, iy);
+  c.Image->draw(ix, iy);
   fl_color(kBoxLine);
   fl_rect(ix - 1, iy - 1, iw + 2, ih + 2);
 }
@@ -613,7 +596,7 @@ void TSlideStrip::DrawCellText(int index, const TCell& c, int cx, int boxBottom)
   // Number and name; the caption under them.
   const TLayout& l = layout_;
   const TThumbnail* t = c.Thumb.get();
-  const int textX = cx + kInset, textW = l.CellW - 2 * kInset;
+  const int textX = cx + kCellInset, textW = l.CellW - 2 * kCellInset;
   int ty = boxBottom + 6 + kTextH - 4;
   const std::string number = std::to_string(index + 1);
   fl_font(FL_HELVETICA_BOLD, 12);
@@ -621,11 +604,11 @@ void TSlideStrip::DrawCellText(int index, const TCell& c, int cx, int boxBottom)
   fl_draw(number.c_str(), textX, ty);
   const int numberW = static_cast<int>(fl_width(number.c_str())) + 6;
   fl_font(FL_HELVETICA, 13);
-  fl_color(t && t->Broken ? kBroken : kText);
+  fl_color(t && t->Broken ? kErrorText : kText);
   const std::string name = Elide(c.Item.Name, textW - numberW);
   fl_draw(name.c_str(), static_cast<int>(name.size()), textX + numberW, ty);
   ty += kTextH;
-  const std::string caption = OneLine(c.Item.Caption);
+  const std::string caption = CaptionLine(c.Item.Caption);
   if (!caption.empty()) {
     fl_font(FL_HELVETICA_ITALIC, 12);
     fl_color(kDim);

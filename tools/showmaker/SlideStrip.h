@@ -78,10 +78,10 @@ class TSlideStrip : public Fl_Group {
   struct TCell {
     TStripItem Item;
     TThumbnailPtr Thumb;
-    std::unique_ptr<Fl_RGB_Image> Image;   // over Thumb's pixels
-    // When the box is smaller: the thumbnail shrunk, and an image over it.
-    std::vector<uint8_t> ScaledRgb;
-    std::unique_ptr<Fl_RGB_Image> Scaled;
+    // The thumbnail at the size its box shows it, in FLTK's bytes, and an
+    // image over them.
+    std::vector<uint8_t> Rgb;
+    std::unique_ptr<Fl_RGB_Image> Image;
   };
   struct TLayout {
     int X = 0, Y = 0, W = 0, H = 0;   // the visible area

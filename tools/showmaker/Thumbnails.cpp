@@ -10,7 +10,6 @@ namespace show::maker {
 
 using pack::Bytes;
 using pack::EShowPack;
-using pack::TRgbImage;
 
 namespace {
 
@@ -30,21 +29,13 @@ TThumbnail MakeThumbnail(const std::string& path, int32_t size) {
     pack::TDecodedPicture decoded = pack::DecodePicture(bytes, {name, kThumbBackground, size, size});
     if (decoded.Failure == pack::TDecodeFailure::Damaged) throw EShowPack(decoded.Reason);
     if (!decoded) throw EShowPack(name + ": not a picture a show can hold (" + pack::PictureKinds + ")");
-    const TRgbImage& image = decoded.Picture;
-    if (image.Width <= 0 || image.Height <= 0) throw EShowPack(name + ": the picture has no pixels");
-    t.Width = image.Width;
-    t.Height = image.Height;
-    t.Rgb.resize(image.Pixels.size() * 3);
-    uint8_t* out = t.Rgb.data();
-    for (const uint32_t p : image.Pixels) {
-      *out++ = static_cast<uint8_t>(p >> 16);
-      *out++ = static_cast<uint8_t>(p >> 8);
-      *out++ = static_cast<uint8_t>(p);
-    }
+    if (decoded.Picture.Width <= 0 || decoded.Picture.Height <= 0)
+      throw EShowPack(name + ": the picture has no pixels");
+    t.Picture = std::move(decoded.Picture);
   } catch (const std::exception& e) {
-    t = TThumbnail{path, 0, 0, {}, true, e.what(), t.MadeBy};
+    t = TThumbnail{path, {}, true, e.what(), t.MadeBy};
   } catch (...) {
-    t = TThumbnail{path, 0, 0, {}, true, name + ": the picture cannot be read", t.MadeBy};
+    t = TThumbnail{path, {}, true, name + ": the picture cannot be read", t.MadeBy};
   }
   return t;
 }

@@ -21,14 +21,15 @@
 #include <thread>
 #include <vector>
 
+#include "tools/showpack/ShowImages.h"
+
 namespace show::maker {
 
 struct TThumbnail {
   std::string Path;
-  // RGB, 3 bytes a pixel, rows top to bottom; the largest side is the
-  // thumbnailer's size, or less for a smaller picture. 0 x 0 when broken.
-  int32_t Width = 0, Height = 0;
-  std::vector<uint8_t> Rgb;
+  // Upright; the largest side is the thumbnailer's size, or less for a
+  // smaller picture. 0 x 0 when broken.
+  pack::TRgbImage Picture;
   bool Broken = false;
   std::string Error;  // why, one sentence naming the file
   std::thread::id MadeBy;

@@ -128,38 +128,41 @@ TProgramFile ProgramFile(const std::string& given, const char* program, const ch
   return file;
 }
 
-// The picture as the container stores it, and its extension there. `field`
-// names the slide for a file that cannot be read, `name` the picture in
-// every other refusal.
+// The picture as the container stores it, and its extension there,
+// decoded as the saver will decode the stored bytes. `field` names the
+// slide for a file that cannot be read, `name` the picture in every other
+// refusal.
 Bytes PreparePicture(const TSlideSource& src, TColor background, const TPhotoOptions& photos,
                      const std::string& field, const std::string& name, std::string& ext) {
   Bytes bytes = ReadWholeFile(src.Image, field);
   const TImageKind kind = DetectImageKind(bytes);
   if (kind == TImageKind::Jpeg) {
-    CheckImage(bytes, name);
     // Stored byte for byte unless it must be turned or shrunk; a ".jpeg"
     // file keeps its five-letter kind.
     ext = LowerCase(ExtractFileExt(src.Image)) == ".jpeg" ? ".jpeg" : ".jpg";
-    return PrepareJpeg(bytes, photos, name);
+    Bytes stored = PrepareJpeg(bytes, photos, name);
+    CheckStored(stored, ext, name);
+    return stored;
   }
-  if (kind == TImageKind::Bmp) {
-    CheckImage(bytes, name);
-    ext = ".bmp";
-    return ShrinkBmp(bytes, photos, name);
-  }
-  // Any other kind is made a JPEG (or, lossless, a BMP) after shrinking. A
-  // PNG that keeps its size is encoded at quality 92, as it always was.
-  TDecodedPicture decoded = DecodePicture(bytes, {name, background});
+  // Any other kind is decoded once, fitted to the largest size.
+  TDecodedPicture decoded = DecodePicture(bytes, {name, background, photos.MaxWidth, photos.MaxHeight});
   if (!decoded) RefusePicture(decoded, name);
-  TRgbImage& image = decoded.Picture;
+  const TRgbImage& image = decoded.Picture;
   if (image.Width <= 0 || image.Height <= 0) throw EShowPack(name + ": the image has no pixels");
-  int32_t w = 0, h = 0;
-  FitSize(image.Width, image.Height, photos, w, h);
-  const bool shrunk = w != image.Width || h != image.Height;
-  if (shrunk) image = Shrink(image, w, h);
-  ext = src.Lossless ? ".bmp" : ".jpg";
-  if (src.Lossless) return EncodeBmp24(image);
-  return EncodeJpeg(image, kind == TImageKind::Png && !shrunk ? 92 : photos.Quality);
+  const bool shrunk = image.Width != decoded.FullWidth || image.Height != decoded.FullHeight;
+  // A BMP that keeps its size was decoded just now by the saver's own
+  // reader: it is stored as it is. Shrunk, it stays a BMP, of 24 bits.
+  if (kind == TImageKind::Bmp && !shrunk) {
+    ext = ".bmp";
+    return bytes;
+  }
+  // Any other kind is made a JPEG (or, lossless, a BMP). A PNG that keeps
+  // its size is encoded at quality 92, as it always was.
+  ext = src.Lossless || kind == TImageKind::Bmp ? ".bmp" : ".jpg";
+  Bytes stored = ext == ".bmp" ? EncodeBmp24(image)
+                               : EncodeJpeg(image, kind == TImageKind::Png && !shrunk ? 92 : photos.Quality);
+  CheckStored(stored, ext, name);
+  return stored;
 }
 
 // The refusal for pictures that cannot be shown: the one picture's own
@@ -360,8 +363,6 @@ void WriteContainer(TPendingFiles& pending, const TBuildInputs& in, const TBuild
     Bytes picture;
     try {
       picture = PreparePicture(src, plan.Settings.BackColor, options.Photos, field, name, ext);
-      // Decoded as the saver will decode the stored bytes.
-      CheckStored(picture, ext, name);
     } catch (const EShowPack& e) {
       refused.push_back(e.what());
     }

@@ -29,10 +29,22 @@ void FitInto(int32_t width, int32_t height, const TDecodeRequest& r, int32_t& w,
   FitSize(width, height, fit, w, h);
 }
 
-TRgbImage Fitted(TRgbImage image, const TDecodeRequest& r) {
+// The whole picture as the request wants it: its own size kept, its pixels
+// shrunk to the box.
+void Fitted(const TPixelView& whole, const TDecodeRequest& r, TDecodedPicture& out) {
+  out.FullWidth = whole.Width;
+  out.FullHeight = whole.Height;
   int32_t w = 0, h = 0;
-  FitInto(image.Width, image.Height, r, w, h);
-  return Shrink(image, w, h);
+  FitInto(whole.Width, whole.Height, r, w, h);
+  out.Picture = Shrink(whole, w, h);
+}
+
+void Fitted(TRgbImage whole, const TDecodeRequest& r, TDecodedPicture& out) {
+  out.FullWidth = whole.Width;
+  out.FullHeight = whole.Height;
+  int32_t w = 0, h = 0;
+  FitInto(whole.Width, whole.Height, r, w, h);
+  out.Picture = w == whole.Width && h == whole.Height ? std::move(whole) : Shrink(whole, w, h);
 }
 
 // ---- The sniffs: first bytes only, never the name ------------------------------
@@ -62,20 +74,24 @@ bool IsHeif(TSpan b) {
 // turned as the EXIF orientation says (the turn comes last: it is cheap on
 // the shrunk picture). Damaged scan data is padded with grey, as the saver
 // draws it; a header the library cannot read is refused.
-TRgbImage DecodeJpeg(TSpan bytes, const TDecodeRequest& r) {
+void DecodeJpeg(TSpan bytes, const TDecodeRequest& r, TDecodedPicture& out) {
   const int orientation = ReadExif(bytes).Orientation;
   const bool swap = SwapsSides(orientation);
   TJPEGImage image;
   try {
     image.LoadFromMemory(bytes.data(), bytes.size());
+    out.FullWidth = swap ? image.Height() : image.Width();
+    out.FullHeight = swap ? image.Width() : image.Height();
     int32_t w = 0, h = 0;
-    FitInto(swap ? image.Height() : image.Width(), swap ? image.Width() : image.Height(), r, w, h);
+    FitInto(out.FullWidth, out.FullHeight, r, w, h);
     const int32_t storedW = swap ? h : w, storedH = swap ? w : h;
     const TPixelView v = image.PixelsFor(storedW, storedH);
     if (!v.Bits || v.Width <= 0 || v.Height <= 0) throw EShowPack(r.Name + ": the picture has no pixels");
-    return Orient(Shrink(v, storedW, storedH), orientation);
+    out.Picture = Orient(Shrink(v, storedW, storedH), orientation);
   } catch (const EJpegLibrary& e) {
-    throw EShowPack(r.Name + ": not a readable JPEG image: " + e.Text());
+    // A limit of ours (a picture too large to decode) has no sentence of
+    // the library's: its code stands instead.
+    throw EShowPack(r.Name + ": not a readable JPEG image: " + (e.Text().empty() ? e.what() : e.Text()));
   } catch (const EJPEG& e) {
     throw EShowPack(r.Name + ": not a readable JPEG image: " + e.what());
   }
@@ -84,27 +100,26 @@ TRgbImage DecodeJpeg(TSpan bytes, const TDecodeRequest& r) {
 // The saver's own BMP reader: what it decodes here, the show can draw. It
 // keeps the file's alpha byte, which shrinking leaves out: only the colour
 // counts.
-TRgbImage DecodeBmpPicture(TSpan bytes, const TDecodeRequest& r) {
+void DecodeBmpPicture(TSpan bytes, const TDecodeRequest& r, TDecodedPicture& out) {
   TBitmap bitmap;
   DecodeBmp(bytes, bitmap, r.Name);
-  int32_t w = 0, h = 0;
-  FitInto(bitmap.Width(), bitmap.Height(), r, w, h);
-  return Shrink(bitmap.View(), w, h);
+  Fitted(bitmap.View(), r, out);
 }
 
-TRgbImage DecodePngPicture(TSpan bytes, const TDecodeRequest& r) {
-  return Fitted(FlattenPng(bytes, r.Background, r.Name), r);
+void DecodePngPicture(TSpan bytes, const TDecodeRequest& r, TDecodedPicture& out) {
+  Fitted(FlattenPng(bytes, r.Background, r.Name), r, out);
 }
 
 template <TImageKind Kind>
-TRgbImage DecodeConvertedPicture(TSpan bytes, const TDecodeRequest& r) {
-  return Fitted(DecodeConverted(Kind, bytes, r.Background, r.Name), r);
+void DecodeConvertedPicture(TSpan bytes, const TDecodeRequest& r, TDecodedPicture& out) {
+  Fitted(DecodeConverted(Kind, bytes, r.Background, r.Name), r, out);
 }
 
 struct TPictureFormat {
   TImageKind Kind;
   bool (*Sniff)(TSpan bytes);
-  TRgbImage (*Decode)(TSpan bytes, const TDecodeRequest& request);
+  // Sets the picture and its own size; raises EShowPack naming it.
+  void (*Decode)(TSpan bytes, const TDecodeRequest& request, TDecodedPicture& out);
 };
 
 // Their first bytes never match two of them; the order is the order tried.
@@ -140,11 +155,12 @@ TDecodedPicture DecodePicture(std::span<const uint8_t> bytes, const TDecodeReque
   }
   out.Kind = format->Kind;
   try {
-    out.Picture = format->Decode(bytes, request);
+    format->Decode(bytes, request, out);
   } catch (const EShowPack& e) {
     out.Failure = TDecodeFailure::Damaged;
     out.Reason = e.what();
     out.Picture = {};
+    out.FullWidth = out.FullHeight = 0;
   }
   return out;
 }

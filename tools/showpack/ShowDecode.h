@@ -33,6 +33,9 @@ struct TDecodedPicture {
   TImageKind Kind = TImageKind::Unknown;
   // Upright (a JPEG turned as its EXIF orientation says), 0x00RRGGBB.
   TRgbImage Picture;
+  // The picture's own size, upright, before it was fitted to the box: a
+  // caller tells by it whether the picture was shrunk.
+  int32_t FullWidth = 0, FullHeight = 0;
   TDecodeFailure Failure = TDecodeFailure::None;
   // For Damaged: one sentence naming the picture, the decoder's reason.
   // Empty and NotKnown leave the wording to the caller, whose reader

@@ -51,13 +51,10 @@ TImageInfo CheckImage(const Bytes& bytes, const std::string& name) {
   if (info.Kind == TImageKind::Jpeg) {
     // Its header is enough: the saver pads damaged scan data with grey.
     try {
-      TJpegDecompressor d;
-      d.Guard(bytes, [](jpeg_decompress_struct& c, const Bytes& b) {
-        jpeg_mem_src(&c, b.data(), static_cast<unsigned long>(b.size()));
-        jpeg_read_header(&c, TRUE);
-      });
-      info.Width = static_cast<int32_t>(d.Info().image_width);
-      info.Height = static_cast<int32_t>(d.Info().image_height);
+      TJPEGImage jpeg;
+      jpeg.LoadFromMemory(bytes.data(), bytes.size());
+      info.Width = jpeg.Width();
+      info.Height = jpeg.Height();
     } catch (const EJpegLibrary& e) {
       throw EShowPack(name + ": not a readable JPEG image: " + e.Text());
     }
@@ -90,6 +87,13 @@ void CheckStored(const Bytes& picture, const std::string& ext, const std::string
   } catch (const EJPEG& e) {
     throw EShowPack(name + ": the picture does not decode: " + e.what());
   }
+}
+
+void ToBitmap(const TRgbImage& image, TBitmap& bitmap) {
+  bitmap.SetSize(image.Width, image.Height);
+  for (int32_t y = 0; y < image.Height; ++y)
+    std::copy_n(image.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.Width), image.Width,
+                bitmap.ScanLine(y));
 }
 
 Bytes EncodeJpeg(const TRgbImage& image, int quality, const Bytes* app1) {

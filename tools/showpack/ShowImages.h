@@ -32,11 +32,16 @@ struct TImageInfo {
   int32_t Width = 0, Height = 0;
 };
 
-// 0x00RRGGBB pixels, rows top to bottom.
+// The tools' picture: 0x00RRGGBB pixels, rows top to bottom, no gaps.
+// What the decoders give, the encoders take and the maker's thumbnails
+// hold; a canvas draws it once it is copied into a bitmap (ToBitmap).
 struct TRgbImage {
   int32_t Width = 0, Height = 0;
   std::vector<uint32_t> Pixels;
 };
+
+// The picture copied into a bitmap of its size, for the platform's canvas.
+void ToBitmap(const TRgbImage& image, TBitmap& bitmap);
 
 // Checks that the bytes are a picture the tool can use: a JPEG whose header
 // libjpeg reads, a BMP that the saver's own reader decodes, or a PNG, GIF,

@@ -10,9 +10,8 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/Classes.h"
-#include "platform/Jpeg.h"
 #include "platform/SysUtils.h"
+#include "tools/showpack/ShowDecode.h"
 #include "tools/showpack/ShowDescription.h"
 #include "tools/showpack/ShowExif.h"
 
@@ -128,30 +127,6 @@ Bytes TransformLossless(const Bytes& jpeg, int orientation) {
   return result;
 }
 
-// Decodes the picture, reduced where a reduced decode still covers width x
-// height, and shrinks it to exactly that size.
-TRgbImage DecodeShrunk(const Bytes& jpeg, int32_t width, int32_t height, const std::string& name) {
-  TJPEGImage image;
-  try {
-    image.LoadFromMemory(jpeg.data(), jpeg.size());
-    const TPixelView v = image.PixelsFor(width, height);
-    if (!v.Bits) throw EShowPack(name + ": the picture has no pixels");
-    if (v.Width == width && v.Height == height) {
-      TRgbImage out;
-      out.Width = width;
-      out.Height = height;
-      out.Pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-      for (int32_t y = 0; y < height; ++y)
-        std::copy_n(v.Bits + static_cast<ptrdiff_t>(y) * v.Stride, width,
-                    out.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
-      return out;
-    }
-    return Shrink(v, width, height);
-  } catch (const EJPEG& e) {
-    throw EShowPack(name + ": not a readable JPEG image: " + e.what());
-  }
-}
-
 }  // namespace
 
 Bytes PrepareJpeg(const Bytes& jpeg, const TPhotoOptions& options, const std::string& name) {
@@ -171,28 +146,12 @@ Bytes PrepareJpeg(const Bytes& jpeg, const TPhotoOptions& options, const std::st
       return turned;
     }
   }
-  // Decode (reduced where the target allows) and shrink as stored, then
-  // turn the small picture, and encode.
-  const TRgbImage upright = Orient(DecodeShrunk(jpeg, swap ? h : w, swap ? w : h, name), orient);
+  // One decode (reduced where the target allows, shrunk and turned
+  // upright: ShowDecode.cpp), then encoded.
+  const TDecodedPicture decoded = DecodePicture(jpeg, {name, clBlack, options.MaxWidth, options.MaxHeight});
+  if (!decoded) RefusePicture(decoded, name);
   const Bytes app1 = UprightExifPayload(jpeg);
-  return EncodeJpeg(upright, options.Quality, &app1);
-}
-
-Bytes ShrinkBmp(const Bytes& bmp, const TPhotoOptions& options, const std::string& name) {
-  TBitmap bitmap;
-  DecodeBmp(bmp, bitmap, name);
-  int32_t w = 0, h = 0;
-  FitSize(bitmap.Width(), bitmap.Height(), options, w, h);
-  if (w == bitmap.Width() && h == bitmap.Height()) return bmp;
-  TRgbImage image;
-  image.Width = bitmap.Width();
-  image.Height = bitmap.Height();
-  image.Pixels.resize(static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height));
-  for (int32_t y = 0; y < image.Height; ++y)
-    for (int32_t x = 0; x < image.Width; ++x)
-      image.Pixels[static_cast<size_t>(y) * static_cast<size_t>(image.Width) + static_cast<size_t>(x)] =
-          bitmap.Pixel(x, y) & 0xFFFFFF;
-  return EncodeBmp24(Shrink(image, w, h));
+  return EncodeJpeg(decoded.Picture, options.Quality, &app1);
 }
 
 }  // namespace show::pack

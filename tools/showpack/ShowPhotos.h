@@ -37,8 +37,4 @@ TRgbImage Orient(TRgbImage image, int orientation);
 TRgbImage Shrink(const TRgbImage& image, int32_t width, int32_t height);
 TRgbImage Shrink(const TPixelView& image, int32_t width, int32_t height);
 
-// A decoded BMP or PNG shrunk to the largest size (a BMP stays a 24-bit
-// BMP); the same bytes when it fits.
-Bytes ShrinkBmp(const Bytes& bmp, const TPhotoOptions& options, const std::string& name);
-
 }  // namespace show::pack

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "platform/Graphics.h"
 #include "platform/win32/Errno.h"
@@ -109,85 +110,125 @@ TCom<IWICMetadataQueryReader> QueryReader(IWICBitmapFrameDecode* frame) {
   return TCom<IWICMetadataQueryReader>(reader);
 }
 
-TRgbImage Decode(TImageKind kind, std::span<const uint8_t> bytes, uint32_t bg, const std::string& name) {
-  TComLibrary com;
+// The objects of one decode; released in the reverse order, the frame
+// first.
+struct TWicPicture {
+  TCom<IWICImagingFactory> Factory;
+  TCom<IWICStream> Stream;
+  TCom<IWICBitmapDecoder> Decoder;
+  TCom<IWICBitmapFrameDecode> Frame;
+  UINT Width = 0, Height = 0;  // of the frame
+};
+
+// The factory, a stream over the bytes and the decoder the system has for
+// them.
+void OpenDecoder(TWicPicture& pic, TImageKind kind, std::span<const uint8_t> bytes, const std::string& name) {
   IWICImagingFactory* rawFactory = nullptr;
   HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                 reinterpret_cast<void**>(&rawFactory));
   if (FAILED(hr)) FailCodec(name, kind);
-  TCom<IWICImagingFactory> factory(rawFactory);
+  pic.Factory.reset(rawFactory);
 
   IWICStream* rawStream = nullptr;
   if (bytes.size() > MAXDWORD) FailDecode(name, kind, "the file is larger than the system's decoders read");
-  hr = factory->CreateStream(&rawStream);
+  hr = pic.Factory->CreateStream(&rawStream);
   if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
-  TCom<IWICStream> stream(rawStream);
+  pic.Stream.reset(rawStream);
   // The stream reads the bytes where they are and writes nothing.
-  hr = stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+  hr = pic.Stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
   if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
 
   IWICBitmapDecoder* rawDecoder = nullptr;
-  hr = factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, &rawDecoder);
+  hr = pic.Factory->CreateDecoderFromStream(pic.Stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, &rawDecoder);
   if (hr == WINCODEC_ERR_COMPONENTNOTFOUND) FailCodec(name, kind);
   if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
-  TCom<IWICBitmapDecoder> decoder(rawDecoder);
+  pic.Decoder.reset(rawDecoder);
+}
+
+// The first frame and its size, checked; an animated WebP is refused.
+void OpenFirstFrame(TWicPicture& pic, TImageKind kind, const std::string& name) {
   UINT frames = 0;
-  hr = decoder->GetFrameCount(&frames);
+  HRESULT hr = pic.Decoder->GetFrameCount(&frames);
   if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
   if (frames == 0) FailDecode(name, kind, "it holds no picture");
   if (kind == TImageKind::WebP && frames > 1)
     FailDecode(name, kind, "it is animated, and showpack reads still WebP pictures only");
   IWICBitmapFrameDecode* rawFrame = nullptr;
-  hr = decoder->GetFrame(0, &rawFrame);
+  hr = pic.Decoder->GetFrame(0, &rawFrame);
   if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
-  TCom<IWICBitmapFrameDecode> frame(rawFrame);
-  UINT w = 0, h = 0;
-  hr = frame->GetSize(&w, &h);
+  pic.Frame.reset(rawFrame);
+  hr = pic.Frame->GetSize(&pic.Width, &pic.Height);
   if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
-  CheckDecodeSize(kind, w, h, name);
+  CheckDecodeSize(kind, pic.Width, pic.Height, name);
+}
 
-  // A GIF frame is its own rectangle on the logical screen, which the
-  // picture fills (GIF89a, "Logical Screen Descriptor" and "Image
-  // Descriptor").
-  uint64_t canvasW = w, canvasH = h;
-  int64_t left = 0, top = 0;
+// Where the frame lies on the picture: the whole of it, except that a GIF
+// frame is its own rectangle on the logical screen, which the picture
+// fills (GIF89a, "Logical Screen Descriptor" and "Image Descriptor").
+struct TPlacement {
+  uint64_t CanvasWidth, CanvasHeight;
+  int64_t Left = 0, Top = 0;
+};
+
+TPlacement PlaceFrame(const TWicPicture& pic, TImageKind kind) {
+  TPlacement at{pic.Width, pic.Height};
   if (kind == TImageKind::Gif) {
-    const TCom<IWICMetadataQueryReader> screen = QueryReader(decoder.get());
-    const TCom<IWICMetadataQueryReader> placed = QueryReader(frame.get());
-    canvasW = Metadata(screen.get(), L"/logscrdesc/Width", w);
-    canvasH = Metadata(screen.get(), L"/logscrdesc/Height", h);
-    left = Metadata(placed.get(), L"/imgdesc/Left", 0);
-    top = Metadata(placed.get(), L"/imgdesc/Top", 0);
+    const TCom<IWICMetadataQueryReader> screen = QueryReader(pic.Decoder.get());
+    const TCom<IWICMetadataQueryReader> placed = QueryReader(pic.Frame.get());
+    at.CanvasWidth = Metadata(screen.get(), L"/logscrdesc/Width", pic.Width);
+    at.CanvasHeight = Metadata(screen.get(), L"/logscrdesc/Height", pic.Height);
+    at.Left = Metadata(placed.get(), L"/imgdesc/Left", 0);
+    at.Top = Metadata(placed.get(), L"/imgdesc/Top", 0);
   }
-  TRgbImage image = BlankPicture(kind, canvasW, canvasH, name);
+  return at;
+}
 
+// The frame's pixels as straight BGRA, 0xAARRGGBB words; at most
+// kMaxPixels of them, so the sizes fit a UINT.
+std::vector<uint32_t> ReadBgra(const TWicPicture& pic, TImageKind kind, const std::string& name) {
   IWICFormatConverter* rawConverter = nullptr;
-  hr = factory->CreateFormatConverter(&rawConverter);
+  HRESULT hr = pic.Factory->CreateFormatConverter(&rawConverter);
   if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
   TCom<IWICFormatConverter> converter(rawConverter);
-  hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+  hr = converter->Initialize(pic.Frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
                              WICBitmapPaletteTypeCustom);
   if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
-  // 0xAARRGGBB words; at most kMaxPixels of them, so the sizes fit a UINT.
-  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
-  hr = converter->CopyPixels(nullptr, w * 4, static_cast<UINT>(pixels.size() * 4), reinterpret_cast<BYTE*>(pixels.data()));
+  std::vector<uint32_t> pixels(static_cast<size_t>(pic.Width) * pic.Height);
+  hr = converter->CopyPixels(nullptr, pic.Width * 4, static_cast<UINT>(pixels.size() * 4),
+                             reinterpret_cast<BYTE*>(pixels.data()));
   if (FAILED(hr)) FailDecode(name, kind, ReasonOf(hr));
+  return pixels;
+}
 
+// The frame's w x h pixels laid over the background at their place on the
+// picture; what lies outside it is cut off.
+void LayOver(const std::vector<uint32_t>& pixels, UINT w, UINT h, const TPlacement& at, uint32_t bg,
+             TRgbImage& image) {
   std::fill(image.Pixels.begin(), image.Pixels.end(), bg);
   for (UINT y = 0; y < h; ++y) {
-    const int64_t cy = top + y;
+    const int64_t cy = at.Top + y;
     if (cy < 0 || cy >= image.Height) continue;
     for (UINT x = 0; x < w; ++x) {
-      const int64_t cx = left + x;
+      const int64_t cx = at.Left + x;
       if (cx < 0 || cx >= image.Width) continue;
       const uint32_t p = pixels[static_cast<size_t>(y) * w + x];
       image.Pixels[static_cast<size_t>(cy) * static_cast<size_t>(image.Width) + static_cast<size_t>(cx)] =
           OverBackground(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF, p >> 24, bg, false);
     }
   }
+}
+
+TRgbImage Decode(TImageKind kind, std::span<const uint8_t> bytes, uint32_t bg, const std::string& name) {
+  TComLibrary com;
+  TWicPicture pic;
+  OpenDecoder(pic, kind, bytes, name);
+  OpenFirstFrame(pic, kind, name);
+  const TPlacement at = PlaceFrame(pic, kind);
+  TRgbImage image = BlankPicture(kind, at.CanvasWidth, at.CanvasHeight, name);
+  LayOver(ReadBgra(pic, kind, name), pic.Width, pic.Height, at, bg, image);
   // TIFF tag 274, Orientation: the values are EXIF's.
   if (kind == TImageKind::Tiff) {
-    const TCom<IWICMetadataQueryReader> tags = QueryReader(frame.get());
+    const TCom<IWICMetadataQueryReader> tags = QueryReader(pic.Frame.get());
     image = Orient(std::move(image), static_cast<int>(Metadata(tags.get(), L"/ifd/{ushort=274}", 1)));
   }
   return image;
