@@ -85,7 +85,7 @@ std::string WhichCopy() {
 // The dialog TfrmMain: a panel with the program's name, the question, and
 // OK and Cancel; for a show installed both for the user and for everyone,
 // a line under the question says which copy goes.
-class TfrmMain {
+class TfrmMain : public TOkCancelDialog {
  public:
   HWND Create();
   // Shows the dialog with the focus on OK, the first control that takes it.
@@ -96,15 +96,13 @@ class TfrmMain {
   int ExitCode() const { return exitCode_; }
 
  private:
-  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  void OkClick() override { btnOKClick(); }
+  void CancelClick() override { btnCancelClick(); }
   void btnOKClick();
   void btnCancelClick();
 
-  HWND form_ = nullptr;
   HWND btnOK_ = nullptr;
-  TControlColors colors_;
   bool done_ = false;
-  bool busy_ = false;
   int exitCode_ = 0;
 };
 
@@ -113,15 +111,14 @@ class TfrmMain {
 HWND TfrmMain::Create() {
   const std::string which = WhichCopy();
   const bool whichCopy = !which.empty();
-  form_ = CreateDialogFrame(L"ShowUninstForm", ObjectWndProc<TfrmMain, &TfrmMain::form_, &TfrmMain::Handle>,
-                            kConfirmCaption, kConfirmWidth, kConfirmHeight + (whichCopy ? kWhichCopyHeight : 0),
-                            nullptr, this);
-  if (!form_) return nullptr;
+  HWND form = CreateFrame(L"ShowUninstForm", kConfirmCaption, kConfirmWidth,
+                          kConfirmHeight + (whichCopy ? kWhichCopyHeight : 0));
+  if (!form) return nullptr;
   HFONT font = ArialFont(12, true);
-  SendMessageW(form_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageW(form, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   HWND panel = nullptr;
   for (const TConfirmControl& c : ConfirmControls()) {
-    HWND parent = c.InPanel ? panel : form_;
+    HWND parent = c.InPanel ? panel : form;
     const int x = c.Left, y = ConfirmTop(c, whichCopy), w = c.Width, h = c.Height;
     switch (c.Kind) {
       case TConfirmKind::ckPanel:
@@ -131,7 +128,7 @@ HWND TfrmMain::Create() {
       case TConfirmKind::ckLabel: {
         if (c.Kind == TConfirmKind::ckWhichCopy && !whichCopy) break;
         const std::string text = c.Caption ? c.Caption : which;
-        colors_.SetText(CreateLabel(parent, text, x, y, w, h, ArialFont(c.FontSize, true)), c.Color);
+        Colors().SetText(CreateLabel(parent, text, x, y, w, h, ArialFont(c.FontSize, true)), c.Color);
         break;
       }
       case TConfirmKind::ckOKButton:
@@ -143,51 +140,16 @@ HWND TfrmMain::Create() {
         break;
     }
   }
-  return form_;
+  return form;
 }
 
-void TfrmMain::Show() { ShowDialog(form_, btnOK_); }
-
-LRESULT TfrmMain::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_COMMAND:
-      if (HIWORD(wParam) == BN_CLICKED) {
-        if (LOWORD(wParam) == IDOK) btnOKClick();
-        if (LOWORD(wParam) == IDCANCEL) btnCancelClick();
-        return 0;
-      }
-      break;
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN: {
-      LRESULT brush;
-      if (colors_.Answer(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam), &brush)) return brush;
-      break;
-    }
-    case DM_GETDEFID:
-      return DefaultButtonId(form_);
-    case WM_SETCURSOR:
-      if (busy_) {
-        SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
-        return TRUE;
-      }
-      break;
-    case WM_CLOSE:  // the close box, Alt+F4
-      btnCancelClick();
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-  }
-  return DefWindowProcW(form_, msg, wParam, lParam);
-}
+void TfrmMain::Show() { ShowDialog(Form(), btnOK_); }
 
 void TfrmMain::btnOKClick() {
   if (done_) return;
   done_ = true;
   // Neither button can be pressed again; the hourglass stays until the end.
-  EnableWindow(form_, FALSE);
-  busy_ = true;
-  SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+  SetBusy(true);
   const std::optional<std::string> chosen = ChoiceOfThisShow();
   const TRemovalAnswer answer = RemoveShowAndAnswer(DeleteShowFileOrSelf);
   ForgetChoiceOfRemovedShow(chosen);
@@ -200,16 +162,16 @@ void TfrmMain::btnOKClick() {
   if (!text.empty()) {
     std::fprintf(stderr, "showuninst: %s\n", text.c_str());
     std::fflush(stderr);
-    ShowWindow(form_, SW_HIDE);
+    ShowWindow(Form(), SW_HIDE);
     MessageBoxW(nullptr, Wide(text).c_str(), Wide(kAppTitle).c_str(), MB_OK | MB_ICONWARNING);
   }
-  DestroyWindow(form_);
+  DestroyWindow(Form());
 }
 
 void TfrmMain::btnCancelClick() {
   if (done_) return;
   done_ = true;
-  DestroyWindow(form_);
+  DestroyWindow(Form());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The user's choice of screen saver (SCRNSAVE.EXE under HKEY_CURRENT_USER\
-// Control Panel\Desktop), as far as removing a show touches it: once a
+// The user's choice of screen saver (SCRNSAVE.EXE in the user's
+// "Control Panel\Desktop" key), as far as removing a show touches it: once a
 // show's NAME.scr is gone, a choice that names it would leave the system
 // without a saver while the settings still show one.
 #pragma once

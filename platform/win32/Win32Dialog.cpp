@@ -257,4 +257,49 @@ int RunDialogLoop(::HWND dialog) {
   return static_cast<int>(msg.wParam);
 }
 
+::HWND TOkCancelDialog::CreateFrame(const wchar_t* className, const std::string& caption, int clientWidth,
+                                   int clientHeight) {
+  return CreateDialogFrame(className, ObjectWndProc<TOkCancelDialog, &TOkCancelDialog::form_, &TOkCancelDialog::Handle>,
+                           caption, clientWidth, clientHeight, nullptr, this);
+}
+
+void TOkCancelDialog::SetBusy(bool busy) {
+  busy_ = busy;
+  EnableWindow(form_, !busy);
+  SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(busy ? IDC_WAIT : IDC_ARROW)));
+}
+
+LRESULT TOkCancelDialog::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED) {
+        if (LOWORD(wParam) == IDOK) OkClick();
+        if (LOWORD(wParam) == IDCANCEL) CancelClick();
+        return 0;
+      }
+      break;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      LRESULT brush;
+      if (colors_.Answer(reinterpret_cast<::HWND>(lParam), reinterpret_cast<HDC>(wParam), &brush)) return brush;
+      break;
+    }
+    case DM_GETDEFID:
+      return DefaultButtonId(form_);
+    case WM_SETCURSOR:
+      if (busy_) {
+        SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+        return TRUE;
+      }
+      break;
+    case WM_CLOSE:  // the close box, Alt+F4
+      CancelClick();
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(form_, msg, wParam, lParam);
+}
+
 }  // namespace show

@@ -84,6 +84,40 @@ LRESULT DefaultButtonId(::HWND dialog);
 // (a null control: the first tab stop).
 void ShowDialog(::HWND dialog, ::HWND focus);
 
+// A dialog with OK and Cancel, as the programs' own dialogs are: the
+// messages they all answer alike are answered here, and a dialog class
+// derives from it, makes its controls in the frame and says what OK and
+// Cancel do. Enter presses OK (IDOK) or the focused button; Esc, the close
+// box and Alt+F4 press Cancel (IDCANCEL); controls take their colours from
+// Colors(); while busy the pointer is the hourglass and the dialog takes no
+// input; the dialog's end ends the message loop.
+class TOkCancelDialog {
+ public:
+  virtual ~TOkCancelDialog() = default;
+  TOkCancelDialog(const TOkCancelDialog&) = delete;
+  TOkCancelDialog& operator=(const TOkCancelDialog&) = delete;
+
+  ::HWND Form() const { return form_; }
+
+ protected:
+  TOkCancelDialog() = default;
+  // The dialog's window (CreateDialogFrame over this object); null when it
+  // cannot be made.
+  ::HWND CreateFrame(const wchar_t* className, const std::string& caption, int clientWidth, int clientHeight);
+  virtual void OkClick() = 0;
+  virtual void CancelClick() = 0;
+  void SetBusy(bool busy);
+  bool Busy() const { return busy_; }
+  TControlColors& Colors() { return colors_; }
+
+ private:
+  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  ::HWND form_ = nullptr;
+  bool busy_ = false;
+  TControlColors colors_;
+};
+
 // Runs the message loop until WM_QUIT; messages for dialog go through
 // IsDialogMessage first, and the default button's frame follows the focus
 // (the focused push button, else OK). Returns the quit code.

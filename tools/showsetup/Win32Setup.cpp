@@ -221,7 +221,7 @@ TOutcome InstallSilently(const TSetupPayload& setup, const TOptions& o) {
 
 // The dialog TfrmSetup: what is installed, for whom, whether it becomes the
 // screen saver, and Install and Cancel.
-class TfrmSetup {
+class TfrmSetup : public TOkCancelDialog {
  public:
   explicit TfrmSetup(const TSetupPayload& setup) : setup_(setup) {}
   HWND Create();
@@ -230,101 +230,65 @@ class TfrmSetup {
   int ExitCode() const { return exitCode_; }
 
  private:
-  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  void OkClick() override { btnInstallClick(); }
+  void CancelClick() override { btnCancelClick(); }
   void btnInstallClick();
   void btnCancelClick();
   void Tell(const std::string& text, UINT icon);
-  void SetBusy(bool busy);
   void Close(int exitCode);
 
   const TSetupPayload& setup_;
-  HWND form_ = nullptr;
   HWND rbAllUsers_ = nullptr;
   HWND cbSelect_ = nullptr;
   HWND btnInstall_ = nullptr;
-  bool busy_ = false;
   bool done_ = false;
   int exitCode_ = seCancelled;
 };
 
 HWND TfrmSetup::Create() {
-  form_ = CreateDialogFrame(L"ShowSetupForm", ObjectWndProc<TfrmSetup, &TfrmSetup::form_, &TfrmSetup::Handle>, "",
-                            400, 178, nullptr, this);
-  if (!form_) return nullptr;
+  HWND form = CreateFrame(L"ShowSetupForm", "", 400, 178);
+  if (!form) return nullptr;
   // The show's texts are UTF-8: set through the wide functions.
   const std::string title = "Install " + DisplayName(setup_.Info);
-  SetWindowTextW(form_, Wide(title).c_str());
+  SetWindowTextW(form, Wide(title).c_str());
   HFONT font = ArialFont(12, false);
   HFONT bold = ArialFont(13, true);
-  SendMessageW(form_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  HWND heading = CreateControl(form_, L"STATIC", "", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 12, 12, 376, 18, 0, bold);
+  SendMessageW(form, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  HWND heading = CreateControl(form, L"STATIC", "", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 12, 12, 376, 18, 0, bold);
   SetWindowTextW(heading, Wide(title).c_str());
   if (!setup_.Info.Publisher.empty()) {
-    HWND by = CreateControl(form_, L"STATIC", "", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 12, 32, 376, 16, 0, font);
+    HWND by = CreateControl(form, L"STATIC", "", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 12, 32, 376, 16, 0, font);
     SetWindowTextW(by, Wide("by " + setup_.Info.Publisher).c_str());
   }
-  HWND justMe = CreateControl(form_, L"BUTTON", "&Just for me", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 12, 58,
+  HWND justMe = CreateControl(form, L"BUTTON", "&Just for me", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 12, 58,
                               376, 18, 0, font);
-  rbAllUsers_ = CreateControl(form_, L"BUTTON", "For &everyone on this computer (needs administrator rights)",
+  rbAllUsers_ = CreateControl(form, L"BUTTON", "For &everyone on this computer (needs administrator rights)",
                               BS_AUTORADIOBUTTON, 12, 78, 376, 18, 0, font);
   SendMessageW(justMe, BM_SETCHECK, BST_CHECKED, 0);
-  cbSelect_ = CreateControl(form_, L"BUTTON", "&Use it as my screen saver", BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP,
+  cbSelect_ = CreateControl(form, L"BUTTON", "&Use it as my screen saver", BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP,
                             12, 106, 376, 18, 0, font);
   SendMessageW(cbSelect_, BM_SETCHECK, BST_CHECKED, 0);
   // Enter presses Install (IDOK), Esc presses Cancel (IDCANCEL).
-  btnInstall_ = CreateControl(form_, L"BUTTON", "&Install", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 230, 142, 75,
+  btnInstall_ = CreateControl(form, L"BUTTON", "&Install", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 230, 142, 75,
                               25, IDOK, font);
-  CreateControl(form_, L"BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 313, 142, 75, 25, IDCANCEL, font);
-  return form_;
+  CreateControl(form, L"BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 313, 142, 75, 25, IDCANCEL, font);
+  return form;
 }
 
-void TfrmSetup::Show() { ShowDialog(form_, btnInstall_); }
-
-LRESULT TfrmSetup::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_COMMAND:
-      if (HIWORD(wParam) == BN_CLICKED) {
-        if (LOWORD(wParam) == IDOK) btnInstallClick();
-        if (LOWORD(wParam) == IDCANCEL) btnCancelClick();
-        return 0;
-      }
-      break;
-    case DM_GETDEFID:
-      return DefaultButtonId(form_);
-    case WM_SETCURSOR:
-      if (busy_) {
-        SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
-        return TRUE;
-      }
-      break;
-    case WM_CLOSE:  // the close box, Alt+F4
-      btnCancelClick();
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-  }
-  return DefWindowProcW(form_, msg, wParam, lParam);
-}
+void TfrmSetup::Show() { ShowDialog(Form(), btnInstall_); }
 
 void TfrmSetup::Tell(const std::string& text, UINT icon) {
-  MessageBoxW(form_, Wide(text).c_str(), Wide("Install " + DisplayName(setup_.Info)).c_str(), MB_OK | icon);
-}
-
-void TfrmSetup::SetBusy(bool busy) {
-  busy_ = busy;
-  EnableWindow(form_, !busy);
-  SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(busy ? IDC_WAIT : IDC_ARROW)));
+  MessageBoxW(Form(), Wide(text).c_str(), Wide("Install " + DisplayName(setup_.Info)).c_str(), MB_OK | icon);
 }
 
 void TfrmSetup::Close(int exitCode) {
   done_ = true;
   exitCode_ = exitCode;
-  DestroyWindow(form_);
+  DestroyWindow(Form());
 }
 
 void TfrmSetup::btnInstallClick() {
-  if (done_ || busy_) return;
+  if (done_ || Busy()) return;
   const bool allUsers = SendMessageW(rbAllUsers_, BM_GETCHECK, 0, 0) == BST_CHECKED;
   const bool select = SendMessageW(cbSelect_, BM_GETCHECK, 0, 0) == BST_CHECKED;
   const std::string& name = setup_.Info.Name;
@@ -338,7 +302,7 @@ void TfrmSetup::btnInstallClick() {
     // The settings dialog writes NAME.epc: the user's own choices go too.
     if (SettingsChanged(setup_, place))
       question += "\nThe settings you changed in its Settings dialog are replaced by this show's.";
-    if (MessageBoxW(form_, Wide(question).c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
+    if (MessageBoxW(Form(), Wide(question).c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
         IDYES)
       return;  // back to the dialog
     replace = true;
@@ -349,7 +313,7 @@ void TfrmSetup::btnInstallClick() {
                                  (allUsers ? "for everyone" : "for you alone") +
                                  " as well? The list of installed programs then shows both, as " +
                                  BothNames(setup_) + ".";
-    if (MessageBoxW(form_, Wide(question).c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
+    if (MessageBoxW(Form(), Wide(question).c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
         IDYES)
       return;  // back to the dialog
   }
@@ -358,14 +322,14 @@ void TfrmSetup::btnInstallClick() {
   std::string scr;
   if (allUsers && !place.Folder.empty() && !MayInstall(place) && !IsElevated()) {
     // Only the installation runs with the rights; it tells its own errors.
-    ShowWindow(form_, SW_HIDE);
+    ShowWindow(Form(), SW_HIDE);
     bool declined = false;
     std::wstring options = L"/elevated /allusers";
     if (replace) options += L" /replace";
     if (otherCopy) options += L" /both";
     const int code = RunElevated(options, &declined);
     if (code < 0) {
-      ShowWindow(form_, SW_SHOW);
+      ShowWindow(Form(), SW_SHOW);
       SetBusy(false);
       Tell(declined ? "Nothing is installed: installing for everyone needs administrator rights. You can install "
                       "the show for you alone."
@@ -378,12 +342,12 @@ void TfrmSetup::btnInstallClick() {
   } else {
     outcome = Install(setup_, place, replace, &scr, otherCopy);
     if (outcome.Code != seInstalled) {
-      ShowWindow(form_, SW_HIDE);
+      ShowWindow(Form(), SW_HIDE);
       Tell(outcome.Message, MB_ICONERROR);
       return Close(outcome.Code);
     }
   }
-  ShowWindow(form_, SW_HIDE);
+  ShowWindow(Form(), SW_HIDE);
   if (select) outcome = SelectScreenSaver(scr);
   if (outcome.Code != seInstalled) {
     Tell(outcome.Message, MB_ICONWARNING);
@@ -403,7 +367,7 @@ void TfrmSetup::btnInstallClick() {
 }
 
 void TfrmSetup::btnCancelClick() {
-  if (done_ || busy_) return;
+  if (done_ || Busy()) return;
   Close(seCancelled);
 }
 
