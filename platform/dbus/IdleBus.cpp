@@ -96,6 +96,7 @@ class TMutterIdle final : public TIdleSource {
     changes.insert(changes.end(), pending_.begin(), pending_.end());
     pending_.clear();
   }
+  bool HasChanges() const override { return !pending_.empty(); }
 
  private:
   void BecameIdle() {

@@ -202,6 +202,42 @@ TEST_F(IdleX11E2E, LogindIdleInhibitorHoldsTheShowBack) {
   EXPECT_TRUE(WaitFor([&] { return show.Starts() == 1; })) << session.Log();
 }
 
+// Watching begins when the user has already been away longer than the idle
+// time: the service starting then, or a shorter time chosen then. The show
+// comes at once, and the user's return still ends it and waits a whole idle
+// time again.
+TEST_F(IdleX11E2E, WatchingAfterTheIdleTimePassedStartsTheShow) {
+  struct {
+    const char* Name;
+    int FirstSeconds;  // the time chosen when the service starts
+  } const cases[] = {
+      {"the service starts after the idle time", kIdleSeconds},
+      {"a shorter time chosen after it", 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Input();
+    IdleSession session;
+    StandInShow show(session.Dir());
+    session.Choose(show.Path(), c.FirstSeconds);
+    if (c.FirstSeconds == kIdleSeconds) {
+      // Away for longer than the idle time before the service looks.
+      std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds) + 500ms);
+      session.Start();
+    } else {
+      session.Start();
+      ASSERT_TRUE(session.WaitForLog("after 1 minute")) << session.Log();
+      std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds) + 500ms);
+      session.Choose(show.Path(), kIdleSeconds);
+    }
+    ASSERT_TRUE(WaitFor([&] { return show.Running(); })) << "the show did not come: " << session.Log();
+    Input();
+    EXPECT_TRUE(WaitFor([&] { return !show.Running(); }, 5000ms)) << "the show outlived the user's return: "
+                                                                    << session.Log();
+    EXPECT_TRUE(WaitFor([&] { return show.Starts() == 2; })) << session.Log();
+  }
+}
+
 // A longer idle time chosen while the show is on screen: the user's return
 // still ends the show, and the new time counts from then.
 TEST_F(IdleX11E2E, ANewIdleTimeWhileTheShowRunsKeepsTheUsersReturn) {
