@@ -40,6 +40,12 @@ struct TMessageRef {
 constexpr const char* kScreenSaverName = "org.freedesktop.ScreenSaver";
 constexpr const char* kMutterName = "org.gnome.Mutter.IdleMonitor";
 constexpr const char* kMutterPath = "/org/gnome/Mutter/IdleMonitor/Core";
+// KDE's power management (PowerDevil), which owns org.freedesktop.ScreenSaver
+// in Plasma and keeps the inhibitors callers give it there.
+constexpr const char* kPolicyAgentName = "org.kde.Solid.PowerManagement.PolicyAgent";
+constexpr const char* kPolicyAgentPath = "/org/kde/Solid/PowerManagement/PolicyAgent";
+// Its policy held by whatever keeps the screen on: a video, a presentation.
+constexpr uint32_t kChangeScreenSettings = 4;
 
 void AddBus(sd_bus* bus, std::vector<pollfd>& fds, int& timeoutMs) {
   if (!bus) return;
@@ -96,6 +102,7 @@ class TMutterIdle final : public TIdleSource {
     changes.insert(changes.end(), pending_.begin(), pending_.end());
     pending_.clear();
   }
+  bool HasChanges() const override { return !pending_.empty(); }
 
  private:
   void BecameIdle() {
@@ -157,6 +164,11 @@ class TSdIdleBus final : public TIdleBus {
   std::vector<std::string> Holders() const override {
     std::vector<std::string> h;
     for (const auto& [cookie, inhibit] : inhibits_) h.push_back(inhibit.Who);
+    if (kdeHeld_) {
+      std::string who;
+      for (const auto& [application, reason] : kdeWho_) who += (who.empty() ? "" : ", ") + application + ": " + reason;
+      h.push_back("KDE power management: the screen is kept on" + (who.empty() ? std::string() : " (" + who + ")"));
+    }
     if (logindIdle_) h.push_back("logind: an idle inhibitor (systemd-inhibit --list names it)");
     return h;
   }
@@ -185,6 +197,8 @@ class TSdIdleBus final : public TIdleBus {
   };
 
   void ServeScreenSaver(std::vector<std::string>& log);
+  void FollowPowerDevil();
+  void AskPowerDevil();
   void WatchLogind(std::vector<std::string>& log);
   void ReadBlockInhibited();
 
@@ -196,12 +210,18 @@ class TSdIdleBus final : public TIdleBus {
   static int OnLock(sd_bus_message* m, void* self, sd_bus_error*);
   static int OnLogindChanged(sd_bus_message* m, void* self, sd_bus_error*);
   static int OnBlockInhibited(sd_bus_message* m, void* self, sd_bus_error*);
+  static int OnKdeInhibitionsChanged(sd_bus_message* m, void* self, sd_bus_error*);
+  static int OnKdeHasInhibition(sd_bus_message* m, void* self, sd_bus_error*);
 
   TBusRef session_, system_;
   TSlotRef objects_[2], ownerChanged_, gnomeActive_, kdeActive_, logindChanged_, lock_;
+  TSlotRef kdeChanged_, kdeAsked_;
   std::map<uint32_t, TInhibit> inhibits_;
   uint32_t nextCookie_ = 1;
   bool logindIdle_ = false;
+  bool followKde_ = false;  // the desktop serves org.freedesktop.ScreenSaver
+  bool kdeHeld_ = false;    // PowerDevil holds ChangeScreenSettings
+  std::map<std::string, std::string> kdeWho_;  // its inhibitions' applications and reasons
   bool locked_ = false;
   std::string sessionPath_;
 };
@@ -231,7 +251,8 @@ bool TSdIdleBus::Connect(std::vector<std::string>& log) {
 
 // org.freedesktop.ScreenSaver, where no desktop serves it (sway, bare X11):
 // browsers and video players call Inhibit there while a video plays. Where
-// a desktop owns the name, its own idle source honours what it is told.
+// a desktop owns the name, GNOME's idle source honours what it is told, and
+// Plasma's PowerDevil is asked (FollowPowerDevil).
 void TSdIdleBus::ServeScreenSaver(std::vector<std::string>& log) {
   sd_bus* bus = session_.bus;
   // Both paths the callers use.
@@ -255,9 +276,60 @@ void TSdIdleBus::ServeScreenSaver(std::vector<std::string>& log) {
   // The desktop's own lock coming up (GNOME, and KDE, which owns the name).
   sd_bus_match_signal(bus, &gnomeActive_.slot, nullptr, nullptr, "org.gnome.ScreenSaver", "ActiveChanged",
                       &TSdIdleBus::OnActiveChanged, this);
-  if (r < 0)
+  if (r < 0) {
     sd_bus_match_signal(bus, &kdeActive_.slot, nullptr, nullptr, kScreenSaverName, "ActiveChanged",
                         &TSdIdleBus::OnActiveChanged, this);
+    FollowPowerDevil();
+  }
+}
+
+// Where Plasma owns org.freedesktop.ScreenSaver, the inhibitors given there
+// are PowerDevil's: the service follows its ChangeScreenSettings policy,
+// asked again whenever its inhibitions change or it comes on the bus.
+void TSdIdleBus::FollowPowerDevil() {
+  followKde_ = true;
+  sd_bus_match_signal(session_.bus, &kdeChanged_.slot, nullptr, kPolicyAgentPath, kPolicyAgentName,
+                      "InhibitionsChanged", &TSdIdleBus::OnKdeInhibitionsChanged, this);
+  AskPowerDevil();
+}
+
+void TSdIdleBus::AskPowerDevil() {
+  // An answer still to come is stale now.
+  sd_bus_slot_unref(kdeAsked_.slot);
+  kdeAsked_.slot = nullptr;
+  TMessageRef call;
+  if (sd_bus_message_new_method_call(session_.bus, &call.m, kPolicyAgentName, kPolicyAgentPath, kPolicyAgentName,
+                                     "HasInhibition") < 0)
+    return;
+  // Asked, never started: on another desktop it is not ours to bring up.
+  sd_bus_message_set_auto_start(call.m, 0);
+  if (sd_bus_message_append(call.m, "u", kChangeScreenSettings) >= 0)
+    sd_bus_call_async(session_.bus, &kdeAsked_.slot, call.m, &TSdIdleBus::OnKdeHasInhibition, this, 0);
+}
+
+int TSdIdleBus::OnKdeHasInhibition(sd_bus_message* m, void* self, sd_bus_error*) {
+  auto* me = static_cast<TSdIdleBus*>(self);
+  int held = 0;
+  if (sd_bus_message_is_method_error(m, nullptr) || sd_bus_message_read(m, "b", &held) < 0) held = 0;
+  me->kdeHeld_ = held != 0;
+  return 0;
+}
+
+// InhibitionsChanged(a(ss) added, as removed): the applications and their
+// reasons, for the status; whether they keep the screen on is asked.
+int TSdIdleBus::OnKdeInhibitionsChanged(sd_bus_message* m, void* self, sd_bus_error*) {
+  auto* me = static_cast<TSdIdleBus*>(self);
+  const char *application = nullptr, *reason = nullptr;
+  if (sd_bus_message_enter_container(m, 'a', "(ss)") >= 0) {
+    while (sd_bus_message_read(m, "(ss)", &application, &reason) > 0) me->kdeWho_[application] = reason;
+    sd_bus_message_exit_container(m);
+    if (sd_bus_message_enter_container(m, 'a', "s") >= 0) {
+      while (sd_bus_message_read(m, "s", &application) > 0) me->kdeWho_.erase(application);
+      sd_bus_message_exit_container(m);
+    }
+  }
+  me->AskPowerDevil();
+  return 0;
 }
 
 void TSdIdleBus::WatchLogind(std::vector<std::string>& log) {
@@ -354,7 +426,17 @@ int TSdIdleBus::OnGetActive(sd_bus_message* m, void*, sd_bus_error*) {
 int TSdIdleBus::OnNameOwnerChanged(sd_bus_message* m, void* self, sd_bus_error*) {
   auto* me = static_cast<TSdIdleBus*>(self);
   const char *name = nullptr, *oldOwner = nullptr, *newOwner = nullptr;
-  if (sd_bus_message_read(m, "sss", &name, &oldOwner, &newOwner) < 0 || *newOwner) return 0;
+  if (sd_bus_message_read(m, "sss", &name, &oldOwner, &newOwner) < 0) return 0;
+  if (me->followKde_ && std::strcmp(name, kPolicyAgentName) == 0) {
+    me->kdeWho_.clear();
+    if (*newOwner) {
+      me->AskPowerDevil();
+    } else {
+      me->kdeHeld_ = false;
+    }
+    return 0;
+  }
+  if (*newOwner) return 0;
   for (auto it = me->inhibits_.begin(); it != me->inhibits_.end();)
     it = it->second.Sender == name ? me->inhibits_.erase(it) : std::next(it);
   return 0;

@@ -1,9 +1,10 @@
 // The service's D-Bus side, through sd-bus (libsystemd): on the session bus
 // the org.freedesktop.ScreenSaver inhibitors (the name taken where nobody
-// owns it), GNOME's and KDE's screen savers' ActiveChanged, and Mutter's
-// IdleMonitor as an idle source; on the system bus logind's BlockInhibited
-// and the session's Lock. Its descriptors join the service's one loop: it
-// never waits and runs no thread of its own.
+// owns it, KDE PowerDevil's followed where Plasma owns it), GNOME's and
+// KDE's screen savers' ActiveChanged, and Mutter's IdleMonitor as an idle
+// source; on the system bus logind's BlockInhibited and the session's Lock.
+// Its descriptors join the service's one loop: it never waits and runs no
+// thread of its own.
 #pragma once
 
 #include <poll.h>

@@ -33,6 +33,10 @@ class TIdleSource {
   virtual void Take(std::vector<TIdleChange>& changes) = 0;
   // Sends what is queued before the loop waits.
   virtual void Flush() {}
+  // Whether changes are already in hand, so that the loop takes them before
+  // it waits: found by Watch, or read off Fd while sending or on a round
+  // trip, where the descriptor itself no longer shows them.
+  virtual bool HasChanges() const { return false; }
 };
 
 // The sources a build has, each returning null where its desktop is not

@@ -35,10 +35,20 @@ class TXSyncIdle final : public TIdleSource {
   void Watch(std::chrono::milliseconds idleTime) override {
     idleTime_ = idleTime.count() > 0 ? idleTime.count() : 1;
     idle_ = false;
-    // A comparison alarm that is already true fires at once: a session idle
-    // for longer than the new time counts as idle now.
-    Set(idleAlarm_, XSyncPositiveComparison, idleTime_);
-    Disarm(backAlarm_);
+    pending_.clear();
+    // A session already idle for longer than the time counts as idle now.
+    // The counter is read rather than left to the alarm: the server's
+    // cached IDLETIME may be stale when the alarm is armed, and an alarm
+    // already true fires while the request is sent, into Xlib's queue and
+    // not onto the descriptor the loop waits on.
+    XSyncValue now;
+    if (XSyncQueryCounter(display_, counter_, &now) && Value(now) >= idleTime_) {
+      Disarm(idleAlarm_);
+      BecameIdle();
+    } else {
+      Set(idleAlarm_, XSyncPositiveComparison, idleTime_);
+      Disarm(backAlarm_);
+    }
     XFlush(display_);
   }
 
@@ -50,18 +60,20 @@ class TXSyncIdle final : public TIdleSource {
       const auto* alarm = reinterpret_cast<XSyncAlarmNotifyEvent*>(&event);
       if (alarm->state == XSyncAlarmDestroyed) continue;
       if (alarm->alarm == idleAlarm_ && !idle_) {
-        idle_ = true;
-        changes.push_back(TIdleChange::Idle);
-        // Back: the counter below the idle time again, which only input
-        // does. True at once when input came meanwhile.
-        Set(backAlarm_, XSyncNegativeComparison, idleTime_ - 1);
+        BecameIdle();
       } else if (alarm->alarm == backAlarm_ && idle_) {
         idle_ = false;
-        changes.push_back(TIdleChange::Active);
+        pending_.push_back(TIdleChange::Active);
         Set(idleAlarm_, XSyncPositiveComparison, idleTime_);
       }
     }
+    changes.insert(changes.end(), pending_.begin(), pending_.end());
+    pending_.clear();
     XFlush(display_);
+  }
+
+  bool HasChanges() const override {
+    return !pending_.empty() || XEventsQueued(display_, QueuedAlready) > 0;
   }
 
   void Flush() override { XFlush(display_); }
@@ -88,12 +100,24 @@ class TXSyncIdle final : public TIdleSource {
   // An alarm that cannot fire: a counter never below zero.
   void Disarm(XSyncAlarm& alarm) { Set(alarm, XSyncNegativeComparison, -1); }
 
+  void BecameIdle() {
+    idle_ = true;
+    pending_.push_back(TIdleChange::Idle);
+    // Back: the counter below the idle time again, which only input does.
+    // True at once when input came meanwhile.
+    Set(backAlarm_, XSyncNegativeComparison, idleTime_ - 1);
+  }
+  static int64_t Value(const XSyncValue& v) {
+    return (static_cast<int64_t>(XSyncValueHigh32(v)) << 32) | XSyncValueLow32(v);
+  }
+
   Display* display_;
   XSyncCounter counter_;
   int eventBase_;
   XSyncAlarm idleAlarm_ = 0, backAlarm_ = 0;
   int64_t idleTime_ = 1;
   bool idle_ = false;
+  std::vector<TIdleChange> pending_;  // found by Watch, for the next Take
 };
 
 }  // namespace

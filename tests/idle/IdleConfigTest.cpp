@@ -40,13 +40,18 @@ TEST(IdleConfig, WrittenAndReadBack) {
   c.Show = "/home/me/shows/Holiday Trip.scr";
   c.AfterSeconds = 90;
   c.LockAfter = true;
+  c.EnabledInstalledUnit = true;
   c.Made = {"/home/me/.config/showsaver"};
   WriteIdleChoice(path, c);
   const TIdleChoice back = ReadIdleChoice(path);
   EXPECT_EQ(back.Show, c.Show);
   EXPECT_EQ(back.AfterSeconds, 90);
   EXPECT_TRUE(back.LockAfter);
+  EXPECT_TRUE(back.EnabledInstalledUnit);
   EXPECT_EQ(back.Made, c.Made);
+  c.EnabledInstalledUnit = false;
+  WriteIdleChoice(path, c);
+  EXPECT_FALSE(ReadIdleChoice(path).EnabledInstalledUnit);
 }
 
 // Each damaged file: one line that names the file and says what to do.

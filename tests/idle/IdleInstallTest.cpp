@@ -147,6 +147,78 @@ TEST_F(IdleInstall, StatusOfADamagedChoiceNamesTheFile) {
   EXPECT_NE(said.find("service: not running"), std::string::npos) << said;
 }
 
+// A session with systemd's graphical-session.target: a stand-in systemctl
+// on PATH notes its calls and keeps the enabled unit's link where the real
+// one does. With the unit installed for this showidle, `use` enables that
+// one and writes no unit; with none, or one that runs another program, it
+// writes its own. `off` disables only what `use` enabled, and the home is
+// as it was.
+TEST_F(IdleInstall, UnderSystemdUseEnablesTheInstalledUnitOrItsOwn) {
+  struct {
+    const char* Name;
+    const char* InstalledExec;  // the installed unit's program; null: none installed
+    bool EnabledByTheUser;      // the installed unit enabled before `use`
+    bool OwnUnit;               // `use` writes its own unit
+  } const cases[] = {
+      {"installed for this showidle", SHOWIDLE_EXE, false, false},
+      {"installed and enabled by the user", SHOWIDLE_EXE, true, false},
+      {"installed for another program", "/usr/games/elsewhere", false, true},
+      {"none installed", nullptr, false, true},
+  };
+  const std::string bin = dir_.File("bin"), calls = dir_.File("systemctl-calls"), units = dir_.File("units");
+  const std::string wants = home_ + "/.config/systemd/user/graphical-session.target.wants";
+  fs::create_directories(bin);
+  test::WriteFile(bin + "/systemctl", "#!/bin/sh\n"
+                  "echo \"$*\" >> " + test::ShellQuote(calls) + "\n"
+                  "w=" + test::ShellQuote(wants) + "\n"
+                  "case \"$*\" in\n"
+                  "  *is-active*) exit 0 ;;\n"
+                  "  *is-enabled*) test -L \"$w/showidle.service\" ;;\n"
+                  "  *disable*) rm -f \"$w/showidle.service\" ;;\n"
+                  "  *enable*) mkdir -p \"$w\" && ln -sf " + test::ShellQuote(units + "/showidle.service") +
+                  " \"$w/showidle.service\" ;;\n"
+                  "esac\n");
+  ::chmod((bin + "/systemctl").c_str(), 0755);
+  const std::string env = "PATH=" + bin + ":/usr/bin:/bin SHOWIDLE_UNIT_PATH=" + test::ShellQuote(units);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(units);
+    fs::remove_all(home_ + "/.config/systemd");
+    fs::create_directories(units);
+    if (c.InstalledExec)
+      test::WriteFile(units + "/showidle.service", "[Service]\nExecStart=" + std::string(c.InstalledExec) + " run\n");
+    if (c.EnabledByTheUser) {
+      fs::create_directories(wants);
+      fs::create_symlink(units + "/showidle.service", wants + "/showidle.service");
+    }
+    const std::set<std::string> before = Tree(home_);
+    ::unlink(calls.c_str());
+    int status = -1;
+    // Twice: the second `use` finds the unit enabled by the first.
+    for (int i = 0; i < 2; ++i) {
+      const std::string said = Run("use " + test::ShellQuote(show_), &status, env);
+      ASSERT_EQ(status, 0) << said;
+      EXPECT_NE(said.find(c.OwnUnit ? "systemd user unit " + home_ + "/.config/systemd/user/showidle.service"
+                                    : "installed systemd user unit " + units + "/showidle.service"),
+                std::string::npos)
+          << said;
+    }
+    EXPECT_EQ(Exists(home_ + "/.config/systemd/user/showidle.service"), c.OwnUnit);
+    EXPECT_TRUE(Exists(wants + "/showidle.service"));
+    EXPECT_FALSE(Exists(home_ + "/.config/autostart/showidle.desktop"));
+    const std::string used = Text(calls);
+    EXPECT_NE(used.find(c.OwnUnit ? "--user restart showidle.service" : "--user start showidle.service"),
+              std::string::npos)
+        << used;
+    ::unlink(calls.c_str());
+    const std::string off = Run("off", &status, env);
+    EXPECT_EQ(status, 0) << off;
+    EXPECT_EQ(Text(calls).find("disable --now showidle.service") != std::string::npos, !c.EnabledByTheUser)
+        << Text(calls);
+    EXPECT_EQ(Tree(home_), before) << off;
+  }
+}
+
 TEST(IdleStartKind, SessionGivesTheWayToStart) {
   EXPECT_EQ(ChooseStartKind({true, false}), TIdleStartKind::SystemdUnit);
   EXPECT_EQ(ChooseStartKind({true, true}), TIdleStartKind::SystemdUnit);  // sway started by a systemd session

@@ -202,6 +202,113 @@ TEST_F(IdleX11E2E, LogindIdleInhibitorHoldsTheShowBack) {
   EXPECT_TRUE(WaitFor([&] { return show.Starts() == 1; })) << session.Log();
 }
 
+// Watching begins when the user has already been away longer than the idle
+// time: the service starting then, or a shorter time chosen then. The show
+// comes at once, and the user's return still ends it and waits a whole idle
+// time again.
+TEST_F(IdleX11E2E, WatchingAfterTheIdleTimePassedStartsTheShow) {
+  struct {
+    const char* Name;
+    int FirstSeconds;  // the time chosen when the service starts
+  } const cases[] = {
+      {"the service starts after the idle time", kIdleSeconds},
+      {"a shorter time chosen after it", 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Input();
+    IdleSession session;
+    StandInShow show(session.Dir());
+    session.Choose(show.Path(), c.FirstSeconds);
+    if (c.FirstSeconds == kIdleSeconds) {
+      // Away for longer than the idle time before the service looks.
+      std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds) + 500ms);
+      session.Start();
+    } else {
+      session.Start();
+      ASSERT_TRUE(session.WaitForLog("after 1 minute")) << session.Log();
+      std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds) + 500ms);
+      session.Choose(show.Path(), kIdleSeconds);
+    }
+    ASSERT_TRUE(WaitFor([&] { return show.Running(); })) << "the show did not come: " << session.Log();
+    Input();
+    EXPECT_TRUE(WaitFor([&] { return !show.Running(); }, 5000ms)) << "the show outlived the user's return: "
+                                                                    << session.Log();
+    EXPECT_TRUE(WaitFor([&] { return show.Starts() == 2; })) << session.Log();
+  }
+}
+
+// Where KDE's session owns org.freedesktop.ScreenSaver, PowerDevil keeps
+// the inhibitors: a stand-in of its PolicyAgent (python3-dbusmock) holds the
+// show back while an inhibition of the screen (ChangeScreenSettings) is
+// held, not for one of suspend alone, and one that comes while the show
+// runs ends it.
+TEST_F(IdleX11E2E, PowerDevilsInhibitionsHoldTheShowBackWhereKdeOwnsTheName) {
+  if (test::Capture("/usr/bin/python3 -c 'import dbusmock' 2>&1; echo $?") != "0")
+    SHOW_SKIP_OR_FAIL("python3-dbusmock is missing (scripts/setup.sh installs it)");
+  PrivateBus bus;
+  if (!bus.Ready()) SHOW_SKIP_OR_FAIL(bus.Why());
+  IdleSession session;
+  const std::string agent = session.Dir().File("powerdevil.py");
+  test::WriteFile(agent, R"(import dbus
+from dbusmock import MOCK_IFACE
+SYSTEM_BUS = False
+BUS_NAME = 'org.kde.Solid.PowerManagement.PolicyAgent'
+MAIN_OBJ = '/org/kde/Solid/PowerManagement/PolicyAgent'
+MAIN_IFACE = 'org.kde.Solid.PowerManagement.PolicyAgent'
+
+def load(mock, parameters):
+    mock.held = {}
+    mock.AddMethod(MAIN_IFACE, 'HasInhibition', 'u', 'b',
+                   'ret = False\nfor reason, policies in self.held.values():\n    ret = ret or bool(policies & args[0])')
+
+@dbus.service.method(MOCK_IFACE, in_signature='ssu', out_signature='')
+def Hold(self, application, reason, policies):
+    self.held[application] = (reason, policies)
+    self.EmitSignal(MAIN_IFACE, 'InhibitionsChanged', 'a(ss)as', [[(application, reason)], dbus.Array([], signature='s')])
+
+@dbus.service.method(MOCK_IFACE, in_signature='s', out_signature='')
+def Release(self, application):
+    del self.held[application]
+    self.EmitSignal(MAIN_IFACE, 'InhibitionsChanged', 'a(ss)as', [dbus.Array([], signature='(ss)'), [application]])
+)");
+  const Env onBus = {{"DBUS_SESSION_BUS_ADDRESS", bus.Address()}};
+  // The desktop's own screen saver service, which owns the name.
+  test::Process desktop("/usr/bin/python3",
+                        {"-m", "dbusmock", "org.freedesktop.ScreenSaver", "/ScreenSaver", "org.freedesktop.ScreenSaver"},
+                        onBus, session.Dir().File("desktop.log"));
+  test::Process powerDevil("/usr/bin/python3", {"-m", "dbusmock", "-t", agent, "-l", session.Dir().File("powerdevil-calls.log")}, onBus,
+                           session.Dir().File("powerdevil.log"));
+  ASSERT_TRUE(WaitFor([&] {
+    return bus.HasOwner("org.freedesktop.ScreenSaver") && bus.HasOwner("org.kde.Solid.PowerManagement.PolicyAgent");
+  })) << Text(session.Dir().File("desktop.log")) << Text(session.Dir().File("powerdevil.log"));
+  const auto mock = [&](const std::string& call) {
+    int status = 0;
+    const std::string said = bus.Gdbus("call --dest org.kde.Solid.PowerManagement.PolicyAgent --object-path "
+                                       "/org/kde/Solid/PowerManagement/PolicyAgent --method "
+                                       "org.freedesktop.DBus.Mock." + call, &status);
+    EXPECT_EQ(status, 0) << call << ": " << said;
+  };
+  mock("Hold copier 'copying files' 1");  // suspend only
+  mock("Hold player 'video playing' 4");
+
+  StandInShow show(session.Dir());
+  session.Choose(show.Path(), kIdleSeconds);
+  session.Start(bus.Address());
+  ASSERT_TRUE(session.WaitForLog("held back by KDE power management: the screen is kept on")) << session.Log();
+  EXPECT_NE(session.Log().find("org.freedesktop.ScreenSaver is served by the desktop"), std::string::npos);
+  ASSERT_TRUE(session.WaitForLog("showidle: idle\n")) << session.Log();
+  std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds + 1));
+  EXPECT_EQ(show.Starts(), 0) << session.Log();
+
+  mock("Release player");
+  ASSERT_TRUE(session.WaitForLog("no longer held back")) << session.Log();
+  EXPECT_TRUE(WaitFor([&] { return show.Running(); })) << session.Log();
+  mock("Hold player 'video playing' 4");
+  EXPECT_TRUE(WaitFor([&] { return !show.Running(); }, 5000ms)) << session.Log();
+  EXPECT_EQ(show.Starts(), 1) << session.Log();
+}
+
 // A longer idle time chosen while the show is on screen: the user's return
 // still ends the show, and the new time counts from then.
 TEST_F(IdleX11E2E, ANewIdleTimeWhileTheShowRunsKeepsTheUsersReturn) {

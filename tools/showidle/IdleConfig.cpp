@@ -76,7 +76,8 @@ std::string DescribeIdleTime(int seconds) {
 std::string FormatIdleChoice(const TIdleChoice& c) {
   return "# The show that showidle starts when the session is idle; written by showidle use.\n"
          "show=" + c.Show + "\nafter=" + std::to_string(c.AfterSeconds) + "\nlock-after=" +
-         (c.LockAfter ? "yes" : "no") + "\n" + MadeLines(c);
+         (c.LockAfter ? "yes" : "no") + "\n" + (c.EnabledInstalledUnit ? "enabled-unit=yes\n" : "") +
+         MadeLines(c);
 }
 
 TIdleChoice ParseIdleChoice(const std::string& text, const std::string& path) {
@@ -107,6 +108,9 @@ TIdleChoice ParseIdleChoice(const std::string& text, const std::string& path) {
     } else if (name == "lock-after") {
       if (value != "yes" && value != "no") Damaged(path, lineNo, "lock-after is neither yes nor no");
       c.LockAfter = value == "yes";
+    } else if (name == "enabled-unit") {
+      if (value != "yes" && value != "no") Damaged(path, lineNo, "enabled-unit is neither yes nor no");
+      c.EnabledInstalledUnit = value == "yes";
     } else if (name == "made") {
       if (value.empty() || value[0] != '/') Damaged(path, lineNo, "a folder made is not a full path");
       c.Made.push_back(value);

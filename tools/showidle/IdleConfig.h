@@ -19,6 +19,9 @@ struct TIdleChoice {
   std::string Show;       // absolute path of NAME.scr
   int AfterSeconds = 600; // idle time
   bool LockAfter = false; // loginctl lock-session when the show ends
+  // `use` enabled the unit the package installed, which `off` disables
+  // again; kept from one `use` to the next.
+  bool EnabledInstalledUnit = false;
   // Folders `use` made for its files, which `off` takes away again when
   // they are empty; kept from one `use` to the next.
   std::vector<std::string> Made;

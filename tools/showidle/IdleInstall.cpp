@@ -26,6 +26,7 @@ namespace {
 
 // The marker in the files `use` writes, so that `off` removes only ours.
 constexpr const char* kMarker = "X-Showsaver-Idle=true";
+constexpr const char* kUnit = "showidle.service";
 
 int Fail(const std::string& line) {
   std::fprintf(stderr, "showidle: %s\n", line.c_str());
@@ -115,6 +116,60 @@ std::string ExecWord(const std::string& word) {
   return q + "\"";
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// The program a unit's ExecStart runs: a full path, or a bare name found
+// in the folders systemd looks in for one. Empty when there is none.
+std::string UnitProgram(const std::string& unitPath) {
+  std::vector<uint8_t> bytes;
+  if (ReadWholeFile(unitPath, bytes) != 0) return {};
+  const std::string text(bytes.begin(), bytes.end());
+  const size_t at = text.find("\nExecStart=");
+  if (at == std::string::npos) return {};
+  size_t from = at + 11;
+  while (from < text.size() && std::strchr("-@:+!", text[from])) ++from;
+  const std::string word = text.substr(from, text.find_first_of(" \t\n", from) - from);
+  if (word.empty() || word[0] == '/') return word;
+  for (const char* folder : {"/usr/local/sbin", "/usr/local/bin", "/usr/sbin", "/usr/bin", "/sbin", "/bin"}) {
+    const std::string path = std::string(folder) + "/" + word;
+    if (::access(path.c_str(), X_OK) == 0) return path;
+  }
+  return {};
+}
+
+// The folders `systemctl --user enable` may make for the unit's link, from
+// the configuration folder down.
+std::vector<std::string> UnitLinkFolders() {
+  const std::string home = ConfigHome();
+  if (home.empty()) return {};
+  return {home, home + "/systemd", home + "/systemd/user", home + "/systemd/user/graphical-session.target.wants"};
+}
+std::vector<std::string> Missing(const std::vector<std::string>& folders) {
+  std::vector<std::string> missing;
+  for (const std::string& f : folders)
+    if (!Exists(f)) missing.push_back(f);
+  return missing;
+}
+// The ones of missingBefore that are there now, added to made.
+void NoteMade(const std::vector<std::string>& missingBefore, std::vector<std::string>& made) {
+  for (const std::string& f : missingBefore)
+    if (Exists(f) && std::find(made.begin(), made.end(), f) == made.end()) made.push_back(f);
+}
+
+// Our own unit, disabled and removed, when `use` wrote one.
+bool RemoveOwnUnit() {
+  const std::string unit = IdleUnitPath();
+  if (unit.empty() || !IsOurs(unit)) return false;
+  RunQuiet({"systemctl", "--user", "disable", "--now", kUnit});
+  RemoveFile(unit);
+  RunQuiet({"systemctl", "--user", "daemon-reload"});
+  return true;
+}
+
 // The service started now, beside the session, when no unit does it.
 void StartServiceNow(const std::string& program) {
   const std::string log = IdleRuntimeFolder().empty() ? "/dev/null" : IdleRuntimeFolder() + "/showsaver-idle.log";
@@ -164,6 +219,29 @@ TIdleSession LookAtSession() {
 std::string IdleUnitPath() {
   const std::string home = ConfigHome();
   return home.empty() ? home : home + "/systemd/user/showidle.service";
+}
+
+std::vector<std::string> InstalledUnitFolders() {
+  const char* given = std::getenv("SHOWIDLE_UNIT_PATH");
+  const std::string list = given ? given : "/etc/systemd/user:/usr/local/lib/systemd/user:/usr/lib/systemd/user";
+  std::vector<std::string> folders;
+  for (size_t at = 0; at <= list.size();) {
+    size_t end = list.find(':', at);
+    if (end == std::string::npos) end = list.size();
+    if (end > at && list[at] == '/') folders.push_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  return folders;
+}
+
+std::string InstalledIdleUnit(const std::string& program) {
+  for (const std::string& folder : InstalledUnitFolders()) {
+    const std::string unit = folder + "/" + kUnit;
+    if (!Exists(unit)) continue;
+    // The first one found is the one systemd loads.
+    return SameFile(UnitProgram(unit), program) ? unit : std::string();
+  }
+  return {};
 }
 
 std::string IdleAutostartPath() {
@@ -219,7 +297,9 @@ TIdleOutcome UseIdleShow(const std::string& given, int afterSeconds, bool lockAf
   if (configPath.empty()) return Refused("neither XDG_CONFIG_HOME nor HOME is set; there is nowhere to keep the choice");
   TIdleChoice choice;
   try {
-    choice.Made = ReadIdleChoice(configPath).Made;
+    const TIdleChoice before = ReadIdleChoice(configPath);
+    choice.Made = before.Made;
+    choice.EnabledInstalledUnit = before.EnabledInstalledUnit;
   } catch (const std::exception&) {
     // No choice yet, or a damaged one: it is replaced whole.
   }
@@ -232,16 +312,28 @@ TIdleOutcome UseIdleShow(const std::string& given, int afterSeconds, bool lockAf
   if (!MakeFolders(IdleConfigFolder(), choice.Made)) return Refused(IdleConfigFolder() + ": " + std::strerror(errno));
 
   std::string how;
-  if (kind == TIdleStartKind::SystemdUnit) {
+  const std::string installed = kind == TIdleStartKind::SystemdUnit ? InstalledIdleUnit(program) : std::string();
+  if (!installed.empty()) {
+    // The unit the package installed, enabled as it is. A copy of our own
+    // from an earlier `use` would shadow it.
+    RemoveOwnUnit();
+    const std::vector<std::string> missing = Missing(UnitLinkFolders());
+    const bool wasEnabled = RunQuiet({"systemctl", "--user", "--quiet", "is-enabled", kUnit}) == 0;
+    if (RunQuiet({"systemctl", "--user", "enable", kUnit}) != 0)
+      return Refused(installed + ": systemctl --user enable showidle.service failed; see systemctl --user status showidle");
+    // One the user enabled is theirs: `off` leaves it enabled.
+    if (!wasEnabled) choice.EnabledInstalledUnit = true;
+    NoteMade(missing, choice.Made);
+    how = "started with the session by the installed systemd user unit " + installed;
+  } else if (kind == TIdleStartKind::SystemdUnit) {
     const std::string unit = IdleUnitPath();
+    const std::vector<std::string> missing = Missing(UnitLinkFolders());
     if (!MakeFolders(FolderOf(unit), choice.Made) || !WriteText(unit, IdleUnitText(program)))
       return Refused(unit + ": cannot write it: " + std::strerror(errno));
-    const std::string wants = FolderOf(unit) + "/graphical-session.target.wants";
-    const bool hadWants = Exists(wants);
     RunQuiet({"systemctl", "--user", "daemon-reload"});
-    if (RunQuiet({"systemctl", "--user", "enable", "showidle.service"}) != 0)
+    if (RunQuiet({"systemctl", "--user", "enable", kUnit}) != 0)
       return Refused(unit + ": systemctl --user enable showidle.service failed; see systemctl --user status showidle");
-    if (!hadWants && Exists(wants)) choice.Made.push_back(wants);
+    NoteMade(missing, choice.Made);
     how = "started with the session by the systemd user unit " + unit;
   } else if (kind == TIdleStartKind::Autostart) {
     const std::string entry = IdleAutostartPath();
@@ -259,8 +351,10 @@ TIdleOutcome UseIdleShow(const std::string& given, int afterSeconds, bool lockAf
   }
   // The service for this session, now: the unit's, or one of our own; a
   // service already running takes the new choice from the file.
-  if (kind == TIdleStartKind::SystemdUnit)
-    RunQuiet({"systemctl", "--user", "restart", "showidle.service"});
+  if (!installed.empty())
+    RunQuiet({"systemctl", "--user", "start", kUnit});
+  else if (kind == TIdleStartKind::SystemdUnit)
+    RunQuiet({"systemctl", "--user", "restart", kUnit});
   else if (!ReadIdleStatus().Running)
     StartServiceNow(program);
 
@@ -276,18 +370,17 @@ int IdleUse(const std::string& show, int afterSeconds, bool lockAfter) {
 
 
 int IdleOff() {
-  const std::string unit = IdleUnitPath(), entry = IdleAutostartPath(), configPath = IdleConfigPath();
+  const std::string entry = IdleAutostartPath(), configPath = IdleConfigPath();
   if (configPath.empty()) return Fail("neither XDG_CONFIG_HOME nor HOME is set; there is no choice to undo");
-  std::vector<std::string> made;
+  TIdleChoice choice;
   try {
-    made = ReadIdleChoice(configPath).Made;
+    choice = ReadIdleChoice(configPath);
   } catch (const std::exception&) {
   }
-  bool did = false;
-  if (!unit.empty() && IsOurs(unit)) {
-    RunQuiet({"systemctl", "--user", "disable", "--now", "showidle.service"});
-    RemoveFile(unit);
-    RunQuiet({"systemctl", "--user", "daemon-reload"});
+  std::vector<std::string>& made = choice.Made;
+  bool did = RemoveOwnUnit();
+  if (choice.EnabledInstalledUnit) {
+    RunQuiet({"systemctl", "--user", "disable", "--now", kUnit});
     did = true;
   }
   StopRunningService();

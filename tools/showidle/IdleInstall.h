@@ -1,8 +1,9 @@
 // How `showidle use` makes the service start with the user's sessions, and
 // how `off` undoes exactly that: a systemd user unit tied to
-// graphical-session.target where the session runs one (GNOME, Plasma), else
-// an XDG autostart entry; sway runs neither, and is given the exec line for
-// its config.
+// graphical-session.target where the session runs one (GNOME, Plasma), the
+// installed one when the package put it there, else a copy of our own;
+// without systemd an XDG autostart entry; sway runs neither, and is given
+// the exec line for its config.
 #pragma once
 
 #include <string>
@@ -25,6 +26,14 @@ TIdleSession LookAtSession();
 // configuration folder ($XDG_CONFIG_HOME or ~/.config).
 std::string IdleUnitPath();
 std::string IdleAutostartPath();
+
+// Where a package or `cmake --install` puts the unit, in systemd's order:
+// /etc/systemd/user, /usr/local/lib/systemd/user, /usr/lib/systemd/user, or
+// the folders in SHOWIDLE_UNIT_PATH (colon-separated) when it is set.
+std::vector<std::string> InstalledUnitFolders();
+// The installed showidle.service that systemd would load, when it runs
+// program (the same file); empty otherwise, and then `use` writes its own.
+std::string InstalledIdleUnit(const std::string& program);
 std::string IdleUnitText(const std::string& program);
 std::string IdleAutostartText(const std::string& program);
 

@@ -361,6 +361,9 @@ bool TIdleService::Turn() {
   fds.push_back({source_->Fd(), POLLIN, 0});
   const size_t busFirst = fds.size();
   if (bus_) bus_->AddFds(fds, timeoutMs);
+  // Changes already read off the source's descriptor would not wake poll.
+  const bool sourceHasChanges = source_->HasChanges();
+  if (sourceHasChanges) timeoutMs = 0;
   const int n = ::poll(fds.data(), fds.size(), timeoutMs);
   if (n < 0) {
     if (errno == EINTR) return true;
@@ -378,10 +381,10 @@ bool TIdleService::Turn() {
     Log("the idle source " + source_->Name() + " went away");
     stopping_ = true;
   }
-  if (fds[kSource].revents & POLLIN) TakeSourceChanges();
+  if ((fds[kSource].revents & POLLIN) || (sourceHasChanges && source_->Fd() >= 0)) TakeSourceChanges();
   bool busReady = false;
   for (size_t i = busFirst; i < fds.size(); ++i) busReady |= fds[i].revents != 0;
-  if (bus_ && (busReady || n == 0)) {
+  if (bus_ && (busReady || n == 0 || sourceHasChanges)) {
     bus_->Process();
     if (source_->Fd() < 0) TakeSourceChanges();
     UpdateHolders();

@@ -5,6 +5,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Multiline_Output.H>
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Spinner.H>
 #include <FL/Fl_Window.H>
@@ -26,7 +27,10 @@ constexpr int kFontSize = 13;
 constexpr int kLineHeight = 28;
 constexpr int kButtonWidth = 190;
 constexpr int kMinutesWidth = 70;
-constexpr int kRowHeight = 4 * kLineHeight + 20;
+// What `use` did and the service's line, each wrapped on up to two lines:
+// they name the show's full path and the unit's or the entry's.
+constexpr int kTwoLines = 2 * kLineHeight - 12;
+constexpr int kRowHeight = 2 * kLineHeight + 2 * kTwoLines + 16;
 // How often the service's line is read again while the box is open.
 constexpr double kStatusEvery = 1.0;
 const Fl_Color kHeading = fl_rgb_color(0x5E, 0x5C, 0x64);
@@ -48,7 +52,7 @@ struct TUseRow {
 class TStatusLine : public Fl_Box {
  public:
   TStatusLine(int x, int y, int w, int h, std::unique_ptr<TUseRow> row) : Fl_Box(x, y, w, h), row_(std::move(row)) {
-    align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+    align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
     labelsize(kFontSize);
   }
   ~TStatusLine() override { Fl::remove_timeout(Refresh, this); }
@@ -122,12 +126,14 @@ int AddUseAsSaver(Fl_Window& box, int y, const std::string& scr, const std::stri
   use->box(FL_GTK_UP_BOX);
   use->callback(UseClicked, row);
   // What `use` did, on a line of its own that can be copied.
-  row->Done = new Fl_Output(kMargin, rowY + kLineHeight + 6, w, kLineHeight);
+  auto* done = new Fl_Multiline_Output(kMargin, rowY + kLineHeight + 6, w, kTwoLines);
+  done->wrap(1);
+  row->Done = done;
   row->Done->textsize(kFontSize);
   row->Done->box(FL_FLAT_BOX);
   row->Done->color(box.color());
 
-  row->Status = new TStatusLine(kMargin, rowY + 2 * kLineHeight + 6, w, kLineHeight, std::move(owned));
+  row->Status = new TStatusLine(kMargin, rowY + kLineHeight + kTwoLines + 10, w, kTwoLines, std::move(owned));
   if (idleProgram.empty()) {
     use->deactivate();
     row->Status->Say("The idle service showidle is not installed beside showmaker or on PATH.", true);
