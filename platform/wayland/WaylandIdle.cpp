@@ -76,8 +76,12 @@ class TWaylandIdle final : public TIdleSource {
   }
 
   void Take(std::vector<TIdleChange>& changes) override {
-    // Called when the descriptor is readable: this reads without waiting.
-    if (wl_display_dispatch(display_) < 0) throw Exception("the Wayland compositor closed the connection");
+    // Changes dispatched already (on a round trip, or from the queue while
+    // flushing) need no read, and the descriptor may have nothing: reading
+    // then would wait. Otherwise it is readable and this reads without
+    // waiting.
+    if (pending_.empty() && wl_display_dispatch(display_) < 0)
+      throw Exception("the Wayland compositor closed the connection");
     changes.insert(changes.end(), pending_.begin(), pending_.end());
     pending_.clear();
   }
@@ -86,6 +90,8 @@ class TWaylandIdle final : public TIdleSource {
     wl_display_dispatch_pending(display_);
     wl_display_flush(display_);
   }
+
+  bool HasChanges() const override { return !pending_.empty(); }
 
  private:
   static void OnGlobal(void* self, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
