@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "platform/Files.h"
@@ -278,9 +279,12 @@ std::string IdleAutostartText(const std::string& program) {
          std::string(kMarker) + "\n";
 }
 
-TIdleOutcome UseIdleShow(const std::string& given, int afterSeconds, bool lockAfter, const std::string& program) {
-  // The show: a full path, to a program that runs.
-  std::string show = given;
+namespace {
+
+// The show given, as a full path to a program that runs; a refusal when
+// it is not one.
+std::optional<TIdleOutcome> FindShowProgram(const std::string& given, std::string& show) {
+  show = given;
   if (show.empty() || show[0] != '/') {
     char cwd[4096];
     if (!::getcwd(cwd, sizeof cwd)) return Refused(given + ": cannot make it a full path");
@@ -292,27 +296,15 @@ TIdleOutcome UseIdleShow(const std::string& given, int afterSeconds, bool lockAf
     return Refused(show + ": " + std::strerror(errno) + "; give the NAME.scr that showpack or showmaker built");
   if (!S_ISREG(st.st_mode) || ::access(show.c_str(), X_OK) != 0)
     return Refused(show + ": not a show's program; give the NAME.scr that showpack or showmaker built");
+  return std::nullopt;
+}
 
-  const std::string configPath = IdleConfigPath();
-  if (configPath.empty()) return Refused("neither XDG_CONFIG_HOME nor HOME is set; there is nowhere to keep the choice");
-  TIdleChoice choice;
-  try {
-    const TIdleChoice before = ReadIdleChoice(configPath);
-    choice.Made = before.Made;
-    choice.EnabledInstalledUnit = before.EnabledInstalledUnit;
-  } catch (const std::exception&) {
-    // No choice yet, or a damaged one: it is replaced whole.
-  }
-  choice.Show = show;
-  choice.AfterSeconds = afterSeconds;
-  choice.LockAfter = lockAfter;
-
-  const TIdleSession session = LookAtSession();
-  const TIdleStartKind kind = ChooseStartKind(session);
-  if (!MakeFolders(IdleConfigFolder(), choice.Made)) return Refused(IdleConfigFolder() + ": " + std::strerror(errno));
-
-  std::string how;
-  const std::string installed = kind == TIdleStartKind::SystemdUnit ? InstalledIdleUnit(program) : std::string();
+// Makes the service start with the user's sessions as kind says, through
+// the unit the package installed when there is one (installed); how says
+// which way in the closing line, and choice notes what was made and
+// enabled for `off`. A refusal when it cannot.
+std::optional<TIdleOutcome> StartWithSessions(TIdleStartKind kind, const std::string& installed,
+                                              const std::string& program, TIdleChoice& choice, std::string& how) {
   if (!installed.empty()) {
     // The unit the package installed, enabled as it is. A copy of our own
     // from an earlier `use` would shadow it.
@@ -343,6 +335,35 @@ TIdleOutcome UseIdleShow(const std::string& given, int afterSeconds, bool lockAf
   } else {
     how = "for sway's config, add the line: exec " + ExecWord(program) + " run";
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+TIdleOutcome UseIdleShow(const std::string& given, int afterSeconds, bool lockAfter, const std::string& program) {
+  std::string show;
+  if (auto refused = FindShowProgram(given, show)) return *refused;
+
+  const std::string configPath = IdleConfigPath();
+  if (configPath.empty()) return Refused("neither XDG_CONFIG_HOME nor HOME is set; there is nowhere to keep the choice");
+  TIdleChoice choice;
+  try {
+    const TIdleChoice before = ReadIdleChoice(configPath);
+    choice.Made = before.Made;
+    choice.EnabledInstalledUnit = before.EnabledInstalledUnit;
+  } catch (const std::exception&) {
+    // No choice yet, or a damaged one: it is replaced whole.
+  }
+  choice.Show = show;
+  choice.AfterSeconds = afterSeconds;
+  choice.LockAfter = lockAfter;
+
+  const TIdleSession session = LookAtSession();
+  const TIdleStartKind kind = ChooseStartKind(session);
+  if (!MakeFolders(IdleConfigFolder(), choice.Made)) return Refused(IdleConfigFolder() + ": " + std::strerror(errno));
+  const std::string installed = kind == TIdleStartKind::SystemdUnit ? InstalledIdleUnit(program) : std::string();
+  std::string how;
+  if (auto refused = StartWithSessions(kind, installed, program, choice, how)) return *refused;
 
   try {
     WriteIdleChoice(configPath, choice);
