@@ -55,7 +55,7 @@ TEST_F(ShowDocumentTest, AutosaveFollowsTheChangesAndGoesWithASave) {
   EXPECT_EQ(doc.WriteAutosave(), "");
   EXPECT_FALSE(fs::exists(untitled));
 
-  doc.AddPictures({"/p/beach.jpg", "/p/tower.jpg"}, TNewCaptions::None);
+  doc.AddPictures({"/p/beach.jpg", "/p/tower.jpg"}, TNewCaptions::NoCaptions);
   EXPECT_TRUE(doc.Modified());
   EXPECT_TRUE(doc.AutosaveDue());
   EXPECT_EQ(doc.WriteAutosave(), "");
@@ -95,14 +95,14 @@ TEST_F(ShowDocumentTest, AutosaveFollowsTheChangesAndGoesWithASave) {
 TEST_F(ShowDocumentTest, AnAutosaveThatCannotBeWrittenSaysWhere) {
   // The data folder is a file: the kept changes have nowhere to go.
   test::WriteFile(dir.File("data"), std::string("not a folder"));
-  doc.AddPictures({"/p/beach.jpg"}, TNewCaptions::None);
+  doc.AddPictures({"/p/beach.jpg"}, TNewCaptions::NoCaptions);
   const std::string error = doc.WriteAutosave();
   EXPECT_EQ(error.rfind("Cannot keep the changes in " + doc.AutosavePath() + ": ", 0), 0u) << error;
   EXPECT_TRUE(doc.AutosaveDue()) << "the next try writes them";
 }
 
 TEST_F(ShowDocumentTest, AFailedOpenLeavesTheShowAsItWas) {
-  doc.AddPictures({"/p/beach.jpg"}, TNewCaptions::None);
+  doc.AddPictures({"/p/beach.jpg"}, TNewCaptions::NoCaptions);
   test::WriteFile(dir.File("broken.json"), std::string("{ not json"));
   EXPECT_THROW(doc.Open(dir.File("broken.json")), pack::EShowPack);
   EXPECT_THROW(doc.Open(dir.File("missing.json")), pack::EShowPack);
@@ -131,8 +131,8 @@ TEST_F(ShowDocumentTest, PicturesPastTheRoomOfAShowAreCounted) {
     std::vector<std::string> before, adding;
     for (size_t i = 0; i < c.before; ++i) before.push_back("/p/o" + std::to_string(i) + ".jpg");
     for (size_t i = 0; i < c.adding; ++i) adding.push_back("/p/n" + std::to_string(i) + ".jpg");
-    d.AddPictures(before, TNewCaptions::None);
-    const TAddedPictures r = d.AddPictures(adding, TNewCaptions::None);
+    d.AddPictures(before, TNewCaptions::NoCaptions);
+    const TAddedPictures r = d.AddPictures(adding, TNewCaptions::NoCaptions);
     SCOPED_TRACE(std::to_string(c.before) + " + " + std::to_string(c.adding));
     EXPECT_EQ(r.Added, c.added);
     EXPECT_EQ(r.LeftOut, c.leftOut);
@@ -165,7 +165,7 @@ TEST_F(ShowDocumentTest, SlideEditsTellOfEachChangeAndSortKeepsTheSelection) {
   EXPECT_EQ(changes, 5);
 
   TShowDocument one;
-  one.AddPictures({"/p/a.jpg"}, TNewCaptions::None);
+  one.AddPictures({"/p/a.jpg"}, TNewCaptions::NoCaptions);
   int first = 0;
   EXPECT_FALSE(one.Sort(pack::TSortBy::Name, first)) << "one slide has no order to change";
 }

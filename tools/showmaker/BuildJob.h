@@ -4,7 +4,6 @@
 // own thread.
 #pragma once
 
-// showpack's headers before FLTK's (Xlib's macros).
 #include "tools/showpack/ShowBuild.h"
 
 #include <atomic>

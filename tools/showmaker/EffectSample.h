@@ -4,8 +4,6 @@
 // It plays only while it is visible.
 #pragma once
 
-// showpack's and the saver's headers before FLTK's: FLTK brings in Xlib,
-// whose macros (None, Status) would clash with names in them.
 #include "platform/Graphics.h"
 #include "showsaver/effects/CcTransition.h"
 #include "tools/showpack/ShowImages.h"

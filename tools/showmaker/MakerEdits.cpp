@@ -2,7 +2,6 @@
 // each page's edits and the slide panel's actions into it.
 #include "tools/showmaker/MakerWindow.h"
 
-// showpack's headers before FLTK's (Xlib's macros).
 #include "tools/showmaker/MakerStyle.h"
 
 #include <FL/Fl.H>

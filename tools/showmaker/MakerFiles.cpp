@@ -2,7 +2,6 @@
 // of the description; building the show, and playing it full screen.
 #include "tools/showmaker/MakerWindow.h"
 
-// showpack's headers before FLTK's (Xlib's macros).
 #include "tools/showpack/ShowSystem.h"
 
 #include <FL/Fl.H>

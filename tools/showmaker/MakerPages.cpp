@@ -1,6 +1,5 @@
 #include "tools/showmaker/MakerPages.h"
 
-// showpack's headers before FLTK's (Xlib's macros).
 #include "tools/showmaker/MakerStyle.h"
 
 #include <FL/Fl.H>

@@ -5,8 +5,6 @@
 // window turns the edit into a change of the show.
 #pragma once
 
-// showpack's headers before FLTK's: FLTK brings in Xlib, whose macros
-// would clash with names in them.
 #include "tools/showpack/ShowProject.h"
 
 #include "showsaver/showfiles/EffectNames.h"

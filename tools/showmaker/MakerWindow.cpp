@@ -1,7 +1,5 @@
 #include "tools/showmaker/MakerWindow.h"
 
-// showpack's headers before FLTK's: FLTK brings in Xlib, whose macros (None,
-// Status) would clash with names in them.
 #include "tools/showmaker/MakerStyle.h"
 #include "tools/showmaker/MakerWords.h"
 #include "tools/showpack/ShowSystem.h"

@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-// Its header brings in Xlib, whose macros clash with names of showpack's.
 class Fl_Tabs;
 
 namespace show {

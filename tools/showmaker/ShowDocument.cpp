@@ -157,7 +157,7 @@ std::vector<std::string> TShowDocument::PicturesIn(const std::vector<std::string
     // A folder's pictures in the order showpack gives them.
     std::vector<pack::TFolderPicture> found;
     try {
-      found = pack::ListPictures(path, pack::TSortBy::Name, pack::TCaptionFrom::None, "", &notes);
+      found = pack::ListPictures(path, pack::TSortBy::Name, pack::TCaptionFrom::NoCaptions, "", &notes);
     } catch (const EShowPack& e) {
       // Its messages name the folder after a field, which here is none.
       std::string what = e.what();

@@ -16,7 +16,7 @@
 namespace show::maker {
 
 // Where the captions of pictures added come from.
-enum class TNewCaptions { None = 0, FileName = 1, DateTaken = 2 };
+enum class TNewCaptions { NoCaptions = 0, FileName = 1, DateTaken = 2 };
 
 // What AddPictures did: the count added, the core's refusal that stopped
 // it (a sentence; empty: none) and a sentence on the pictures left out for

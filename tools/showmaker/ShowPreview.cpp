@@ -1,6 +1,5 @@
 #include "tools/showmaker/ShowPreview.h"
 
-// showpack's headers before FLTK's (Xlib's macros).
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "tools/showpack/ShowBuild.h"

@@ -6,8 +6,6 @@
 // they are done.
 #pragma once
 
-// showpack's and the saver's headers before FLTK's: FLTK brings in Xlib,
-// whose macros (None, Status) would clash with names in them.
 #include "platform/ChildProgram.h"
 #include "platform/Graphics.h"
 #include "platform/Timer.h"

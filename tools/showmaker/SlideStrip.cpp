@@ -1,6 +1,5 @@
 #include "tools/showmaker/SlideStrip.h"
 
-// Before fl_draw.H, which brings in Xlib and its macros (None, Status).
 #include "tools/showmaker/MakerStyle.h"
 #include "tools/showmaker/MakerWindow.h"
 #include "tools/showpack/ShowPhotos.h"

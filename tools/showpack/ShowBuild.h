@@ -20,7 +20,7 @@ struct TBuildOptions {
   bool FromFolder = false;  // Description names pictures: a show of them with every effect
   std::string Name;         // with FromFolder: the show's name; empty: the folder's name
   TSortBy Sort = TSortBy::Name;                   // with FromFolder
-  TCaptionFrom Captions = TCaptionFrom::None;     // with FromFolder
+  TCaptionFrom Captions = TCaptionFrom::NoCaptions;     // with FromFolder
   TPhotoOptions Photos;     // largest size and JPEG quality of the stored pictures
   std::string OutDir;       // created when missing
   std::string Saver;        // the showsaver program; empty: next to this tool

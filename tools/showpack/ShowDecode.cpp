@@ -172,7 +172,7 @@ void RefusePicture(const TDecodedPicture& failed, const std::string& name) {
     // is no unknown kind of picture.
     case TDecodeFailure::Empty: throw EShowPack(name + " is empty (0 bytes)");
     case TDecodeFailure::NotKnown:
-    case TDecodeFailure::None: break;
+    case TDecodeFailure::Decoded: break;
   }
   throw EShowPack(name + ": not a picture showpack reads (" + PictureKinds + ")");
 }

@@ -23,7 +23,7 @@ struct TDecodeRequest {
 };
 
 enum class TDecodeFailure {
-  None,
+  Decoded,   // nothing failed
   Empty,     // no bytes at all: a file that was never written
   NotKnown,  // not one of the kinds in the table
   Damaged,   // of a known kind, but its decoder refused it
@@ -36,12 +36,12 @@ struct TDecodedPicture {
   // The picture's own size, upright, before it was fitted to the box: a
   // caller tells by it whether the picture was shrunk.
   int32_t FullWidth = 0, FullHeight = 0;
-  TDecodeFailure Failure = TDecodeFailure::None;
+  TDecodeFailure Failure = TDecodeFailure::Decoded;
   // For Damaged: one sentence naming the picture, the decoder's reason.
   // Empty and NotKnown leave the wording to the caller, whose reader
   // knows what the tool takes.
   std::string Reason;
-  explicit operator bool() const { return Failure == TDecodeFailure::None; }
+  explicit operator bool() const { return Failure == TDecodeFailure::Decoded; }
 };
 
 // Decodes the picture (its kind as DetectImageKind finds it). Raises nothing for a picture that cannot be

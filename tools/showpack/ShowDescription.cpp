@@ -245,9 +245,9 @@ void ParseFolderSlides(const Json& f, const std::string& baseDir, bool lossless,
   if (where.empty()) Fail("slides.from", "is empty");
   TSortBy sort = TSortBy::Name;
   if (auto* v = Find(f, "sort")) sort = GetChoice(*v, "slides.sort", {"name", "time"}) ? TSortBy::Time : TSortBy::Name;
-  TCaptionFrom captions = TCaptionFrom::None;
+  TCaptionFrom captions = TCaptionFrom::NoCaptions;
   if (auto* v = Find(f, "captions")) {
-    static const TCaptionFrom kFrom[3] = {TCaptionFrom::None, TCaptionFrom::FileName, TCaptionFrom::Description};
+    static const TCaptionFrom kFrom[3] = {TCaptionFrom::NoCaptions, TCaptionFrom::FileName, TCaptionFrom::Description};
     captions = kFrom[GetChoice(*v, "slides.captions", {"none", "file-name", "description"})];
   }
   TSlideCaption style{};

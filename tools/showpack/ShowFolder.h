@@ -8,7 +8,7 @@
 namespace show::pack {
 
 enum class TSortBy { Name, Time };
-enum class TCaptionFrom { None, FileName, Description };
+enum class TCaptionFrom { NoCaptions, FileName, Description };
 
 struct TFolderPicture {
   std::string Path;

@@ -87,7 +87,7 @@ int Build(const std::vector<std::string>& args) {
       folderOption = true;
     } else if (a == "--captions") {
       const std::string v = Value(args, i);
-      if (v == "none") o.Captions = TCaptionFrom::None;
+      if (v == "none") o.Captions = TCaptionFrom::NoCaptions;
       else if (v == "file-name") o.Captions = TCaptionFrom::FileName;
       else if (v == "description") o.Captions = TCaptionFrom::Description;
       else throw EUsage("--captions must be none, file-name or description");
