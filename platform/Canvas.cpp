@@ -98,6 +98,7 @@ void TCanvas::FillRect(const TRect& rect) {
   // brush colour).
   const bool paints = !pattern || (pattern->Width() > 0 && pattern->Height() > 0 && pattern->View().Bits);
   if (!r.IsEmpty() && surface_.Bits && paints) {
+    Prepare();
     FlushNative(surface_);
     if (pattern)
       FillPattern(surface_, r, pattern->View());
@@ -111,6 +112,7 @@ void TCanvas::FillRect(const TRect& rect) {
 void TCanvas::Draw(int32_t x, int32_t y, TGraphic& graphic) {
   const int32_t w = graphic.Width(), h = graphic.Height();
   if (w > 0 && h > 0 && surface_.Bits) {
+    Prepare();
     FlushNative(surface_);
     if (!graphic.DrawOnto(surface_, x, y)) CopyView(surface_, x, y, graphic.PixelsFor(w, h));
     MarkDirty(surface_, ClipBounds(surface_, x, y, w, h));
@@ -122,6 +124,7 @@ void TCanvas::StretchDraw(const TRect& rect, TGraphic& graphic) {
   const int32_t w = graphic.Width(), h = graphic.Height();
   if (w > 0 && h > 0 && !rect.IsEmpty() && surface_.Bits &&
       !Intersect(rect, ClipRect()).IsEmpty()) {
+    Prepare();
     FlushNative(surface_);
     if (!graphic.StretchOnto(surface_, rect)) {
       const TPixelView v = graphic.PixelsFor(rect.Width(), rect.Height());

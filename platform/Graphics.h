@@ -137,6 +137,10 @@ enum class TDrawKind { Fill, PatternFill, Copy, Stretch, Text };
 class TCanvasObserver {
  public:
   virtual ~TCanvasObserver() = default;
+  // Before an operation writes the pixels: a target whose pixels someone
+  // else may still be reading (a window server taking the last frame) waits
+  // here until they are free.
+  virtual void Drawing() {}
   virtual void Drawn(TDrawKind kind, const TRect& rect) = 0;
 };
 
@@ -185,6 +189,9 @@ class TCanvas {
   int32_t TextHeight(const std::string& text);
 
  private:
+  void Prepare() {
+    if (observer_) observer_->Drawing();
+  }
   void Notify(TDrawKind kind, const TRect& rect) {
     if (observer_) observer_->Drawn(kind, rect);
   }

@@ -80,6 +80,7 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
   const TRect box = Bounds(x, y, width, m.Ascent + m.Descent);
   const TRect opaque = Intersect(box, ClipRect());
   if (surface_.Bits) {
+    Prepare();
     if (surface_.Native) surface_.Native->BeginDirect();
     // The box behind the characters, written directly: exact.
     if (!opaque.IsEmpty()) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/SysUtils.h"
@@ -30,17 +31,21 @@ TRect Union(const TRect& a, const TRect& b) {
 
 // ---- Buffers -----------------------------------------------------------------
 
-// The window's pixels: what the canvas draws, in the program's memory, and
-// two buffers in one shared-memory pool that the compositor reads frames
-// from (XRGB8888: the canvas's 0x00RRGGBB words).
+// The window's pixels: two buffers in one shared-memory pool that the
+// compositor reads frames from (XRGB8888: the canvas's 0x00RRGGBB words),
+// the canvas drawing into one of them.
 //
-// The compositor reads a committed buffer until it releases it, so a frame
-// is written into a buffer it has released; each buffer remembers the part
-// drawn since it was last filled, so that a frame copies only what changed
-// for that buffer, whichever of the two the last frame used.
+// The compositor reads a committed buffer until it releases it, so nothing
+// is drawn into a buffer it holds: before a drawing operation (Writable) the
+// canvas moves to a buffer the compositor does not hold, waiting for a
+// release when it holds both. Each buffer remembers the part drawn into the
+// other since it was last brought up to date, so that a move copies only
+// what changed. The releases come on a queue of their own, so that waiting
+// for one runs no other event's handler in the middle of a drawing.
 class TWaylandBuffers {
  public:
-  TWaylandBuffers(wl_shm* shm, int32_t width, int32_t height) : width_(width), height_(height) {
+  TWaylandBuffers(wl_display* display, wl_shm* shm, int32_t width, int32_t height)
+      : display_(display), width_(width), height_(height) {
     const size_t frame = static_cast<size_t>(width) * height * 4;
     size_ = frame * 2;
     const int fd = memfd_create("showsaver-frames", MFD_CLOEXEC);
@@ -57,87 +62,113 @@ class TWaylandBuffers {
       throw Exception(std::string("cannot map the window's buffers: ") + std::strerror(e));
     }
     memory_ = static_cast<uint32_t*>(memory);
+    queue_ = wl_display_create_queue(display);
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(size_));
     for (int i = 0; i < 2; ++i) {
       TBuffer& b = buffers_[i];
-      b.Owner = this;
       b.Pixels = memory_ + static_cast<size_t>(i) * width * height;
       b.Buffer = wl_shm_pool_create_buffer(pool, static_cast<int32_t>(i * frame), width, height, width * 4,
                                            WL_SHM_FORMAT_XRGB8888);
+      wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(b.Buffer), queue_);
       wl_buffer_add_listener(b.Buffer, &kBufferListener, &b);
-      b.Stale = Bounds(0, 0, width, height);
+      b.Surface.Bits = b.Pixels;
+      b.Surface.Width = width;
+      b.Surface.Height = height;
+      b.Surface.Stride = width;
+      b.Native = CairoSurfaceOver(b.Pixels, width, height, width);
+      b.Surface.Native = b.Native.get();
     }
     // The buffers keep the pool's memory; the pool itself is no longer needed.
     wl_shm_pool_destroy(pool);
     ::close(fd);
-    draw_.assign(static_cast<size_t>(width) * height, 0);
-    surface_.Bits = draw_.data();
-    surface_.Width = width;
-    surface_.Height = height;
-    surface_.Stride = width;
-    native_ = CairoSurfaceOver(surface_.Bits, width, height, width);
-    surface_.Native = native_.get();
   }
   ~TWaylandBuffers() {
-    surface_ = {};
-    native_.reset();
-    for (TBuffer& b : buffers_)
+    for (TBuffer& b : buffers_) {
+      b.Native.reset();
       if (b.Buffer) wl_buffer_destroy(b.Buffer);
+    }
+    wl_event_queue_destroy(queue_);
     munmap(memory_, size_);
   }
   TWaylandBuffers(const TWaylandBuffers&) = delete;
   TWaylandBuffers& operator=(const TWaylandBuffers&) = delete;
 
-  const TSurface& Surface() const { return surface_; }
+  // The surface the canvas draws into now.
+  const TSurface& Surface() const { return buffers_[current_].Surface; }
+
+  // Makes the canvas's buffer one the compositor does not hold, waiting for
+  // a release when it holds both; true when the canvas moved to the other
+  // buffer (Surface changed).
+  bool Writable() {
+    wl_display_dispatch_queue_pending(display_, queue_);
+    if (!buffers_[current_].Busy) return false;
+    TBuffer& next = buffers_[1 - current_];
+    while (next.Busy) {
+      // A compositor that went away releases nothing: its buffers are free.
+      if (wl_display_dispatch_queue(display_, queue_) < 0) next.Busy = false;
+    }
+    const TBuffer& from = buffers_[current_];
+    const TRect& r = next.Stale;
+    for (int32_t y = r.Top; y < r.Bottom; ++y) {
+      const size_t at = static_cast<size_t>(y) * width_ + r.Left;
+      std::memcpy(next.Pixels + at, from.Pixels + at, static_cast<size_t>(r.Width()) * 4);
+    }
+    next.Stale = {};
+    current_ = 1 - current_;
+    return true;
+  }
 
   // The part drawn since the last frame grows by r (inside the surface).
   void Drawn(const TRect& r) {
     damage_ = Union(damage_, r);
-    for (TBuffer& b : buffers_) b.Stale = Union(b.Stale, r);
+    TBuffer& other = buffers_[1 - current_];
+    other.Stale = Union(other.Stale, r);
   }
   bool Damaged() const { return !damage_.IsEmpty(); }
   // The whole surface changes with the next frame.
-  void DamageAll() { Drawn(Bounds(0, 0, width_, height_)); }
+  void DamageAll() { damage_ = Bounds(0, 0, width_, height_); }
 
-  // A buffer the compositor does not hold, filled with what was drawn, and
-  // the part that changed since the frame before (buffer pixels); nullptr
-  // when both are held.
+  // The canvas's buffer as the next frame, now held by the compositor, and
+  // the part that changed since the frame before; nullptr when the
+  // compositor still holds it (nothing was drawn since it was committed)
+  // and the other buffer too.
   wl_buffer* NextFrame(TRect& damage) {
-    for (TBuffer& b : buffers_) {
-      if (b.Busy) continue;
-      const TRect& r = b.Stale;
-      for (int32_t y = r.Top; y < r.Bottom; ++y) {
-        const size_t at = static_cast<size_t>(y) * width_ + r.Left;
-        std::memcpy(b.Pixels + at, draw_.data() + at, static_cast<size_t>(r.Width()) * 4);
-      }
-      b.Stale = {};
-      b.Busy = true;
-      damage = damage_;
-      damage_ = {};
-      return b.Buffer;
+    wl_display_dispatch_queue_pending(display_, queue_);
+    if (buffers_[current_].Busy) {
+      if (buffers_[1 - current_].Busy) return nullptr;
+      Writable();
+      moved_ = true;
     }
-    return nullptr;
+    TBuffer& b = buffers_[current_];
+    b.Busy = true;
+    damage = damage_;
+    damage_ = {};
+    return b.Buffer;
   }
+  // Whether NextFrame moved the canvas to the other buffer (once).
+  bool Moved() { return std::exchange(moved_, false); }
 
  private:
   struct TBuffer {
-    TWaylandBuffers* Owner = nullptr;
     wl_buffer* Buffer = nullptr;
     uint32_t* Pixels = nullptr;
     bool Busy = false;
-    TRect Stale;  // drawn since the buffer was last filled
+    TRect Stale;  // drawn into the other buffer since this one was brought up to date
+    TSurface Surface;
+    std::unique_ptr<TCairoSurface> Native;
   };
   static void Release(void* data, wl_buffer*) { static_cast<TBuffer*>(data)->Busy = false; }
   static constexpr wl_buffer_listener kBufferListener{Release};
 
+  wl_display* display_;
+  wl_event_queue* queue_ = nullptr;
   int32_t width_, height_;
   size_t size_ = 0;
   uint32_t* memory_ = nullptr;
   TBuffer buffers_[2];
-  std::vector<uint32_t> draw_;
+  int current_ = 0;
+  bool moved_ = false;
   TRect damage_;
-  TSurface surface_;
-  std::unique_ptr<TCairoSurface> native_;
 };
 
 // ---- Surface events ----------------------------------------------------------
@@ -188,7 +219,7 @@ void TWaylandWindow::MakeBuffers(int32_t width, int32_t height) {
   buffers_.reset();
   canvas_.SetSurface({});
   if (width <= 0 || height <= 0) return;
-  buffers_ = std::make_unique<TWaylandBuffers>(app_.Shm(), width, height);
+  buffers_ = std::make_unique<TWaylandBuffers>(app_.Display(), app_.Shm(), width, height);
   canvas_.SetSurface(buffers_->Surface());
   if (color_ != clBlack) {
     canvas_.Brush.Color = color_;
@@ -226,6 +257,12 @@ void TWaylandWindow::SetColor(TColor color) {
   if (!buffers_) return;
   canvas_.Brush.Color = color;
   canvas_.FillRect(canvas_.ClipRect());
+}
+
+// The compositor may hold the buffer the canvas draws into: the canvas moves
+// to one it does not.
+void TWaylandWindow::Drawing() {
+  if (buffers_ && buffers_->Writable()) canvas_.SetSurface(buffers_->Surface());
 }
 
 void TWaylandWindow::Drawn(TDrawKind, const TRect& rect) { Invalidate(rect); }
@@ -284,6 +321,7 @@ void TWaylandWindow::Present() {
   TRect damage;
   wl_buffer* buffer = buffers_->NextFrame(damage);
   if (!buffer) return;  // both held: the next release lets the frame go
+  if (buffers_->Moved()) canvas_.SetSurface(buffers_->Surface());
   // A buffer that the scale does not divide (the compositor's size not yet
   // taken) is shown pixel for pixel.
   const int32_t scale = bounds_.Width() % scale_ || bounds_.Height() % scale_ ? 1 : scale_;

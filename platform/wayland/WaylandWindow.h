@@ -3,10 +3,10 @@
 // output's four edges, with the keyboard to itself. It has the same members
 // as TX11Window, so that the saver's form runs on it unchanged.
 //
-// The canvas draws into the program's own memory at the output's physical
-// pixels (its surface size times its scale). Drawing only marks the part it
-// changed; after each round of events and timers the loop brings the changed
-// part into a free shared-memory buffer and commits it as one frame, once
+// The canvas draws into shared-memory buffers at the output's physical
+// pixels (its surface size times its scale), always into one the compositor
+// does not hold. Drawing only marks the part it changed; after each round of
+// events and timers the loop commits the canvas's buffer as one frame, once
 // the compositor has asked for the next frame (its frame callback): so the
 // output shows whole drawing steps only, and a transition reaches it at the
 // pace its steps are drawn, never faster than the output refreshes.
@@ -89,6 +89,7 @@ class TWaylandWindow : private TCanvasObserver {
   void Closed();
   void FrameDone();
   void OutputChanged();
+  void Drawing() override;
   void Drawn(TDrawKind kind, const TRect& rect) override;
   void Invalidate(const TRect& rect);
   void MakeBuffers(int32_t width, int32_t height);

@@ -130,6 +130,7 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
   }
   const TRect box = Bounds(x, y, width, height);
   if (surface_.Bits) {
+    Prepare();
     if (surface_.Native) surface_.Native->BeginDirect();
     // The box behind the characters, written directly: exact.
     const TRect opaque = Intersect(box, ClipRect());

@@ -26,11 +26,11 @@ namespace show {
 //
 // A frame goes to the window in one request, so that no other client (a
 // screenshot, a compositor) ever sees part of one:
-// - With MIT-SHM the canvas draws into a private buffer; a frame copies its
-//   changed part into the shared segment and puts it with XShmPutImage,
-//   which reports its completion. The server reads the segment after the
-//   call returns, so the segment is written only when no put is in flight:
-//   a frame waits for the completion of the one before.
+// - With MIT-SHM the canvas draws into the shared segment itself, and a
+//   frame puts its changed part with XShmPutImage, which reports its
+//   completion. The server reads the segment after the call returns, so
+//   nothing is drawn while a put is in flight: the window waits for the
+//   server before a drawing operation starts (Free).
 // - Without it the canvas draws into the XImage's own memory; XPutImage
 //   copies the pixels into the request at once (several requests for a
 //   large image), so they go to a pixmap of the window's size first and
@@ -48,15 +48,11 @@ class TX11BackingImage {
       throw Exception("the display's colour format is not supported: a 24-bit true-colour visual is needed");
     }
     std::memset(image_->data, 0, static_cast<size_t>(image_->bytes_per_line) * height);
-    char* bits = image_->data;
-    if (shared_) {
-      draw_.assign(static_cast<size_t>(image_->bytes_per_line / 4) * height, 0);
-      bits = reinterpret_cast<char*>(draw_.data());
+    if (shared_)
       completionType_ = XShmGetEventBase(d) + ShmCompletion;
-    } else {
+    else
       pixmap_ = XCreatePixmap(d, window, width, height, depth);
-    }
-    surface_.Bits = reinterpret_cast<uint32_t*>(bits);
+    surface_.Bits = reinterpret_cast<uint32_t*>(image_->data);
     surface_.Width = width;
     surface_.Height = height;
     surface_.Stride = image_->bytes_per_line / 4;
@@ -72,18 +68,36 @@ class TX11BackingImage {
 
   // Whether a put still waits for the server's completion event.
   bool InFlight() const { return inFlight_; }
-  // The event type of a completion, 0 without shared memory.
-  int CompletionType() const { return completionType_; }
+  // Whether event is the completion of the put in flight (one of an earlier
+  // put, already waited for, is not).
+  bool IsCompletion(const XEvent& event) const {
+    if (!inFlight_ || event.type != completionType_) return false;
+    const auto& c = reinterpret_cast<const XShmCompletionEvent&>(event);
+    return c.drawable == window_ && c.serial >= putSerial_;
+  }
   void Completed() { inFlight_ = false; }
+
+  // Returns once the server no longer reads the pixels: at once when no put
+  // is in flight, else after its completion. A put that failed (the window
+  // went meanwhile) has none: the server answering a later request is as
+  // good, since it handles requests in order.
+  void Free() {
+    if (!inFlight_) return;
+    XEvent e;
+    if (!XCheckIfEvent(display_, &e, &TX11BackingImage::Matches, reinterpret_cast<XPointer>(this))) {
+      XSync(display_, False);
+      // Taken off the queue, so that the loop does not count it for a later put.
+      XCheckIfEvent(display_, &e, &TX11BackingImage::Matches, reinterpret_cast<XPointer>(this));
+    }
+    inFlight_ = false;
+  }
 
   // Brings rect of the drawn pixels onto the window in one request. With
   // shared memory it must not be called while a put is in flight.
   void Put(unsigned long window, GC gc, const TRect& r) {
     if (shared_) {
-      const size_t stride = static_cast<size_t>(surface_.Stride);
-      uint32_t* to = reinterpret_cast<uint32_t*>(image_->data);
-      for (int32_t y = r.Top; y < r.Bottom; ++y)
-        std::memcpy(to + y * stride + r.Left, draw_.data() + y * stride + r.Left, static_cast<size_t>(r.Width()) * 4);
+      window_ = window;
+      putSerial_ = NextRequest(display_);
       XShmPutImage(display_, window, gc, image_, r.Left, r.Top, r.Left, r.Top, r.Width(), r.Height(), True);
       inFlight_ = true;
     } else {
@@ -151,15 +165,20 @@ class TX11BackingImage {
     image_ = nullptr;
   }
 
+  static Bool Matches(Display*, XEvent* event, XPointer self) {
+    return reinterpret_cast<const TX11BackingImage*>(self)->IsCompletion(*event);
+  }
+
   Display* display_;
   XImage* image_ = nullptr;
   XShmSegmentInfo shm_{};
   bool shared_ = false;
   std::vector<uint32_t> plain_;
-  std::vector<uint32_t> draw_;  // what the canvas draws, with shared memory
-  Pixmap pixmap_ = 0;           // the window's next frame, without it
+  Pixmap pixmap_ = 0;  // the window's next frame, without shared memory
   int completionType_ = 0;
   bool inFlight_ = false;
+  unsigned long window_ = 0;     // where the put in flight went
+  unsigned long putSerial_ = 0;  // its request's number
   TSurface surface_;
   std::unique_ptr<TCairoSurface> native_;
 };
@@ -348,6 +367,12 @@ void TX11Window::Present() {
   ++frames_;
 }
 
+// The server may still read the pixels of the last frame: they are drawn
+// over only once it took them.
+void TX11Window::Drawing() {
+  if (image_) image_->Free();
+}
+
 void TX11Window::Drawn(TDrawKind, const TRect& rect) { Invalidate(rect); }
 
 void TX11Window::HandleEvent(XEvent& e) {
@@ -401,7 +426,7 @@ void TX11Window::HandleEvent(XEvent& e) {
       }
       break;
     default:
-      if (image_ && image_->CompletionType() && e.type == image_->CompletionType()) image_->Completed();
+      if (image_ && image_->IsCompletion(e)) image_->Completed();
       break;
   }
 }

@@ -6,8 +6,11 @@
 // brings the changed part onto the window as one frame after each round of
 // events and timers (Present), once the server has taken the frame before:
 // so the window shows whole drawing steps only, never a half-drawn one, and
-// a transition reaches it at the pace its steps are drawn. Exposed parts of
-// the window are put back from the backing image with the next frame.
+// a transition reaches it at the pace its steps are drawn. With shared memory
+// the server reads the frame out of the image the canvas draws into, so a
+// drawing operation first waits until the server took the last frame.
+// Exposed parts of the window are put back from the backing image with the
+// next frame.
 #pragma once
 
 #include <cstdint>
@@ -106,6 +109,7 @@ class TX11Window : private TCanvasObserver {
  private:
   friend class TX11App;
   void HandleEvent(XEvent& event);
+  void Drawing() override;
   void Drawn(TDrawKind kind, const TRect& rect) override;
   void Invalidate(const TRect& rect);
   void MakeImage(int32_t width, int32_t height);

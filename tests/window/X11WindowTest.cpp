@@ -149,22 +149,76 @@ TEST_F(X11WindowTest, DrawingReachesTheScreenWithTheLoopsNextFrame) {
   }
 }
 
-// With shared memory the server reads the pixels after the request: a frame
-// waits until the server reported the one before as taken, and then goes.
-TEST_F(X11WindowTest, AFrameWaitsUntilTheServerTookTheOneBefore) {
+// With shared memory the server reads the frame out of the very pixels the
+// canvas draws into, after the request: a drawing that follows a frame at
+// once waits until the server took it, so the frame reaches the screen as it
+// was drawn and the new drawing goes with the next one.
+TEST_F(X11WindowTest, DrawingRightAfterAFrameWaitsUntilTheServerTookIt) {
   auto w = MappedWindow(Bounds(0, 0, 60, 40), true);
   ASSERT_TRUE(PumpUntil([&] { return !w->FrameInFlight(); }));  // the frame of the first Expose
   TCanvas& c = w->Canvas();
   c.Brush.Color = 0x0000FF;  // red
   c.FillRect(c.ClipRect());
-  w->Present();
+  w->Present();  // not flushed yet: the server has not read a pixel
   EXPECT_TRUE(w->FrameInFlight());
   c.Brush.Color = 0x00FF00;  // green
-  c.FillRect(c.ClipRect());
-  w->Present();  // the completion of the red frame has not been read yet
+  c.FillRect(Rect(0, 0, 60, 10));
+  EXPECT_FALSE(w->FrameInFlight());
+  EXPECT_EQ(ScreenPixel(w->Id(), 30, 5), 0xFF0000u) << "the strip reached the red frame";
   EXPECT_EQ(ScreenPixel(w->Id(), 30, 20), 0xFF0000u);
-  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(w->Id(), 30, 20) == 0x00FF00u; }));
+  w->Present();
+  EXPECT_EQ(ScreenPixel(w->Id(), 30, 5), 0x00FF00u);
+  EXPECT_EQ(ScreenPixel(w->Id(), 30, 20), 0xFF0000u);
+  // Text, drawn through cairo, waits the same way.
+  c.Font.Color = clWhite;
+  c.Font.Size = 20;
+  c.TextOut(0, 15, "WW");
+  EXPECT_FALSE(w->FrameInFlight());
+  EXPECT_EQ(ScreenPixel(w->Id(), 30, 5), 0x00FF00u);
+  EXPECT_EQ(ScreenPixel(w->Id(), 2, 20), 0xFF0000u) << "the text's box reached the green frame";
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(w->Id(), 2, 20) == 0x00FF00u; }));
   EXPECT_TRUE(PumpUntil([&] { return !w->FrameInFlight(); }));
+}
+
+// A frame carries only the part drawn since the one before: what another
+// client painted on the window elsewhere stays, through shared memory and
+// through plain XPutImage alike. Frames that follow each other lose no part.
+TEST_F(X11WindowTest, AFramePutsOnlyThePartDrawnSinceTheOneBefore) {
+  for (const bool shm : {true, false}) {
+    SCOPED_TRACE(shm ? "shared memory" : "plain XPutImage");
+    auto w = MappedWindow(Bounds(0, 0, 120, 80), shm);
+    TCanvas& c = w->Canvas();
+    c.Brush.Color = 0xFF0000;  // blue
+    c.FillRect(c.ClipRect());
+    ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(w->Id(), 60, 60) == 0x0000FFu && !w->FrameInFlight(); }));
+
+    // Painted behind the window's back: no Expose follows.
+    const GC gc = XCreateGC(display_, w->Id(), 0, nullptr);
+    XSetForeground(display_, gc, WhitePixel(display_, DefaultScreen(display_)));
+    XFillRectangle(display_, w->Id(), gc, 0, 0, 120, 80);
+    XFreeGC(display_, gc);
+    XSync(display_, False);
+
+    // Two strips in two frames, the second drawn while the first may still
+    // be in flight.
+    c.Brush.Color = 0x0000FF;  // red
+    c.FillRect(Rect(0, 30, 120, 40));
+    app_->ProcessMessages();
+    c.Brush.Color = 0x00FF00;  // green
+    c.FillRect(Rect(100, 0, 110, 80));
+    ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(w->Id(), 105, 5) == 0x00FF00u; }));
+    const struct {
+      int x, y;
+      uint32_t pixel;
+    } expected[] = {
+        {0, 30, 0xFF0000}, {119, 39, 0xFF0000}, {60, 35, 0xFF0000},  // the red strip
+        {105, 0, 0x00FF00}, {109, 79, 0x00FF00}, {105, 35, 0x00FF00},  // the green one, over it
+        {60, 29, 0xFFFFFF}, {60, 40, 0xFFFFFF}, {99, 79, 0xFFFFFF},   // untouched around them
+        {110, 0, 0xFFFFFF}, {0, 0, 0xFFFFFF},
+    };
+    for (const auto& e : expected)
+      EXPECT_EQ(ScreenPixel(w->Id(), e.x, e.y), e.pixel) << e.x << "," << e.y;
+  }
 }
 
 // A part of the window that another window uncovers comes back from the
