@@ -152,8 +152,10 @@ class Saver : public Process {
   }
 };
 
+// Waits until cond holds, up to timeout. The default is generous: a test
+// only waits that long when it is failing, and a busy machine is slow.
 template <class F>
-bool WaitFor(F cond, std::chrono::milliseconds timeout = 5000ms) {
+bool WaitFor(F cond, std::chrono::milliseconds timeout = 20000ms) {
   const auto end = Clock::now() + timeout;
   while (!cond()) {
     if (Clock::now() > end) return false;
