@@ -54,6 +54,14 @@ inline bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Whether python3-dbusmock, the stand-in for desktop services, is there;
+// why not otherwise.
+inline bool HasDbusmock(std::string& why) {
+  if (test::Capture("/usr/bin/python3 -c 'import dbusmock' 2>&1; echo $?") == "0") return true;
+  why = "python3-dbusmock is missing (scripts/setup.sh installs it)";
+  return false;
+}
+
 // A private bus: dbus-daemon of the session kind, ended with the object.
 class PrivateBus {
  public:

@@ -167,8 +167,7 @@ while True:
 // python3-dbusmock logind on a second private bus standing for the system
 // bus.
 TEST_F(IdleX11E2E, LogindIdleInhibitorHoldsTheShowBack) {
-  if (test::Capture("/usr/bin/python3 -c 'import dbusmock' 2>&1; echo $?") != "0")
-    SHOW_SKIP_OR_FAIL("python3-dbusmock is missing (scripts/setup.sh installs it)");
+  if (std::string why; !HasDbusmock(why)) SHOW_SKIP_OR_FAIL(why);
   PrivateBus system;
   if (!system.Ready()) SHOW_SKIP_OR_FAIL(system.Why());
   IdleSession session;
@@ -244,8 +243,7 @@ TEST_F(IdleX11E2E, WatchingAfterTheIdleTimePassedStartsTheShow) {
 // held, not for one of suspend alone, and one that comes while the show
 // runs ends it.
 TEST_F(IdleX11E2E, PowerDevilsInhibitionsHoldTheShowBackWhereKdeOwnsTheName) {
-  if (test::Capture("/usr/bin/python3 -c 'import dbusmock' 2>&1; echo $?") != "0")
-    SHOW_SKIP_OR_FAIL("python3-dbusmock is missing (scripts/setup.sh installs it)");
+  if (std::string why; !HasDbusmock(why)) SHOW_SKIP_OR_FAIL(why);
   PrivateBus bus;
   if (!bus.Ready()) SHOW_SKIP_OR_FAIL(bus.Why());
   IdleSession session;
@@ -359,8 +357,7 @@ TEST_F(IdleX11E2E, LockAfterLocksTheSessionWhenTheShowEnds) {
 // the session bus, or logind's Lock of this session (a python3-dbusmock
 // logind on a second bus standing for the system bus).
 TEST_F(IdleX11E2E, TheDesktopLockingEndsTheShow) {
-  if (test::Capture("/usr/bin/python3 -c 'import dbusmock' 2>&1; echo $?") != "0")
-    SHOW_SKIP_OR_FAIL("python3-dbusmock is missing (scripts/setup.sh installs it)");
+  if (std::string why; !HasDbusmock(why)) SHOW_SKIP_OR_FAIL(why);
   // A signal sent as the desktop's own service sends it (gdbus emit on a
   // bare address sends before the bus has named the connection, and the bus
   // drops it).
